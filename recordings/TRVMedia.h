@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// One recording file of the camera. Its division, start time and channel come from the file name.
+// Created from a path and never changed afterwards.
+class TRVMedia
+{
+public:
+    enum Division { Always = 0, Motion = 1, Event = 2 };
+
+    static std::shared_ptr<const TRVMedia> mediaWithPath(const QString &path);
+    explicit TRVMedia(const QString &path); // initWithPath:
+
+    QString path() const { return m_path; }
+    QString mediaName() const { return m_mediaName; }
+    QString extension() const { return m_extension; }
+    QString dir() const { return m_dir; }
+    int mediaDivision() const { return m_mediaDivision; }
+    int year() const { return m_year; }
+    int month() const { return m_month; }
+    int day() const { return m_day; }
+    int hour() const { return m_hour; }
+    int minute() const { return m_minute; }
+    int second() const { return m_second; }
+
+    bool isAlwaysMedia() const { return m_mediaDivision == Always; }
+    bool isMotionMedia() const { return m_mediaDivision == Motion; }
+    bool isEventMedia() const { return m_mediaDivision == Event; }
+
+    QString fileName() const;       // "%@.%@" of mediaName and extension
+    QString yyyymmddhhmiss() const; // "%04d%02d%02d%02d%02d%02d"
+
+    // Negative: this one first; 0: same for ordering; positive: the other first.
+    int compareDate(const TRVMedia &other) const;
+
+private:
+    void parsePath(const QString &path);
+    bool parseTimeByName(const QString &name, qint64 startPos);
+    void updateToUnknown();
+
+    QString m_path;
+    QString m_mediaName;
+    QString m_extension;
+    QString m_dir;
+    int m_mediaDivision = 0;
+    int m_year = 0;
+    int m_month = 0;
+    int m_day = 0;
+    int m_hour = 0;
+    int m_minute = 0;
+    int m_second = 0;
+};
+
+using TRVMediaPtr = std::shared_ptr<const TRVMedia>;
+
+// Direction of a media item loaded into the player, from its URL: 0 front, 1 rear, 2 unknown.
+enum TRVMediaDirection { TRVMediaDirectionFront = 0, TRVMediaDirectionRear = 1, TRVMediaDirectionUnknown = 2 };
+int mediaDirection(const QUrl &mediaUrl);

@@ -1,0 +1,3 @@
+#include "TRVLog.h"
+
+Q_LOGGING_CATEGORY(lcTorva, "torva", QtInfoMsg)
