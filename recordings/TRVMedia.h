@@ -5,12 +5,22 @@
 
 #include <memory>
 
-// One recording file of the camera. Its division, start time and channel come from the file name.
-// Created from a path and never changed afterwards.
+// One recording file of the camera. Its division, start time and channel come from the file name:
+// "alwa_yyyymmdd_hhmiss_F", "motion_yyyymmdd_hhmiss_F" or "event_yyyymmdd_hhmiss_F" ("_R" for the
+// rear camera). Created from a path and never changed afterwards, so it is shared freely across threads.
 class TRVMedia
 {
 public:
     enum Division { Always = 0, Motion = 1, Event = 2 };
+
+    // Base name lengths of the three forms, and where their "yyyymmdd_hhmiss" field starts.
+    static constexpr int kAlwaysNameLength = 22;
+    static constexpr int kMotionNameLength = 24;
+    static constexpr int kEventNameLength = 23;
+    static constexpr int kAlwaysTimePos = 5;
+    static constexpr int kMotionTimePos = 7;
+    static constexpr int kEventTimePos = 6;
+    static constexpr int kTimeFieldLength = 15;
 
     static std::shared_ptr<const TRVMedia> mediaWithPath(const QString &path);
     explicit TRVMedia(const QString &path); // initWithPath:
@@ -35,12 +45,20 @@ public:
     QString yyyymmddhhmiss() const; // "%04d%02d%02d%02d%02d%02d"
 
     // Negative: this one first; 0: same for ordering; positive: the other first.
+    // Earlier start first; at the same start event, then motion, then always.
     int compareDate(const TRVMedia &other) const;
+
+    // True when a name of one of the three lengths is one of them (used by the library's name test).
+    static bool hasRecordingNameLength(qsizetype length);
+
+    // Absolute path with redundant separators, "." and ".." removed: what the file URL of the path gives.
+    static QString normalisedPath(const QString &path);
 
 private:
     void parsePath(const QString &path);
     bool parseTimeByName(const QString &name, qint64 startPos);
     void updateToUnknown();
+    qint64 timeKey() const;
 
     QString m_path;
     QString m_mediaName;

@@ -2,6 +2,8 @@
 
 #include "TRVMedia.h"
 
+#include <QFuture>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QVector>
@@ -10,7 +12,8 @@
 
 class TRVMediaList;
 
-// Told when a scan has put its new list in place. Called on the scan's background thread.
+// Told when a scan has put its new list in place. Called on the scan's background thread; the
+// receiver moves to its own thread itself.
 class TRVMediaListDelegate
 {
 public:
@@ -19,37 +22,55 @@ public:
 };
 
 // The recording library: every recording below a folder, in display order.
+//
+// A scan builds its complete sorted list apart and puts it in place in one step, so readers on other
+// threads see either the old list or the new one. Scans may overlap; the one started last wins: an
+// older scan stops listing as soon as it is overtaken and neither replaces the list nor notifies.
 class TRVMediaList
 {
 public:
     static constexpr int kMaxListing = 15000;
 
     TRVMediaList();
-    ~TRVMediaList(); // waits for running scans
+    // Waits for running scans (they stop early). The delegate must not block on the destroying thread.
+    ~TRVMediaList();
+    TRVMediaList(const TRVMediaList &) = delete;
+    TRVMediaList &operator=(const TRVMediaList &) = delete;
 
-    void setDelegate(TRVMediaListDelegate *delegate) { m_delegate = delegate; }
-    TRVMediaListDelegate *delegate() const { return m_delegate; }
+    void setDelegate(TRVMediaListDelegate *delegate) { m_delegate.store(delegate); }
+    TRVMediaListDelegate *delegate() const { return m_delegate.load(); }
 
-    // Stores the folder and, when not empty, starts a background scan of it.
+    // Stores the folder and, when not empty, starts a background scan of it. An empty path leaves the
+    // list as it is.
     void setDirectoryPath(const QString &path);
     QString directoryPath() const;
 
     qint64 count() const;
     TRVMediaPtr mediaAtIndex(qint64 index) const; // nullptr outside 0 .. count-1
     QVector<TRVMediaPtr> medias() const;          // a consistent copy of the whole list
+    void addMedia(const TRVMediaPtr &media);
 
     // Synchronous pieces of the scan, also used by torva-tool and the tests.
     static QVector<TRVMediaPtr> scanFolder(const QString &folder); // eachDir + sort
-    static TRVMediaPtr createMediaByPath(const QString &path);
+    // Appends the recordings of folder and of every folder below it, in listing order. A folder
+    // listing stops once the array holds kMaxListing or more recordings; the folders around it go on.
+    static void eachDir(const QString &folder, QVector<TRVMediaPtr> &array);
+    static TRVMediaPtr createMediaByPath(const QString &path); // nullptr when the name is no recording's
+    static bool checkTimeByName(const QString &baseName, qint64 startPos);
+    static void sortMedias(QVector<TRVMediaPtr> &medias); // compareDate order
 
-    void waitForScans() const; // for tests and the command-line tool
+    // Waits until no scan runs. Not to be called from the delegate.
+    void waitForScans() const;
 
 private:
-    void addMedia(const TRVMediaPtr &media);
-    // ... implementation details
-    mutable QMutex m_mutex;
+    void runScan(const QString &folder, quint64 generation);
+
+    mutable QMutex m_mutex; // guards m_medias and m_directoryPath
     QVector<TRVMediaPtr> m_medias;
     QString m_directoryPath;
-    TRVMediaListDelegate *m_delegate = nullptr;
-    std::atomic<quint64> m_scanGeneration { 0 };
+    std::atomic<TRVMediaListDelegate *> m_delegate { nullptr };
+    std::atomic<quint64> m_scanGeneration { 0 }; // of the scan started last
+
+    mutable QMutex m_scansMutex;
+    mutable QList<QFuture<void>> m_scans;
 };

@@ -1,7 +1,30 @@
 #include "ToolCommands.h"
 
-int runScanCommand(const QStringList &)
+#include "TRVMediaList.h"
+
+#include <QFileInfo>
+
+// scan DIR: one line per recording in library order, "division<TAB>yyyymmddhhmiss<TAB>name<TAB>path".
+int runScanCommand(const QStringList &args)
 {
-    toolErr(QStringLiteral("not available yet"));
-    return 2;
+    if (args.size() != 1) {
+        toolErr(QStringLiteral("usage: torva-tool scan DIR"));
+        return 2;
+    }
+    const QString folder = args.first();
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        toolErr(QStringLiteral("torva-tool scan: no such folder: ") + folder);
+        return 2;
+    }
+    if (!info.isDir()) {
+        toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
+        return 2;
+    }
+    const QVector<TRVMediaPtr> medias = TRVMediaList::scanFolder(folder);
+    for (const TRVMediaPtr &media : medias) {
+        toolOut(QString::number(media->mediaDivision()) + u'\t' + media->yyyymmddhhmiss() + u'\t'
+                + media->fileName() + u'\t' + media->path());
+    }
+    return 0;
 }
