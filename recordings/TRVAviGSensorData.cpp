@@ -1,0 +1,6 @@
+#include "TRVAviGSensorData.h"
+
+TRVAviGSensorData TRVAviGSensorData::aviGSensorDataWithData(const Record *record)
+{
+    return record ? TRVAviGSensorData(*record) : TRVAviGSensorData();
+}

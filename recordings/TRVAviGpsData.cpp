@@ -1,0 +1,6 @@
+#include "TRVAviGpsData.h"
+
+TRVAviGpsData TRVAviGpsData::aviGpsDataWithData(const Record *record)
+{
+    return record ? TRVAviGpsData(*record) : TRVAviGpsData();
+}
