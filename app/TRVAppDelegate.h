@@ -1,0 +1,104 @@
+#pragma once
+
+#include "TRVMediaList.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <atomic>
+#include <memory>
+
+namespace Ui {
+class TRVAppDelegate;
+}
+class QMenu;
+class QModelIndex;
+class TRVMediaListModel;
+class TRVMediaPlayer;
+class TRVVideoView;
+
+// Controller of the main window: builds the window and the recording library, lays the window
+// out, opens folders and keeps the list. Playback, telemetry display, capture and the transport
+// controls live in their own classes and reach the window through ui() and player().
+class TRVAppDelegate : public QObject, public TRVMediaListDelegate
+{
+    Q_OBJECT
+public:
+    explicit TRVAppDelegate(QObject *parent = nullptr);
+    ~TRVAppDelegate() override;
+
+    // Start-up, once the application runs: language, window frame, list registration; shows
+    // the window.
+    void applicationDidFinishLaunching();
+
+    QWidget *window() const { return m_window; }
+    Ui::TRVAppDelegate *ui() const { return m_ui.get(); }
+    TRVMediaList *mediaList() const { return m_mediaList.get(); }
+    TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
+    TRVMediaPlayer *player() const { return m_player; }
+    TRVVideoView *video1View() const { return m_video1View; }
+
+    qint64 mediaIndex() const { return m_mediaIndex; }
+    void setMediaIndex(qint64 index) { m_mediaIndex = index; }
+    int rightViewMode() const { return m_rightViewMode; }
+    bool isKorean() const { return m_bKorean; }
+    bool isFullScreen() const;
+
+    static QSize minWindowSize();
+    QRect minWindowFrame() const;
+
+    // Called on the scan's thread.
+    void mediaListChanged(TRVMediaList *list) override;
+
+public slots:
+    void openMediaDirectoryDialog();
+    void openMediaDirectory(const QString &path);
+    void showSettingPanel();
+    void showTimeSetupPanel();
+    void closeWindow();
+    void toggleFullScreen();
+    void clickMediaListViewButton();
+    void clickMapViewButton();
+    void changeAndPlay(const QModelIndex &index);
+    void stopPlay();
+    void layoutWindow();
+
+signals:
+    // A double click on a row asks for that recording to be played.
+    void playRequested(qint64 index);
+    // The library has a new list and the table shows it.
+    void mediaListReloaded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createWindow();
+    void createPlayer();
+    void buildMenu();
+    void initMediaListTableView();
+    void loadMapPage();
+    void storeInterfaceLanguage();
+    void updateSideViewButton();
+    void layoutMapContainer();
+    void reloadMediaList();
+    void windowWillClose();
+    void die();
+
+    std::unique_ptr<Ui::TRVAppDelegate> m_ui;
+    QWidget *m_window = nullptr; // owned, deleted in the destructor
+    QMenu *m_menu = nullptr;
+    std::unique_ptr<TRVMediaList> m_mediaList;
+    TRVMediaListModel *m_mediaListModel = nullptr;
+    TRVMediaPlayer *m_player = nullptr; // player1, owned
+    TRVVideoView *m_video1View = nullptr; // owned by videoContainerView until die()
+    qint64 m_mediaIndex = -1;
+    int m_rightViewMode = 0;
+    bool m_bKorean = false;
+    bool m_laidOutFullScreen = false;
+    // Scan threads waiting for the main thread; the destructor lets them through before the
+    // library (which waits for its scans) goes away.
+    std::atomic<int> m_pendingHandovers { 0 };
+    std::atomic<bool> m_closing { false };
+};

@@ -1,0 +1,27 @@
+#include "TRVAppDelegate.h"
+#include "TRVTexts.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    // The web view's sandbox cannot run as root; ordinary users keep it.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
+    QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
+    QApplication app(argc, argv);
+    installTexts(QStringLiteral("en"));
+    QApplication::setWindowIcon(QIcon(imageNamed(QStringLiteral("ci_no_bg"))));
+
+    TRVAppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        delegate.openMediaDirectory(arguments.at(1));
+    return app.exec();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QTableView>
+#include <QUrl>
+
+// The table of recordings. Besides the table it takes dropped folders: a dropped folder, or a
+// file inside one, asks for that folder to be opened.
+class TRVMediaListView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TRVMediaListView(QWidget *parent = nullptr);
+
+    // The folder that a drop of these URLs opens: the first local folder, or the folder of the
+    // first local file; empty when there is none.
+    static QString folderForUrls(const QList<QUrl> &urls);
+
+signals:
+    void folderDropped(const QString &folder);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};

@@ -1,0 +1,270 @@
+#include "TRVAppDelegate.h"
+
+#include "SettingsKeys.h"
+#include "TRVMediaListModel.h"
+#include "TRVMediaListView.h"
+#include "TestSupport.h"
+#include "ui_TRVAppDelegate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QLocale>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList g_logLines;
+
+void collectLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logLines << message;
+}
+
+class TRVAppDelegateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_settingsDir = new QTemporaryDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_settingsDir;
+        s_settingsDir = nullptr;
+    }
+
+    void TearDown() override { QSettings().clear(); }
+
+    // A started main window, laid out.
+    std::unique_ptr<TRVAppDelegate> start()
+    {
+        auto delegate = std::make_unique<TRVAppDelegate>();
+        delegate->applicationDidFinishLaunching();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->window()));
+        QCoreApplication::processEvents();
+        return delegate;
+    }
+
+    static QTemporaryDir *s_settingsDir;
+};
+
+QTemporaryDir *TRVAppDelegateTest::s_settingsDir = nullptr;
+
+QStringList fileColumn(const TRVMediaListModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.data(model.index(row, TRVMediaListModel::FileColumn)).toString();
+    return names;
+}
+
+QString runScript(QWebEngineView *view, const QString &script)
+{
+    QString result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value.toString();
+        done = true;
+    });
+    testsupport::waitUntil([&] { return done; }, 20000);
+    return result;
+}
+
+} // namespace
+
+TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOnes)
+{
+    const struct
+    {
+        const char *name;
+        QVariant stored; // invalid: nothing stored yet, the system's languages count
+        QStringList logged;
+    } cases[] = {
+        { "first start", QVariant(), QLocale::system().uiLanguages() },
+        { "stored before", QStringList { QStringLiteral("ko"), QStringLiteral("de-DE") },
+          { QStringLiteral("ko"), QStringLiteral("de-DE") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().clear();
+        if (c.stored.isValid())
+            QSettings().setValue(QLatin1String(SettingsKeys::AppleLanguages), c.stored);
+        g_logLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectLog);
+        auto delegate = start();
+        qInstallMessageHandler(previous);
+
+        QStringList expected;
+        for (const QString &language : c.logged)
+            expected << QStringLiteral("SUPPORT_LANGUAGE=") + language;
+        QStringList supportLines;
+        for (const QString &line : std::as_const(g_logLines))
+            if (line.startsWith(QLatin1String("SUPPORT_LANGUAGE=")))
+                supportLines << line;
+        EXPECT_EQ(supportLines, expected);
+        EXPECT_EQ(QSettings().value(QLatin1String(SettingsKeys::AppleLanguages)).toStringList(),
+                  QStringList { QStringLiteral("en") });
+        EXPECT_FALSE(delegate->isKorean());
+    }
+}
+
+TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
+{
+    auto delegate = start();
+    QWidget *window = delegate->window();
+    const QRect visible = window->screen()->availableGeometry();
+    EXPECT_EQ(window->geometry().size(), QSize(1020, 640));
+    EXPECT_LE((window->geometry().center() - visible.center()).manhattanLength(), 1);
+    EXPECT_EQ(delegate->mediaIndex(), -1);
+
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    EXPECT_EQ(ui->headBox->height(), 50);
+    EXPECT_EQ(ui->bodyRightBox->width(), 334);
+    EXPECT_EQ(ui->gsensorBox->height(), 130);
+    EXPECT_EQ(ui->mediaControlBox->height(), 72);
+    EXPECT_EQ(ui->sideButtonBox->height(), 32);
+    EXPECT_EQ(ui->bodyLeftBox->x(), 10);
+    EXPECT_EQ(ui->bodyRightBox->x() - (ui->bodyLeftBox->x() + ui->bodyLeftBox->width()), 10);
+    EXPECT_EQ(ui->bodyBox->width() - (ui->bodyRightBox->x() + ui->bodyRightBox->width()), 10);
+    EXPECT_EQ(ui->bodyBox->height() - (ui->bodyLeftBox->y() + ui->bodyLeftBox->height()), 8);
+    EXPECT_EQ(ui->gsensorBox->y() - (ui->videoBox->y() + ui->videoBox->height()), 4);
+    EXPECT_EQ(ui->bodyLeftBox->height() - (ui->mediaControlBox->y() + ui->mediaControlBox->height()), 0);
+    EXPECT_FALSE(ui->mediaControlBoxForFullScreen->isVisible());
+    // The list shows at start, the map waits behind its button.
+    EXPECT_EQ(delegate->rightViewMode(), 0);
+    EXPECT_TRUE(ui->mediaListTableView->isVisible());
+    EXPECT_FALSE(ui->mapContainerView->isVisible());
+}
+
+TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
+{
+    auto delegate = start();
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    delegate->toggleFullScreen();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isFullScreen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ui->headBox->isVisible());
+    EXPECT_FALSE(ui->bodyRightBox->isVisible());
+    EXPECT_FALSE(ui->gsensorBox->isVisible());
+    EXPECT_FALSE(ui->mediaControlBox->isVisible());
+    ASSERT_TRUE(ui->mediaControlBoxForFullScreen->isVisible());
+    EXPECT_EQ(ui->mediaControlBoxForFullScreen->height(), 36);
+    EXPECT_EQ(ui->bodyLeftBox->geometry(), QRect(0, 0, ui->bodyBox->width(), ui->bodyBox->height() - 2));
+    EXPECT_EQ(ui->mediaControlBoxForFullScreen->width(), ui->bodyLeftBox->width() - 2);
+    EXPECT_EQ(ui->mediaControlBoxForFullScreen->y(), ui->videoBox->y() + ui->videoBox->height());
+
+    delegate->toggleFullScreen();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isFullScreen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui->headBox->isVisible());
+    EXPECT_TRUE(ui->bodyRightBox->isVisible());
+    EXPECT_FALSE(ui->mediaControlBoxForFullScreen->isVisible());
+    EXPECT_EQ(ui->headBox->height(), 50);
+    EXPECT_EQ(ui->bodyRightBox->width(), 334);
+    EXPECT_EQ(ui->gsensorBox->height(), 130);
+    EXPECT_EQ(ui->mediaControlBox->height(), 72);
+}
+
+TEST_F(TRVAppDelegateTest, MapPageDefinesTheScriptFunctions)
+{
+    auto delegate = start();
+    QWebEngineView *map = delegate->ui()->mapWebView;
+    EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !map->page()->isLoading() && !map->title().isNull(); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return runScript(map, QStringLiteral("typeof setLatLag")) == QLatin1String("function"); }, 30000));
+    EXPECT_EQ(runScript(map, QStringLiteral("typeof TRVDebug")), QStringLiteral("function"));
+}
+
+TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheList)
+{
+    QTemporaryDir card;
+    ASSERT_TRUE(card.isValid());
+    for (const char *name : { "DCIM/alwa_20230101_120000_F.MP4", "DCIM/alwa_20230101_120000_R.MP4",
+                              "DCIM/event_20230101_120000_F.mp4", "DCIM/deep/er/motion_20221231_080000_R.mp4",
+                              "DCIM/notes.txt", "DCIM/alwa_20230101_120000_F.jpg" })
+        testsupport::touchFile(card.path(), QLatin1String(name));
+
+    auto delegate = start();
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    delegate->clickMapViewButton();
+    delegate->clickMapViewButton(); // a second click keeps the map
+    EXPECT_EQ(delegate->rightViewMode(), 1);
+    EXPECT_TRUE(ui->mapContainerView->isVisible());
+    EXPECT_EQ(ui->informationButtonImageView->property("imageName").toString(), QStringLiteral("information_p"));
+    EXPECT_EQ(ui->recordButtonImageView->property("imageName").toString(), QStringLiteral("record_n"));
+
+    QSignalSpy reloaded(delegate.get(), &TRVAppDelegate::mediaListReloaded);
+    delegate->openMediaDirectory(card.path());
+    ASSERT_TRUE(reloaded.wait(10000));
+
+    const QStringList names = fileColumn(*delegate->mediaListModel());
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names.at(0), QStringLiteral("motion_20221231_080000_R.mp4"));
+    EXPECT_EQ(names.at(1), QStringLiteral("event_20230101_120000_F.mp4"));
+    EXPECT_EQ(QSet<QString>(names.begin() + 2, names.end()),
+              (QSet<QString> { QStringLiteral("alwa_20230101_120000_F.MP4"),
+                               QStringLiteral("alwa_20230101_120000_R.MP4") }));
+    EXPECT_EQ(ui->mediaListTableView->model()->rowCount(), 4);
+    // A new library always returns to the list.
+    EXPECT_EQ(delegate->rightViewMode(), 0);
+    EXPECT_TRUE(ui->mediaListTableView->isVisible());
+    EXPECT_FALSE(ui->mapContainerView->isVisible());
+    EXPECT_EQ(ui->recordButtonImageView->property("imageName").toString(), QStringLiteral("record_p"));
+
+    // A double click on a row asks for it to be played.
+    QSignalSpy play(delegate.get(), &TRVAppDelegate::playRequested);
+    const QRect rowRect = ui->mediaListTableView->visualRect(delegate->mediaListModel()->index(1, 3));
+    QTest::mouseDClick(ui->mediaListTableView->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect.center());
+    ASSERT_EQ(play.count(), 1);
+    EXPECT_EQ(play.at(0).at(0).toLongLong(), 1);
+
+    // An empty folder gives an empty table.
+    QTemporaryDir empty;
+    delegate->openMediaDirectory(empty.path());
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(delegate->mediaListModel()->rowCount(), 0);
+}
+
+TEST_F(TRVAppDelegateTest, DroppingAFileOpensItsFolder)
+{
+    QTemporaryDir card;
+    const QString file = testsupport::touchFile(card.path(), QStringLiteral("A/alwa_20230101_120000_F.mp4"));
+    testsupport::touchFile(card.path(), QStringLiteral("B/alwa_20230102_120000_F.mp4"));
+
+    auto delegate = start();
+    QSignalSpy reloaded(delegate.get(), &TRVAppDelegate::mediaListReloaded);
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(file) });
+    QWidget *viewport = delegate->ui()->mediaListTableView->viewport();
+    QDropEvent drop(QPointF(viewport->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(fileColumn(*delegate->mediaListModel()), QStringList { QStringLiteral("alwa_20230101_120000_F.mp4") });
+    EXPECT_EQ(QDir(delegate->mediaList()->directoryPath()), QDir(card.filePath(QStringLiteral("A"))));
+}
+
+TEST_F(TRVAppDelegateTest, ClosingTheWindowEndsTheApplication)
+{
+    auto delegate = start();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    delegate->closeWindow();
+    EXPECT_FALSE(delegate->window()->isVisible());
+    EXPECT_TRUE(quitOnClose);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return lastClosed.count() > 0; }, 5000));
+}
