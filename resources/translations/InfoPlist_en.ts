@@ -2,10 +2,798 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>InfoPlist</name>
+    <name></name>
+    <message id="filelist.mode">
+        <source>filelist.mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message id="filelist.date">
+        <source>filelist.date</source>
+        <translation>Date</translation>
+    </message>
+    <message id="filelist.time">
+        <source>filelist.time</source>
+        <translation>Time</translation>
+    </message>
+    <message id="filelist.file">
+        <source>filelist.file</source>
+        <translation>File</translation>
+    </message>
+    <message id="media.always">
+        <source>media.always</source>
+        <translation>Always</translation>
+    </message>
+    <message id="media.motion">
+        <source>media.motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message id="media.event">
+        <source>media.event</source>
+        <translation>Event</translation>
+    </message>
+    <message id="media.unknown">
+        <source>media.unknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message id="menu.title">
+        <source>menu.title</source>
+        <translation>Menu</translation>
+    </message>
+    <message id="menu.open_folder">
+        <source>menu.open_folder</source>
+        <translation>Open Folder…</translation>
+    </message>
+    <message id="menu.settings">
+        <source>menu.settings</source>
+        <translation>Camera Settings…</translation>
+    </message>
+    <message id="menu.clock">
+        <source>menu.clock</source>
+        <translation>Set Camera Clock…</translation>
+    </message>
+    <message id="menu.quit">
+        <source>menu.quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message id="dialog.open_folder">
+        <source>dialog.open_folder</source>
+        <translation>Choose a Folder of Recordings</translation>
+    </message>
+    <message id="main.tooltip.play">
+        <source>main.tooltip.play</source>
+        <translation>Play / Pause</translation>
+    </message>
+    <message id="main.tooltip.backward">
+        <source>main.tooltip.backward</source>
+        <translation>Back 10 seconds</translation>
+    </message>
+    <message id="main.tooltip.forward">
+        <source>main.tooltip.forward</source>
+        <translation>Forward 10 seconds</translation>
+    </message>
+    <message id="main.tooltip.speed_down">
+        <source>main.tooltip.speed_down</source>
+        <translation>Normal speed</translation>
+    </message>
+    <message id="main.tooltip.speed_up">
+        <source>main.tooltip.speed_up</source>
+        <translation>Double speed</translation>
+    </message>
+    <message id="main.tooltip.size_down">
+        <source>main.tooltip.size_down</source>
+        <translation>Smaller window</translation>
+    </message>
+    <message id="main.tooltip.size_up">
+        <source>main.tooltip.size_up</source>
+        <translation>Larger window</translation>
+    </message>
+    <message id="main.tooltip.fullscreen">
+        <source>main.tooltip.fullscreen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message id="main.tooltip.volume_down">
+        <source>main.tooltip.volume_down</source>
+        <translation>Volume down</translation>
+    </message>
+    <message id="main.tooltip.volume_up">
+        <source>main.tooltip.volume_up</source>
+        <translation>Volume up</translation>
+    </message>
+    <message id="main.tooltip.volume">
+        <source>main.tooltip.volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message id="main.tooltip.position">
+        <source>main.tooltip.position</source>
+        <translation>Play position</translation>
+    </message>
+    <message id="main.tooltip.capture">
+        <source>main.tooltip.capture</source>
+        <translation>Save the shown frame</translation>
+    </message>
+    <message id="main.tooltip.print">
+        <source>main.tooltip.print</source>
+        <translation>Print the shown frame</translation>
+    </message>
+    <message id="main.tooltip.swap">
+        <source>main.tooltip.swap</source>
+        <translation>Swap view</translation>
+    </message>
+    <message id="main.tooltip.list">
+        <source>main.tooltip.list</source>
+        <translation>Recordings</translation>
+    </message>
+    <message id="main.tooltip.map">
+        <source>main.tooltip.map</source>
+        <translation>Map</translation>
+    </message>
+    <message id="main.tooltip.open_folder">
+        <source>main.tooltip.open_folder</source>
+        <translation>Open a folder of recordings</translation>
+    </message>
+    <message id="main.tooltip.settings">
+        <source>main.tooltip.settings</source>
+        <translation>Camera settings</translation>
+    </message>
+    <message id="main.tooltip.time_setup">
+        <source>main.tooltip.time_setup</source>
+        <translation>Set the camera clock</translation>
+    </message>
+    <message id="main.tooltip.close">
+        <source>main.tooltip.close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="main.label.gsensor">
+        <source>main.label.gsensor</source>
+        <translation>G-sensor</translation>
+    </message>
+    <message id="main.label.speed">
+        <source>main.label.speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message id="main.label.longitude">
+        <source>main.label.longitude</source>
+        <translation>Longitude</translation>
+    </message>
+    <message id="main.label.latitude">
+        <source>main.label.latitude</source>
+        <translation>Latitude</translation>
+    </message>
+    <message id="main.label.hdop">
+        <source>main.label.hdop</source>
+        <translation>HDOP</translation>
+    </message>
+    <message id="main.label.satellites">
+        <source>main.label.satellites</source>
+        <translation>Satellites</translation>
+    </message>
+    <message id="setting.window_title">
+        <source>setting.window_title</source>
+        <translation>Camera Settings</translation>
+    </message>
+    <message id="setting.video">
+        <source>setting.video</source>
+        <translation>Video</translation>
+    </message>
+    <message id="setting.basic">
+        <source>setting.basic</source>
+        <translation>Basic</translation>
+    </message>
+    <message id="setting.gps">
+        <source>setting.gps</source>
+        <translation>GPS</translation>
+    </message>
+    <message id="setting.aux">
+        <source>setting.aux</source>
+        <translation>Extras</translation>
+    </message>
+    <message id="setting.park">
+        <source>setting.park</source>
+        <translation>Parking</translation>
+    </message>
+    <message id="setting.motion">
+        <source>setting.motion</source>
+        <translation>Motion Detection</translation>
+    </message>
+    <message id="setting.adas">
+        <source>setting.adas</source>
+        <translation>ADAS</translation>
+    </message>
+    <message id="setting.audio">
+        <source>setting.audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message id="setting.information">
+        <source>setting.information</source>
+        <translation>Drive Records</translation>
+    </message>
+    <message id="setting.sdcardformat">
+        <source>setting.sdcardformat</source>
+        <translation>Format Card</translation>
+    </message>
+    <message id="setting.initialize">
+        <source>setting.initialize</source>
+        <translation>Reset to Defaults</translation>
+    </message>
+    <message id="save">
+        <source>save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="cancel">
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="open">
+        <source>open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="export">
+        <source>export</source>
+        <translation>Export</translation>
+    </message>
+    <message id="today">
+        <source>today</source>
+        <translation>Today</translation>
+    </message>
     <message id="msg.saved">
         <source>msg.saved</source>
         <translation>Saved.</translation>
+    </message>
+    <message id="msg.file_open_fail">
+        <source>msg.file_open_fail</source>
+        <translation>The file could not be opened for writing.</translation>
+    </message>
+    <message id="msg.write_protected_disk">
+        <source>msg.write_protected_disk</source>
+        <translation>The card is write-protected or cannot be written.</translation>
+    </message>
+    <message id="msg.cannot_format">
+        <source>msg.cannot_format</source>
+        <translation>The card cannot be formatted.</translation>
+    </message>
+    <message id="msg.format_complete">
+        <source>msg.format_complete</source>
+        <translation>Formatting completed.</translation>
+    </message>
+    <message id="msg.input_value_invalid_format">
+        <source>msg.input_value_invalid_format</source>
+        <translation>Please enter a number.</translation>
+    </message>
+    <message id="msg.gsensor_outofrange_fmt">
+        <source>msg.gsensor_outofrange_fmt</source>
+        <translation>Enter a value from %.2lf to %.2lf.</translation>
+    </message>
+    <message id="msg.sdcard_ratio_too_low">
+        <source>msg.sdcard_ratio_too_low</source>
+        <translation>Each share of the card must be at least 10 percent.</translation>
+    </message>
+    <message id="msg.memconfig_warning">
+        <source>msg.memconfig_warning</source>
+        <translation>The camera formats the card when the memory allocation changes. Back up your recordings first.</translation>
+    </message>
+    <message id="msg.use_external_power_10v">
+        <source>msg.use_external_power_10v</source>
+        <translation>Choose this only with an external battery: the camera then cuts off at 10 V.</translation>
+    </message>
+    <message id="time.filesave">
+        <source>time.filesave</source>
+        <translation>The clock file was saved. Insert the card into the camera to set its clock.</translation>
+    </message>
+    <message id="unuse">
+        <source>unuse</source>
+        <translation>Off</translation>
+    </message>
+    <message id="auto">
+        <source>auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message id="externpower">
+        <source>externpower</source>
+        <translation>External power</translation>
+    </message>
+    <message id="insensitive">
+        <source>insensitive</source>
+        <translation>Low</translation>
+    </message>
+    <message id="sensitive">
+        <source>sensitive</source>
+        <translation>High</translation>
+    </message>
+    <message id="default">
+        <source>default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="brightness">
+        <source>brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message id="none">
+        <source>none</source>
+        <translation>None</translation>
+    </message>
+    <message id="mon">
+        <source>mon</source>
+        <translation>Mon</translation>
+    </message>
+    <message id="tue">
+        <source>tue</source>
+        <translation>Tue</translation>
+    </message>
+    <message id="wed">
+        <source>wed</source>
+        <translation>Wed</translation>
+    </message>
+    <message id="thu">
+        <source>thu</source>
+        <translation>Thu</translation>
+    </message>
+    <message id="fri">
+        <source>fri</source>
+        <translation>Fri</translation>
+    </message>
+    <message id="sat">
+        <source>sat</source>
+        <translation>Sat</translation>
+    </message>
+    <message id="sun">
+        <source>sun</source>
+        <translation>Sun</translation>
+    </message>
+    <message id="off">
+        <source>off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="on">
+        <source>on</source>
+        <translation>On</translation>
+    </message>
+    <message id="summerTime">
+        <source>summerTime</source>
+        <translation>Daylight saving time</translation>
+    </message>
+    <message id="nSecond_fmt">
+        <source>nSecond_fmt</source>
+        <translation>%d sec</translation>
+    </message>
+    <message id="nMinute_fmt">
+        <source>nMinute_fmt</source>
+        <translation>%d min</translation>
+    </message>
+    <message id="nHour_fmt">
+        <source>nHour_fmt</source>
+        <translation>%d hours</translation>
+    </message>
+    <message id="setting.basic.auto_parking_waiting_time">
+        <source>setting.basic.auto_parking_waiting_time</source>
+        <translation>Wait Before Parking Mode</translation>
+    </message>
+    <message id="setting.basic.enable_gsensor">
+        <source>setting.basic.enable_gsensor</source>
+        <translation>Detect impacts</translation>
+    </message>
+    <message id="setting.basic.driving_impact_sensitivity">
+        <source>setting.basic.driving_impact_sensitivity</source>
+        <translation>Impact Sensitivity While Driving</translation>
+    </message>
+    <message id="setting.basic.parking_impact_sensitivity">
+        <source>setting.basic.parking_impact_sensitivity</source>
+        <translation>Impact Sensitivity While Parked</translation>
+    </message>
+    <message id="setting.basic.customize">
+        <source>setting.basic.customize</source>
+        <translation>Custom</translation>
+    </message>
+    <message id="setting.basic.front_LED_settings">
+        <source>setting.basic.front_LED_settings</source>
+        <translation>Front LED</translation>
+    </message>
+    <message id="setting.basic.rear_LED_settings">
+        <source>setting.basic.rear_LED_settings</source>
+        <translation>Rear LED</translation>
+    </message>
+    <message id="setting.basic.LED_use">
+        <source>setting.basic.LED_use</source>
+        <translation>On</translation>
+    </message>
+    <message id="setting.basic.LED_notuse">
+        <source>setting.basic.LED_notuse</source>
+        <translation>Off</translation>
+    </message>
+    <message id="setting.basic.car_number_input">
+        <source>setting.basic.car_number_input</source>
+        <translation>Vehicle number</translation>
+    </message>
+    <message id="setting.basic.cutoff_voltage_setting">
+        <source>setting.basic.cutoff_voltage_setting</source>
+        <translation>Parking Power Cut-off</translation>
+    </message>
+    <message id="setting.basic.set_voltage">
+        <source>setting.basic.set_voltage</source>
+        <translation>Cut-off voltage</translation>
+    </message>
+    <message id="setting.basic.set_timer">
+        <source>setting.basic.set_timer</source>
+        <translation>Cut-off timer</translation>
+    </message>
+    <message id="setting.basic.power_guide">
+        <source>setting.basic.power_guide</source>
+        <translation>Parking recording stops at the set voltage or after the set time, whichever comes first.</translation>
+    </message>
+    <message id="setting.basic.cable_voltage_loss">
+        <source>setting.basic.cable_voltage_loss</source>
+        <translation>Cable Voltage Loss Correction</translation>
+    </message>
+    <message id="setting.video.front_setting">
+        <source>setting.video.front_setting</source>
+        <translation>Front Camera</translation>
+    </message>
+    <message id="setting.video.rear_setting">
+        <source>setting.video.rear_setting</source>
+        <translation>Rear Camera</translation>
+    </message>
+    <message id="setting.motion.sensitivity">
+        <source>setting.motion.sensitivity</source>
+        <translation>Motion Detection Sensitivity</translation>
+    </message>
+    <message id="setting.aux.front_sensitivity">
+        <source>setting.aux.front_sensitivity</source>
+        <translation>Front</translation>
+    </message>
+    <message id="setting.aux.rear_sensitivity">
+        <source>setting.aux.rear_sensitivity</source>
+        <translation>Rear</translation>
+    </message>
+    <message id="setting.gps.weekly_alarm">
+        <source>setting.gps.weekly_alarm</source>
+        <translation>No-Driving Day Alarm</translation>
+    </message>
+    <message id="setting.gps.speed_display">
+        <source>setting.gps.speed_display</source>
+        <translation>Speed Unit</translation>
+    </message>
+    <message id="setting.gps.timezone_setting">
+        <source>setting.gps.timezone_setting</source>
+        <translation>Time Zone</translation>
+    </message>
+    <message id="setting.gps.osd_speed_display">
+        <source>setting.gps.osd_speed_display</source>
+        <translation>Speed on Video</translation>
+    </message>
+    <message id="setting.gps.gps_on_parking_mode">
+        <source>setting.gps.gps_on_parking_mode</source>
+        <translation>GPS in Parking Mode</translation>
+    </message>
+    <message id="setting.gps.gps_guide1">
+        <source>setting.gps.gps_guide1</source>
+        <translation>The GPS sets the camera clock and records position and speed.</translation>
+    </message>
+    <message id="setting.gps.gps_speed_guide1">
+        <source>setting.gps.gps_speed_guide1</source>
+        <translation>The speed unit also applies to the ADAS warning speeds.</translation>
+    </message>
+    <message id="setting.gps.gps_time_guide1">
+        <source>setting.gps.gps_time_guide1</source>
+        <translation>Choose the time zone where you drive.</translation>
+    </message>
+    <message id="setting.gps.gps_guide2">
+        <source>setting.gps.gps_guide2</source>
+        <translation>Turning the GPS off in parking mode saves power.</translation>
+    </message>
+    <message id="setting.aux.sdcard_capacity">
+        <source>setting.aux.sdcard_capacity</source>
+        <translation>Memory Allocation</translation>
+    </message>
+    <message id="setting.aux.always">
+        <source>setting.aux.always</source>
+        <translation>Always</translation>
+    </message>
+    <message id="setting.aux.motion">
+        <source>setting.aux.motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message id="setting.aux.event">
+        <source>setting.aux.event</source>
+        <translation>Event</translation>
+    </message>
+    <message id="setting.aux.auto_format_alarm">
+        <source>setting.aux.auto_format_alarm</source>
+        <translation>Format Reminder</translation>
+    </message>
+    <message id="setting.aux.auto_format_notuse">
+        <source>setting.aux.auto_format_notuse</source>
+        <translation>Off</translation>
+    </message>
+    <message id="setting.aux.auto_format_4week">
+        <source>setting.aux.auto_format_4week</source>
+        <translation>4 weeks</translation>
+    </message>
+    <message id="setting.aux.auto_format_8week">
+        <source>setting.aux.auto_format_8week</source>
+        <translation>8 weeks</translation>
+    </message>
+    <message id="setting.aux.auto_format_16week">
+        <source>setting.aux.auto_format_16week</source>
+        <translation>16 weeks</translation>
+    </message>
+    <message id="setting.aux.auto_format_32week">
+        <source>setting.aux.auto_format_32week</source>
+        <translation>32 weeks</translation>
+    </message>
+    <message id="setting.aux.wifi_start">
+        <source>setting.aux.wifi_start</source>
+        <translation>Wi-Fi at Start-up</translation>
+    </message>
+    <message id="setting.aux.wifi_start_off">
+        <source>setting.aux.wifi_start_off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="setting.aux.wifi_start_on">
+        <source>setting.aux.wifi_start_on</source>
+        <translation>On</translation>
+    </message>
+    <message id="setting.aux.country_ac_power_setting">
+        <source>setting.aux.country_ac_power_setting</source>
+        <translation>Mains Frequency</translation>
+    </message>
+    <message id="setting.aux.ssid_length">
+        <source>setting.aux.ssid_length</source>
+        <translation>The SSID must have at least 5 characters.</translation>
+    </message>
+    <message id="setting.aux.ssid_invalid">
+        <source>setting.aux.ssid_invalid</source>
+        <translation>The SSID contains a character that is not allowed.</translation>
+    </message>
+    <message id="setting.aux.password_length">
+        <source>setting.aux.password_length</source>
+        <translation>The password must have at least 8 characters.</translation>
+    </message>
+    <message id="setting.aux.password_invalid">
+        <source>setting.aux.password_invalid</source>
+        <translation>The password contains a character that is not allowed.</translation>
+    </message>
+    <message id="setting.aux.mic_volume">
+        <source>setting.aux.mic_volume</source>
+        <translation>Microphone</translation>
+    </message>
+    <message id="setting.aux.speaker_volume">
+        <source>setting.aux.speaker_volume</source>
+        <translation>Speaker</translation>
+    </message>
+    <message id="setting.aux.volume_low">
+        <source>setting.aux.volume_low</source>
+        <translation>Low</translation>
+    </message>
+    <message id="setting.aux.volume_up">
+        <source>setting.aux.volume_up</source>
+        <translation>High</translation>
+    </message>
+    <message id="setting.aux.enable_hourly_alarm">
+        <source>setting.aux.enable_hourly_alarm</source>
+        <translation>Announce every full hour</translation>
+    </message>
+    <message id="setting.aux.voice_guidance_lang_setting">
+        <source>setting.aux.voice_guidance_lang_setting</source>
+        <translation>Voice Guidance Language</translation>
+    </message>
+    <message id="Korean">
+        <source>Korean</source>
+        <translation>Korean (한국어)</translation>
+    </message>
+    <message id="English">
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message id="Japanese">
+        <source>Japanese</source>
+        <translation>Japanese (日本語)</translation>
+    </message>
+    <message id="Chinese">
+        <source>Chinese</source>
+        <translation>Chinese (中文)</translation>
+    </message>
+    <message id="Cantonese">
+        <source>Cantonese</source>
+        <translation>Cantonese (廣東話)</translation>
+    </message>
+    <message id="Malaysia">
+        <source>Malaysia</source>
+        <translation>Malay (Bahasa Melayu)</translation>
+    </message>
+    <message id="BahasaIndonesia">
+        <source>BahasaIndonesia</source>
+        <translation>Bahasa Indonesia</translation>
+    </message>
+    <message id="Thai">
+        <source>Thai</source>
+        <translation>Thai (ไทย)</translation>
+    </message>
+    <message id="Vietnamese">
+        <source>Vietnamese</source>
+        <translation>Vietnamese (Tiếng Việt)</translation>
+    </message>
+    <message id="French">
+        <source>French</source>
+        <translation>French (Français)</translation>
+    </message>
+    <message id="Spanish.Europe">
+        <source>Spanish.Europe</source>
+        <translation>Spanish (Español, Europe)</translation>
+    </message>
+    <message id="Arabic">
+        <source>Arabic</source>
+        <translation>Arabic (العربية)</translation>
+    </message>
+    <message id="setting.adas.ldws_sensitivity">
+        <source>setting.adas.ldws_sensitivity</source>
+        <translation>Lane Departure Warning Sensitivity</translation>
+    </message>
+    <message id="setting.adas.ldws_speed">
+        <source>setting.adas.ldws_speed</source>
+        <translation>Lane Departure Warning Speed</translation>
+    </message>
+    <message id="setting.adas.fcws_sensitivity">
+        <source>setting.adas.fcws_sensitivity</source>
+        <translation>Forward Collision Warning Sensitivity</translation>
+    </message>
+    <message id="setting.adas.fcws_speed">
+        <source>setting.adas.fcws_speed</source>
+        <translation>Forward Collision Warning Speed</translation>
+    </message>
+    <message id="setting.format.allocation_unit_size">
+        <source>setting.format.allocation_unit_size</source>
+        <translation>Allocation unit size</translation>
+    </message>
+    <message id="setting.format.filesystem">
+        <source>setting.format.filesystem</source>
+        <translation>File system</translation>
+    </message>
+    <message id="setting.format.format">
+        <source>setting.format.format</source>
+        <translation>Format</translation>
+    </message>
+    <message id="setting.flashdata.warning">
+        <source>setting.flashdata.warning</source>
+        <translation>No drive-record file was found on the card.</translation>
+    </message>
+    <message id="setting.obdata.index">
+        <source>setting.obdata.index</source>
+        <translation>No.</translation>
+    </message>
+    <message id="setting.obdata.seq">
+        <source>setting.obdata.seq</source>
+        <translation>Seq</translation>
+    </message>
+    <message id="setting.obdata.date">
+        <source>setting.obdata.date</source>
+        <translation>Date</translation>
+    </message>
+    <message id="setting.obdata.time">
+        <source>setting.obdata.time</source>
+        <translation>Time</translation>
+    </message>
+    <message id="setting.obdata.yoil">
+        <source>setting.obdata.yoil</source>
+        <translation>Day</translation>
+    </message>
+    <message id="setting.obdata.lat">
+        <source>setting.obdata.lat</source>
+        <translation>Latitude</translation>
+    </message>
+    <message id="setting.obdata.lon">
+        <source>setting.obdata.lon</source>
+        <translation>Longitude</translation>
+    </message>
+    <message id="setting.obdata.cur_speed">
+        <source>setting.obdata.cur_speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message id="setting.obdata.gps_speed">
+        <source>setting.obdata.gps_speed</source>
+        <translation>GPS Speed</translation>
+    </message>
+    <message id="setting.obdata.rpm">
+        <source>setting.obdata.rpm</source>
+        <translation>RPM</translation>
+    </message>
+    <message id="setting.obdata.driving_distance">
+        <source>setting.obdata.driving_distance</source>
+        <translation>Distance</translation>
+    </message>
+    <message id="setting.obdata.battery">
+        <source>setting.obdata.battery</source>
+        <translation>Battery</translation>
+    </message>
+    <message id="setting.obdata.acp">
+        <source>setting.obdata.acp</source>
+        <translation>Accel.</translation>
+    </message>
+    <message id="setting.obdata.fbk">
+        <source>setting.obdata.fbk</source>
+        <translation>Brake</translation>
+    </message>
+    <message id="setting.obdata.rll">
+        <source>setting.obdata.rll</source>
+        <translation>R. Signal</translation>
+    </message>
+    <message id="setting.obdata.lll">
+        <source>setting.obdata.lll</source>
+        <translation>L. Signal</translation>
+    </message>
+    <message id="setting.obdata.swa">
+        <source>setting.obdata.swa</source>
+        <translation>Steering</translation>
+    </message>
+    <message id="setting.obdata.sbt">
+        <source>setting.obdata.sbt</source>
+        <translation>Seat Belt</translation>
+    </message>
+    <message id="setting.obdata.gel">
+        <source>setting.obdata.gel</source>
+        <translation>Fuel</translation>
+    </message>
+    <message id="setting.obdata.gep">
+        <source>setting.obdata.gep</source>
+        <translation>Gear</translation>
+    </message>
+    <message id="setting.obdata.sbk">
+        <source>setting.obdata.sbk</source>
+        <translation>Park Brake</translation>
+    </message>
+    <message id="setting.obdata.tpa">
+        <source>setting.obdata.tpa</source>
+        <translation>Throttle</translation>
+    </message>
+    <message id="setting.obdata.abt">
+        <source>setting.obdata.abt</source>
+        <translation>Temp.</translation>
+    </message>
+    <message id="setting.flashdata.index">
+        <source>setting.flashdata.index</source>
+        <translation>No.</translation>
+    </message>
+    <message id="setting.flashdata.seq">
+        <source>setting.flashdata.seq</source>
+        <translation>Seq</translation>
+    </message>
+    <message id="setting.flashdata.date">
+        <source>setting.flashdata.date</source>
+        <translation>Date</translation>
+    </message>
+    <message id="setting.flashdata.time">
+        <source>setting.flashdata.time</source>
+        <translation>Time</translation>
+    </message>
+    <message id="setting.flashdata.yoil">
+        <source>setting.flashdata.yoil</source>
+        <translation>Day</translation>
+    </message>
+    <message id="setting.flashdata.lat">
+        <source>setting.flashdata.lat</source>
+        <translation>Latitude</translation>
+    </message>
+    <message id="setting.flashdata.lon">
+        <source>setting.flashdata.lon</source>
+        <translation>Longitude</translation>
+    </message>
+    <message id="setting.flashdata.driving_distance">
+        <source>setting.flashdata.driving_distance</source>
+        <translation>Distance</translation>
+    </message>
+    <message id="setting.flashdata.cur_speed">
+        <source>setting.flashdata.cur_speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message id="setting.flashdata.max_speed">
+        <source>setting.flashdata.max_speed</source>
+        <translation>Max Speed</translation>
+    </message>
+    <message id="setting.flashdata.value">
+        <source>setting.flashdata.value</source>
+        <translation>GPS</translation>
+    </message>
+    <message id="setting.flashdata.battery">
+        <source>setting.flashdata.battery</source>
+        <translation>Battery</translation>
     </message>
 </context>
 </TS>

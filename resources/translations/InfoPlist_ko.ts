@@ -2,10 +2,798 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR">
 <context>
-    <name>InfoPlist</name>
+    <name></name>
+    <message id="filelist.mode">
+        <source>filelist.mode</source>
+        <translation>모드</translation>
+    </message>
+    <message id="filelist.date">
+        <source>filelist.date</source>
+        <translation>날짜</translation>
+    </message>
+    <message id="filelist.time">
+        <source>filelist.time</source>
+        <translation>시간</translation>
+    </message>
+    <message id="filelist.file">
+        <source>filelist.file</source>
+        <translation>파일</translation>
+    </message>
+    <message id="media.always">
+        <source>media.always</source>
+        <translation>상시</translation>
+    </message>
+    <message id="media.motion">
+        <source>media.motion</source>
+        <translation>모션</translation>
+    </message>
+    <message id="media.event">
+        <source>media.event</source>
+        <translation>이벤트</translation>
+    </message>
+    <message id="media.unknown">
+        <source>media.unknown</source>
+        <translation>알 수 없음</translation>
+    </message>
+    <message id="menu.title">
+        <source>menu.title</source>
+        <translation>메뉴</translation>
+    </message>
+    <message id="menu.open_folder">
+        <source>menu.open_folder</source>
+        <translation>폴더 열기…</translation>
+    </message>
+    <message id="menu.settings">
+        <source>menu.settings</source>
+        <translation>카메라 설정…</translation>
+    </message>
+    <message id="menu.clock">
+        <source>menu.clock</source>
+        <translation>카메라 시간 설정…</translation>
+    </message>
+    <message id="menu.quit">
+        <source>menu.quit</source>
+        <translation>종료</translation>
+    </message>
+    <message id="dialog.open_folder">
+        <source>dialog.open_folder</source>
+        <translation>녹화 폴더 선택</translation>
+    </message>
+    <message id="main.tooltip.play">
+        <source>main.tooltip.play</source>
+        <translation>재생 / 일시 정지</translation>
+    </message>
+    <message id="main.tooltip.backward">
+        <source>main.tooltip.backward</source>
+        <translation>10초 뒤로</translation>
+    </message>
+    <message id="main.tooltip.forward">
+        <source>main.tooltip.forward</source>
+        <translation>10초 앞으로</translation>
+    </message>
+    <message id="main.tooltip.speed_down">
+        <source>main.tooltip.speed_down</source>
+        <translation>보통 속도</translation>
+    </message>
+    <message id="main.tooltip.speed_up">
+        <source>main.tooltip.speed_up</source>
+        <translation>2배속</translation>
+    </message>
+    <message id="main.tooltip.size_down">
+        <source>main.tooltip.size_down</source>
+        <translation>창 작게</translation>
+    </message>
+    <message id="main.tooltip.size_up">
+        <source>main.tooltip.size_up</source>
+        <translation>창 크게</translation>
+    </message>
+    <message id="main.tooltip.fullscreen">
+        <source>main.tooltip.fullscreen</source>
+        <translation>전체 화면</translation>
+    </message>
+    <message id="main.tooltip.volume_down">
+        <source>main.tooltip.volume_down</source>
+        <translation>볼륨 작게</translation>
+    </message>
+    <message id="main.tooltip.volume_up">
+        <source>main.tooltip.volume_up</source>
+        <translation>볼륨 크게</translation>
+    </message>
+    <message id="main.tooltip.volume">
+        <source>main.tooltip.volume</source>
+        <translation>볼륨</translation>
+    </message>
+    <message id="main.tooltip.position">
+        <source>main.tooltip.position</source>
+        <translation>재생 위치</translation>
+    </message>
+    <message id="main.tooltip.capture">
+        <source>main.tooltip.capture</source>
+        <translation>현재 화면 저장</translation>
+    </message>
+    <message id="main.tooltip.print">
+        <source>main.tooltip.print</source>
+        <translation>현재 화면 인쇄</translation>
+    </message>
+    <message id="main.tooltip.swap">
+        <source>main.tooltip.swap</source>
+        <translation>화면 전환</translation>
+    </message>
+    <message id="main.tooltip.list">
+        <source>main.tooltip.list</source>
+        <translation>녹화 목록</translation>
+    </message>
+    <message id="main.tooltip.map">
+        <source>main.tooltip.map</source>
+        <translation>지도</translation>
+    </message>
+    <message id="main.tooltip.open_folder">
+        <source>main.tooltip.open_folder</source>
+        <translation>녹화 폴더 열기</translation>
+    </message>
+    <message id="main.tooltip.settings">
+        <source>main.tooltip.settings</source>
+        <translation>카메라 설정</translation>
+    </message>
+    <message id="main.tooltip.time_setup">
+        <source>main.tooltip.time_setup</source>
+        <translation>카메라 시간 설정</translation>
+    </message>
+    <message id="main.tooltip.close">
+        <source>main.tooltip.close</source>
+        <translation>닫기</translation>
+    </message>
+    <message id="main.label.gsensor">
+        <source>main.label.gsensor</source>
+        <translation>G 센서</translation>
+    </message>
+    <message id="main.label.speed">
+        <source>main.label.speed</source>
+        <translation>속도</translation>
+    </message>
+    <message id="main.label.longitude">
+        <source>main.label.longitude</source>
+        <translation>경도</translation>
+    </message>
+    <message id="main.label.latitude">
+        <source>main.label.latitude</source>
+        <translation>위도</translation>
+    </message>
+    <message id="main.label.hdop">
+        <source>main.label.hdop</source>
+        <translation>HDOP</translation>
+    </message>
+    <message id="main.label.satellites">
+        <source>main.label.satellites</source>
+        <translation>위성</translation>
+    </message>
+    <message id="setting.window_title">
+        <source>setting.window_title</source>
+        <translation>카메라 설정</translation>
+    </message>
+    <message id="setting.video">
+        <source>setting.video</source>
+        <translation>영상</translation>
+    </message>
+    <message id="setting.basic">
+        <source>setting.basic</source>
+        <translation>기본</translation>
+    </message>
+    <message id="setting.gps">
+        <source>setting.gps</source>
+        <translation>GPS</translation>
+    </message>
+    <message id="setting.aux">
+        <source>setting.aux</source>
+        <translation>부가 기능</translation>
+    </message>
+    <message id="setting.park">
+        <source>setting.park</source>
+        <translation>주차</translation>
+    </message>
+    <message id="setting.motion">
+        <source>setting.motion</source>
+        <translation>동작 감지</translation>
+    </message>
+    <message id="setting.adas">
+        <source>setting.adas</source>
+        <translation>ADAS</translation>
+    </message>
+    <message id="setting.audio">
+        <source>setting.audio</source>
+        <translation>오디오</translation>
+    </message>
+    <message id="setting.information">
+        <source>setting.information</source>
+        <translation>주행 기록</translation>
+    </message>
+    <message id="setting.sdcardformat">
+        <source>setting.sdcardformat</source>
+        <translation>카드 포맷</translation>
+    </message>
+    <message id="setting.initialize">
+        <source>setting.initialize</source>
+        <translation>초기화</translation>
+    </message>
+    <message id="save">
+        <source>save</source>
+        <translation>저장</translation>
+    </message>
+    <message id="cancel">
+        <source>cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message id="open">
+        <source>open</source>
+        <translation>열기</translation>
+    </message>
+    <message id="export">
+        <source>export</source>
+        <translation>내보내기</translation>
+    </message>
+    <message id="today">
+        <source>today</source>
+        <translation>오늘</translation>
+    </message>
     <message id="msg.saved">
         <source>msg.saved</source>
-        <translation>Saved.</translation>
+        <translation>저장되었습니다.</translation>
+    </message>
+    <message id="msg.file_open_fail">
+        <source>msg.file_open_fail</source>
+        <translation>파일을 쓰기 위해 열 수 없습니다.</translation>
+    </message>
+    <message id="msg.write_protected_disk">
+        <source>msg.write_protected_disk</source>
+        <translation>카드가 쓰기 보호되어 있거나 쓸 수 없습니다.</translation>
+    </message>
+    <message id="msg.cannot_format">
+        <source>msg.cannot_format</source>
+        <translation>카드를 포맷할 수 없습니다.</translation>
+    </message>
+    <message id="msg.format_complete">
+        <source>msg.format_complete</source>
+        <translation>포맷이 완료되었습니다.</translation>
+    </message>
+    <message id="msg.input_value_invalid_format">
+        <source>msg.input_value_invalid_format</source>
+        <translation>숫자를 입력하세요.</translation>
+    </message>
+    <message id="msg.gsensor_outofrange_fmt">
+        <source>msg.gsensor_outofrange_fmt</source>
+        <translation>%.2lf에서 %.2lf 사이의 값을 입력하세요.</translation>
+    </message>
+    <message id="msg.sdcard_ratio_too_low">
+        <source>msg.sdcard_ratio_too_low</source>
+        <translation>각 영역은 10퍼센트 이상이어야 합니다.</translation>
+    </message>
+    <message id="msg.memconfig_warning">
+        <source>msg.memconfig_warning</source>
+        <translation>메모리 할당을 변경하면 카메라가 카드를 포맷합니다. 먼저 녹화 파일을 백업하세요.</translation>
+    </message>
+    <message id="msg.use_external_power_10v">
+        <source>msg.use_external_power_10v</source>
+        <translation>외부 배터리를 사용할 때만 선택하세요. 10V에서 전원이 차단됩니다.</translation>
+    </message>
+    <message id="time.filesave">
+        <source>time.filesave</source>
+        <translation>시간 설정 파일이 저장되었습니다. 카드를 카메라에 넣으면 시간이 설정됩니다.</translation>
+    </message>
+    <message id="unuse">
+        <source>unuse</source>
+        <translation>사용 안 함</translation>
+    </message>
+    <message id="auto">
+        <source>auto</source>
+        <translation>자동</translation>
+    </message>
+    <message id="externpower">
+        <source>externpower</source>
+        <translation>외부 전원</translation>
+    </message>
+    <message id="insensitive">
+        <source>insensitive</source>
+        <translation>둔감</translation>
+    </message>
+    <message id="sensitive">
+        <source>sensitive</source>
+        <translation>민감</translation>
+    </message>
+    <message id="default">
+        <source>default</source>
+        <translation>기본</translation>
+    </message>
+    <message id="brightness">
+        <source>brightness</source>
+        <translation>밝기</translation>
+    </message>
+    <message id="none">
+        <source>none</source>
+        <translation>없음</translation>
+    </message>
+    <message id="mon">
+        <source>mon</source>
+        <translation>월</translation>
+    </message>
+    <message id="tue">
+        <source>tue</source>
+        <translation>화</translation>
+    </message>
+    <message id="wed">
+        <source>wed</source>
+        <translation>수</translation>
+    </message>
+    <message id="thu">
+        <source>thu</source>
+        <translation>목</translation>
+    </message>
+    <message id="fri">
+        <source>fri</source>
+        <translation>금</translation>
+    </message>
+    <message id="sat">
+        <source>sat</source>
+        <translation>토</translation>
+    </message>
+    <message id="sun">
+        <source>sun</source>
+        <translation>일</translation>
+    </message>
+    <message id="off">
+        <source>off</source>
+        <translation>끔</translation>
+    </message>
+    <message id="on">
+        <source>on</source>
+        <translation>켬</translation>
+    </message>
+    <message id="summerTime">
+        <source>summerTime</source>
+        <translation>서머타임</translation>
+    </message>
+    <message id="nSecond_fmt">
+        <source>nSecond_fmt</source>
+        <translation>%d초</translation>
+    </message>
+    <message id="nMinute_fmt">
+        <source>nMinute_fmt</source>
+        <translation>%d분</translation>
+    </message>
+    <message id="nHour_fmt">
+        <source>nHour_fmt</source>
+        <translation>%d시간</translation>
+    </message>
+    <message id="setting.basic.auto_parking_waiting_time">
+        <source>setting.basic.auto_parking_waiting_time</source>
+        <translation>주차 모드 전환 대기 시간</translation>
+    </message>
+    <message id="setting.basic.enable_gsensor">
+        <source>setting.basic.enable_gsensor</source>
+        <translation>충격 감지 사용</translation>
+    </message>
+    <message id="setting.basic.driving_impact_sensitivity">
+        <source>setting.basic.driving_impact_sensitivity</source>
+        <translation>주행 중 충격 감도</translation>
+    </message>
+    <message id="setting.basic.parking_impact_sensitivity">
+        <source>setting.basic.parking_impact_sensitivity</source>
+        <translation>주차 중 충격 감도</translation>
+    </message>
+    <message id="setting.basic.customize">
+        <source>setting.basic.customize</source>
+        <translation>사용자 설정</translation>
+    </message>
+    <message id="setting.basic.front_LED_settings">
+        <source>setting.basic.front_LED_settings</source>
+        <translation>전방 LED</translation>
+    </message>
+    <message id="setting.basic.rear_LED_settings">
+        <source>setting.basic.rear_LED_settings</source>
+        <translation>후방 LED</translation>
+    </message>
+    <message id="setting.basic.LED_use">
+        <source>setting.basic.LED_use</source>
+        <translation>사용</translation>
+    </message>
+    <message id="setting.basic.LED_notuse">
+        <source>setting.basic.LED_notuse</source>
+        <translation>사용 안 함</translation>
+    </message>
+    <message id="setting.basic.car_number_input">
+        <source>setting.basic.car_number_input</source>
+        <translation>차량 번호</translation>
+    </message>
+    <message id="setting.basic.cutoff_voltage_setting">
+        <source>setting.basic.cutoff_voltage_setting</source>
+        <translation>주차 전원 차단 설정</translation>
+    </message>
+    <message id="setting.basic.set_voltage">
+        <source>setting.basic.set_voltage</source>
+        <translation>차단 전압</translation>
+    </message>
+    <message id="setting.basic.set_timer">
+        <source>setting.basic.set_timer</source>
+        <translation>차단 타이머</translation>
+    </message>
+    <message id="setting.basic.power_guide">
+        <source>setting.basic.power_guide</source>
+        <translation>설정한 전압이나 시간에 먼저 도달하면 주차 녹화를 멈춥니다.</translation>
+    </message>
+    <message id="setting.basic.cable_voltage_loss">
+        <source>setting.basic.cable_voltage_loss</source>
+        <translation>케이블 전압 손실 보정</translation>
+    </message>
+    <message id="setting.video.front_setting">
+        <source>setting.video.front_setting</source>
+        <translation>전방 카메라</translation>
+    </message>
+    <message id="setting.video.rear_setting">
+        <source>setting.video.rear_setting</source>
+        <translation>후방 카메라</translation>
+    </message>
+    <message id="setting.motion.sensitivity">
+        <source>setting.motion.sensitivity</source>
+        <translation>동작 감지 감도</translation>
+    </message>
+    <message id="setting.aux.front_sensitivity">
+        <source>setting.aux.front_sensitivity</source>
+        <translation>전방</translation>
+    </message>
+    <message id="setting.aux.rear_sensitivity">
+        <source>setting.aux.rear_sensitivity</source>
+        <translation>후방</translation>
+    </message>
+    <message id="setting.gps.weekly_alarm">
+        <source>setting.gps.weekly_alarm</source>
+        <translation>운행 제한 요일 알림</translation>
+    </message>
+    <message id="setting.gps.speed_display">
+        <source>setting.gps.speed_display</source>
+        <translation>속도 단위</translation>
+    </message>
+    <message id="setting.gps.timezone_setting">
+        <source>setting.gps.timezone_setting</source>
+        <translation>시간대</translation>
+    </message>
+    <message id="setting.gps.osd_speed_display">
+        <source>setting.gps.osd_speed_display</source>
+        <translation>영상에 속도 표시</translation>
+    </message>
+    <message id="setting.gps.gps_on_parking_mode">
+        <source>setting.gps.gps_on_parking_mode</source>
+        <translation>주차 모드 GPS</translation>
+    </message>
+    <message id="setting.gps.gps_guide1">
+        <source>setting.gps.gps_guide1</source>
+        <translation>GPS로 카메라 시간이 맞춰지고 위치와 속도가 기록됩니다.</translation>
+    </message>
+    <message id="setting.gps.gps_speed_guide1">
+        <source>setting.gps.gps_speed_guide1</source>
+        <translation>속도 단위는 ADAS 경고 속도에도 적용됩니다.</translation>
+    </message>
+    <message id="setting.gps.gps_time_guide1">
+        <source>setting.gps.gps_time_guide1</source>
+        <translation>운행 지역의 시간대를 선택하세요.</translation>
+    </message>
+    <message id="setting.gps.gps_guide2">
+        <source>setting.gps.gps_guide2</source>
+        <translation>주차 모드에서 GPS를 끄면 전력이 절약됩니다.</translation>
+    </message>
+    <message id="setting.aux.sdcard_capacity">
+        <source>setting.aux.sdcard_capacity</source>
+        <translation>메모리 할당</translation>
+    </message>
+    <message id="setting.aux.always">
+        <source>setting.aux.always</source>
+        <translation>상시</translation>
+    </message>
+    <message id="setting.aux.motion">
+        <source>setting.aux.motion</source>
+        <translation>모션</translation>
+    </message>
+    <message id="setting.aux.event">
+        <source>setting.aux.event</source>
+        <translation>이벤트</translation>
+    </message>
+    <message id="setting.aux.auto_format_alarm">
+        <source>setting.aux.auto_format_alarm</source>
+        <translation>포맷 알림</translation>
+    </message>
+    <message id="setting.aux.auto_format_notuse">
+        <source>setting.aux.auto_format_notuse</source>
+        <translation>사용 안 함</translation>
+    </message>
+    <message id="setting.aux.auto_format_4week">
+        <source>setting.aux.auto_format_4week</source>
+        <translation>4주</translation>
+    </message>
+    <message id="setting.aux.auto_format_8week">
+        <source>setting.aux.auto_format_8week</source>
+        <translation>8주</translation>
+    </message>
+    <message id="setting.aux.auto_format_16week">
+        <source>setting.aux.auto_format_16week</source>
+        <translation>16주</translation>
+    </message>
+    <message id="setting.aux.auto_format_32week">
+        <source>setting.aux.auto_format_32week</source>
+        <translation>32주</translation>
+    </message>
+    <message id="setting.aux.wifi_start">
+        <source>setting.aux.wifi_start</source>
+        <translation>시작 시 Wi-Fi</translation>
+    </message>
+    <message id="setting.aux.wifi_start_off">
+        <source>setting.aux.wifi_start_off</source>
+        <translation>끔</translation>
+    </message>
+    <message id="setting.aux.wifi_start_on">
+        <source>setting.aux.wifi_start_on</source>
+        <translation>켬</translation>
+    </message>
+    <message id="setting.aux.country_ac_power_setting">
+        <source>setting.aux.country_ac_power_setting</source>
+        <translation>전원 주파수</translation>
+    </message>
+    <message id="setting.aux.ssid_length">
+        <source>setting.aux.ssid_length</source>
+        <translation>SSID는 5자 이상이어야 합니다.</translation>
+    </message>
+    <message id="setting.aux.ssid_invalid">
+        <source>setting.aux.ssid_invalid</source>
+        <translation>SSID에 사용할 수 없는 문자가 있습니다.</translation>
+    </message>
+    <message id="setting.aux.password_length">
+        <source>setting.aux.password_length</source>
+        <translation>비밀번호는 8자 이상이어야 합니다.</translation>
+    </message>
+    <message id="setting.aux.password_invalid">
+        <source>setting.aux.password_invalid</source>
+        <translation>비밀번호에 사용할 수 없는 문자가 있습니다.</translation>
+    </message>
+    <message id="setting.aux.mic_volume">
+        <source>setting.aux.mic_volume</source>
+        <translation>마이크</translation>
+    </message>
+    <message id="setting.aux.speaker_volume">
+        <source>setting.aux.speaker_volume</source>
+        <translation>스피커</translation>
+    </message>
+    <message id="setting.aux.volume_low">
+        <source>setting.aux.volume_low</source>
+        <translation>작게</translation>
+    </message>
+    <message id="setting.aux.volume_up">
+        <source>setting.aux.volume_up</source>
+        <translation>크게</translation>
+    </message>
+    <message id="setting.aux.enable_hourly_alarm">
+        <source>setting.aux.enable_hourly_alarm</source>
+        <translation>정시 알림 사용</translation>
+    </message>
+    <message id="setting.aux.voice_guidance_lang_setting">
+        <source>setting.aux.voice_guidance_lang_setting</source>
+        <translation>음성 안내 언어</translation>
+    </message>
+    <message id="Korean">
+        <source>Korean</source>
+        <translation>한국어</translation>
+    </message>
+    <message id="English">
+        <source>English</source>
+        <translation>영어</translation>
+    </message>
+    <message id="Japanese">
+        <source>Japanese</source>
+        <translation>일본어</translation>
+    </message>
+    <message id="Chinese">
+        <source>Chinese</source>
+        <translation>중국어</translation>
+    </message>
+    <message id="Cantonese">
+        <source>Cantonese</source>
+        <translation>광둥어</translation>
+    </message>
+    <message id="Malaysia">
+        <source>Malaysia</source>
+        <translation>말레이어</translation>
+    </message>
+    <message id="BahasaIndonesia">
+        <source>BahasaIndonesia</source>
+        <translation>인도네시아어</translation>
+    </message>
+    <message id="Thai">
+        <source>Thai</source>
+        <translation>태국어</translation>
+    </message>
+    <message id="Vietnamese">
+        <source>Vietnamese</source>
+        <translation>베트남어</translation>
+    </message>
+    <message id="French">
+        <source>French</source>
+        <translation>프랑스어</translation>
+    </message>
+    <message id="Spanish.Europe">
+        <source>Spanish.Europe</source>
+        <translation>스페인어(유럽)</translation>
+    </message>
+    <message id="Arabic">
+        <source>Arabic</source>
+        <translation>아랍어</translation>
+    </message>
+    <message id="setting.adas.ldws_sensitivity">
+        <source>setting.adas.ldws_sensitivity</source>
+        <translation>차선 이탈 경고 감도</translation>
+    </message>
+    <message id="setting.adas.ldws_speed">
+        <source>setting.adas.ldws_speed</source>
+        <translation>차선 이탈 경고 속도</translation>
+    </message>
+    <message id="setting.adas.fcws_sensitivity">
+        <source>setting.adas.fcws_sensitivity</source>
+        <translation>전방 추돌 경고 감도</translation>
+    </message>
+    <message id="setting.adas.fcws_speed">
+        <source>setting.adas.fcws_speed</source>
+        <translation>전방 추돌 경고 속도</translation>
+    </message>
+    <message id="setting.format.allocation_unit_size">
+        <source>setting.format.allocation_unit_size</source>
+        <translation>할당 단위 크기</translation>
+    </message>
+    <message id="setting.format.filesystem">
+        <source>setting.format.filesystem</source>
+        <translation>파일 시스템</translation>
+    </message>
+    <message id="setting.format.format">
+        <source>setting.format.format</source>
+        <translation>포맷</translation>
+    </message>
+    <message id="setting.flashdata.warning">
+        <source>setting.flashdata.warning</source>
+        <translation>카드에서 주행 기록 파일을 찾을 수 없습니다.</translation>
+    </message>
+    <message id="setting.obdata.index">
+        <source>setting.obdata.index</source>
+        <translation>번호</translation>
+    </message>
+    <message id="setting.obdata.seq">
+        <source>setting.obdata.seq</source>
+        <translation>순번</translation>
+    </message>
+    <message id="setting.obdata.date">
+        <source>setting.obdata.date</source>
+        <translation>날짜</translation>
+    </message>
+    <message id="setting.obdata.time">
+        <source>setting.obdata.time</source>
+        <translation>시간</translation>
+    </message>
+    <message id="setting.obdata.yoil">
+        <source>setting.obdata.yoil</source>
+        <translation>요일</translation>
+    </message>
+    <message id="setting.obdata.lat">
+        <source>setting.obdata.lat</source>
+        <translation>위도</translation>
+    </message>
+    <message id="setting.obdata.lon">
+        <source>setting.obdata.lon</source>
+        <translation>경도</translation>
+    </message>
+    <message id="setting.obdata.cur_speed">
+        <source>setting.obdata.cur_speed</source>
+        <translation>속도</translation>
+    </message>
+    <message id="setting.obdata.gps_speed">
+        <source>setting.obdata.gps_speed</source>
+        <translation>GPS 속도</translation>
+    </message>
+    <message id="setting.obdata.rpm">
+        <source>setting.obdata.rpm</source>
+        <translation>RPM</translation>
+    </message>
+    <message id="setting.obdata.driving_distance">
+        <source>setting.obdata.driving_distance</source>
+        <translation>주행 거리</translation>
+    </message>
+    <message id="setting.obdata.battery">
+        <source>setting.obdata.battery</source>
+        <translation>배터리</translation>
+    </message>
+    <message id="setting.obdata.acp">
+        <source>setting.obdata.acp</source>
+        <translation>가속 페달</translation>
+    </message>
+    <message id="setting.obdata.fbk">
+        <source>setting.obdata.fbk</source>
+        <translation>브레이크</translation>
+    </message>
+    <message id="setting.obdata.rll">
+        <source>setting.obdata.rll</source>
+        <translation>우측 신호</translation>
+    </message>
+    <message id="setting.obdata.lll">
+        <source>setting.obdata.lll</source>
+        <translation>좌측 신호</translation>
+    </message>
+    <message id="setting.obdata.swa">
+        <source>setting.obdata.swa</source>
+        <translation>조향각</translation>
+    </message>
+    <message id="setting.obdata.sbt">
+        <source>setting.obdata.sbt</source>
+        <translation>안전벨트</translation>
+    </message>
+    <message id="setting.obdata.gel">
+        <source>setting.obdata.gel</source>
+        <translation>연료</translation>
+    </message>
+    <message id="setting.obdata.gep">
+        <source>setting.obdata.gep</source>
+        <translation>기어</translation>
+    </message>
+    <message id="setting.obdata.sbk">
+        <source>setting.obdata.sbk</source>
+        <translation>주차 브레이크</translation>
+    </message>
+    <message id="setting.obdata.tpa">
+        <source>setting.obdata.tpa</source>
+        <translation>스로틀</translation>
+    </message>
+    <message id="setting.obdata.abt">
+        <source>setting.obdata.abt</source>
+        <translation>온도</translation>
+    </message>
+    <message id="setting.flashdata.index">
+        <source>setting.flashdata.index</source>
+        <translation>번호</translation>
+    </message>
+    <message id="setting.flashdata.seq">
+        <source>setting.flashdata.seq</source>
+        <translation>순번</translation>
+    </message>
+    <message id="setting.flashdata.date">
+        <source>setting.flashdata.date</source>
+        <translation>날짜</translation>
+    </message>
+    <message id="setting.flashdata.time">
+        <source>setting.flashdata.time</source>
+        <translation>시간</translation>
+    </message>
+    <message id="setting.flashdata.yoil">
+        <source>setting.flashdata.yoil</source>
+        <translation>요일</translation>
+    </message>
+    <message id="setting.flashdata.lat">
+        <source>setting.flashdata.lat</source>
+        <translation>위도</translation>
+    </message>
+    <message id="setting.flashdata.lon">
+        <source>setting.flashdata.lon</source>
+        <translation>경도</translation>
+    </message>
+    <message id="setting.flashdata.driving_distance">
+        <source>setting.flashdata.driving_distance</source>
+        <translation>주행 거리</translation>
+    </message>
+    <message id="setting.flashdata.cur_speed">
+        <source>setting.flashdata.cur_speed</source>
+        <translation>속도</translation>
+    </message>
+    <message id="setting.flashdata.max_speed">
+        <source>setting.flashdata.max_speed</source>
+        <translation>최고 속도</translation>
+    </message>
+    <message id="setting.flashdata.value">
+        <source>setting.flashdata.value</source>
+        <translation>GPS</translation>
+    </message>
+    <message id="setting.flashdata.battery">
+        <source>setting.flashdata.battery</source>
+        <translation>배터리</translation>
     </message>
 </context>
 </TS>
