@@ -1,0 +1,129 @@
+#include "CustomWindow.h"
+#include "MouseEvents.h"
+#include "ScreenExtension.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ScreenExtension;
+
+namespace {
+
+struct WindowFixture : ::testing::Test
+{
+    CustomWindow window;
+    QRect available;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QGuiApplication::primaryScreen());
+        available = QGuiApplication::primaryScreen()->availableGeometry();
+        window.resize(400, 300);
+        window.show();
+        window.move(available.left() + 100, available.top() + 100);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFixture, IsBorderlessAndCentredAtFirstShow)
+{
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    CustomWindow fresh;
+    fresh.resize(200, 100);
+    fresh.show();
+    EXPECT_EQ(fresh.geometry().center(), available.center());
+}
+
+TEST_F(WindowFixture, DragMovesFreelyButNotAboveTheVisibleArea)
+{
+    const QPoint start = window.pos();
+    mouse::press(&window, QPointF(50, 50));
+    mouse::drag(&window, QPointF(20, 70)); // 30 left, 20 down
+    EXPECT_EQ(window.pos(), start + QPoint(-30, 20));
+    mouse::drag(&window, QPointF(-1000, 50)); // far left: allowed
+    EXPECT_EQ(window.pos().x(), start.x() - 30 - 1050);
+    mouse::drag(&window, QPointF(50, -1000)); // far up: stops at the top
+    EXPECT_EQ(window.pos().y(), available.top());
+    mouse::release(&window, QPointF(50, -1000));
+
+    EXPECT_EQ(CustomWindow::constrainedOrigin(QPoint(5, 10), QRect(0, 24, 800, 600)), QPoint(5, 24));
+    EXPECT_EQ(CustomWindow::constrainedOrigin(QPoint(-900, 30), QRect(0, 24, 800, 600)), QPoint(-900, 30));
+}
+
+TEST_F(WindowFixture, FullScreenTogglesReturnToTheInitialFrame)
+{
+    QSignalSpy changed(&window, &CustomWindow::isFullScreenChanged);
+    const QRect startFrame = window.geometry();
+    window.setInitialFrame(startFrame);
+    window.move(window.pos() + QPoint(40, 40)); // moved since start-up
+
+    QTest::keyClick(&window, Qt::Key_Escape); // not in full screen: passed on
+    EXPECT_EQ(window.geometry().topLeft(), startFrame.topLeft() + QPoint(40, 40));
+    window.leaveFullscreen();
+    EXPECT_EQ(changed.size(), 0);
+
+    window.enterFullscreen();
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(window.geometry(), window.screen()->geometry());
+    window.enterFullscreen();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(window.geometry(), window.screen()->geometry());
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_EQ(window.geometry(), startFrame);
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_FALSE(changed.at(1).at(0).toBool());
+    EXPECT_EQ(presentationOptions(), PresentationOptions());
+}
+
+TEST_F(WindowFixture, FirstFullScreenWithoutInitialFrameTakesTheCurrentOne)
+{
+    const QRect before = window.geometry();
+    window.enterFullscreen();
+    EXPECT_EQ(window.initialFrame(), before);
+    window.leaveFullscreen();
+    EXPECT_EQ(window.geometry(), before);
+}
+
+TEST(ScreenExtension, MenuBarDockAndPresentationOptions)
+{
+    EXPECT_TRUE(hasMenuBar(true, true));
+    EXPECT_FALSE(hasMenuBar(false, true));
+    EXPECT_TRUE(hasMenuBar(false, false));
+
+    const QRect frame(0, 0, 1920, 1080);
+    const struct
+    {
+        QRect available;
+        bool menuBar;
+        bool dock;
+    } cases[] = {
+        {QRect(0, 24, 1920, 1056), true, false},  // menu bar only
+        {QRect(0, 24, 1920, 990), true, true},    // dock at the bottom
+        {QRect(70, 24, 1850, 1056), true, true},  // dock on the left
+        {QRect(0, 0, 1920, 1080), false, false},  // bare screen
+        {QRect(0, 24, 1920, 1056), false, true},  // no menu bar here: the 24 points are a dock
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hasDock(frame, c.available, c.menuBar), c.dock) << c.available.x() << "," << c.available.height();
+
+    const PresentationOptions none;
+    EXPECT_EQ(fullscreenPresentationOptions(none, true, false), AutoHideMenuBar | AutoHideDock);
+    EXPECT_EQ(fullscreenPresentationOptions(none, false, true), PresentationOptions(AutoHideDock));
+    EXPECT_EQ(fullscreenPresentationOptions(none, false, false), none);
+    EXPECT_EQ(nonFullscreenPresentationOptions(AutoHideMenuBar | AutoHideDock, false, true),
+              PresentationOptions(AutoHideMenuBar));
+    EXPECT_EQ(nonFullscreenPresentationOptions(AutoHideMenuBar | AutoHideDock, true, false), none);
+
+    QScreen *primary = QGuiApplication::primaryScreen();
+    EXPECT_EQ(screenWithDisplayID(displayID(primary)), primary);
+    EXPECT_TRUE(isScreen(primary, primary));
+    EXPECT_TRUE(ScreenExtension::hasMenuBar(primary));
+}
