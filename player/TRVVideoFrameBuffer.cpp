@@ -1,0 +1,94 @@
+#include "TRVVideoFrameBuffer.h"
+
+#include <algorithm>
+#include <utility>
+
+unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height)
+{
+    const unsigned pitch = width * 4;
+    // A little slack past the end: converters may write whole blocks.
+    const size_t bytes = size_t(pitch) * height + 64;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_width = width;
+    m_height = height;
+    m_pitch = pitch;
+    m_back = std::make_shared<Plane>(bytes, 0);
+    m_ready = std::make_shared<Plane>(bytes, 0);
+    m_front = std::make_shared<Plane>(bytes, 0);
+    m_visible = QSize();
+    m_fresh = false;
+    m_hasFrame = false;
+    m_firstPending = true;
+    return pitch;
+}
+
+uchar *TRVVideoFrameBuffer::backPixels()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_back ? m_back->data() : nullptr;
+}
+
+bool TRVVideoFrameBuffer::present()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_back)
+        return false;
+    std::swap(m_back, m_ready);
+    m_fresh = true;
+    m_hasFrame = true;
+    m_presented.fetch_add(1);
+    const bool first = std::exchange(m_firstPending, false);
+    if (m_notifier)
+        m_notifier();
+    return first;
+}
+
+void TRVVideoFrameBuffer::setVisibleSize(const QSize &size)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_visible = QSize(std::min<int>(size.width(), int(m_width)), std::min<int>(size.height(), int(m_height)));
+}
+
+QSize TRVVideoFrameBuffer::visibleSize() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_visible;
+}
+
+void TRVVideoFrameBuffer::clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fresh = false;
+    m_hasFrame = false;
+    m_firstPending = true;
+    m_visible = QSize();
+}
+
+void TRVVideoFrameBuffer::setFrameNotifier(std::function<void()> notifier)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_notifier = std::move(notifier);
+}
+
+TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
+{
+    std::shared_ptr<const Plane> plane;
+    QSize visible;
+    int pitch = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_hasFrame || m_visible.isEmpty())
+            return {};
+        if (m_fresh) {
+            std::swap(m_ready, m_front);
+            m_fresh = false;
+        }
+        plane = m_front;
+        visible = m_visible;
+        pitch = int(m_pitch);
+    }
+    // The decoder never writes front, and a new configure() gives fresh planes, so reading
+    // outside the lock is safe while plane is held.
+    QImage image(plane->data(), visible.width(), visible.height(), pitch, QImage::Format_RGB32);
+    return {plane, image};
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class TRVMediaPlayer;
+class TRVVideoFrameBuffer;
+
+// Shows the player's pictures: scaled to fill the view at their own aspect ratio, centred,
+// with black bars; follows every resize (full screen included). Paints on the GUI thread from
+// the frame buffer that the decoder fills, so the decoder never waits for painting.
+class TRVVideoView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVVideoView(QWidget *parent = nullptr);
+    ~TRVVideoView() override;
+
+    void setPlayer(TRVMediaPlayer *player);
+    TRVMediaPlayer *player() const { return m_player; }
+
+    // Where the picture goes inside the view (empty when there is no picture).
+    QRect pictureRect() const;
+    qint64 paintedFrames() const { return m_painted; }
+
+public slots:
+    // One picture forward while paused.
+    void frameStep();
+
+signals:
+    // The first picture after the buffer was cleared has been painted.
+    void firstFramePainted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void detach();
+
+    QPointer<TRVMediaPlayer> m_player;
+    std::shared_ptr<TRVVideoFrameBuffer> m_frames;
+    // One update() in flight at a time, however fast pictures come.
+    std::shared_ptr<std::atomic<bool>> m_updatePending;
+    QSize m_pictureSize;
+    bool m_showing = false;
+    qint64 m_painted = 0;
+};

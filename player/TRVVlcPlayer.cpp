@@ -1,0 +1,559 @@
+#include "TRVVlcPlayer.h"
+
+#include "TRVLog.h"
+#include "TRVVideoFrameBuffer.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <vlc/vlc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+static_assert(int(TRVMediaPlayer::State::Ended) == libvlc_Ended, "state numbering follows libVLC");
+static_assert(int(TRVMediaPlayer::State::Error) == libvlc_Error, "state numbering follows libVLC");
+static_assert(int(TRVMediaPlayer::State::Playing) == libvlc_Playing, "state numbering follows libVLC");
+
+namespace {
+
+// Our own notice kinds besides libVLC's event types.
+constexpr int firstFrameNotice = -1;
+
+const libvlc_event_type_t playerEvents[] = {
+    libvlc_MediaPlayerNothingSpecial, libvlc_MediaPlayerOpening,        libvlc_MediaPlayerPlaying,
+    libvlc_MediaPlayerPaused,         libvlc_MediaPlayerStopped,        libvlc_MediaPlayerEndReached,
+    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,  libvlc_MediaPlayerPositionChanged,
+    libvlc_MediaPlayerLengthChanged,  libvlc_MediaPlayerSnapshotTaken,
+};
+
+QList<QByteArray> instanceArgs(const QStringList &extraArgs)
+{
+    QList<QByteArray> args{QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
+                           QByteArrayLiteral("--no-snapshot-preview")};
+    const QString fromEnv = qEnvironmentVariable("TORVA_VLC_ARGS");
+    for (const QString &arg : fromEnv.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        args.append(arg.toLocal8Bit());
+    for (const QString &arg : extraArgs)
+        args.append(arg.toLocal8Bit());
+    return args;
+}
+
+VlcSharedInstance makeInstance(const QStringList &extraArgs)
+{
+    const QList<QByteArray> args = instanceArgs(extraArgs);
+    std::vector<const char *> argv;
+    for (const QByteArray &arg : args)
+        argv.push_back(arg.constData());
+    VlcInstancePtr instance(libvlc_new(int(argv.size()), argv.data()));
+    if (!instance)
+        TRVWarn() << "libVLC could not be started:" << QString::fromLocal8Bit(libvlc_errmsg());
+    return VlcSharedInstance(std::move(instance));
+}
+
+bool writeJpeg(const QImage &image, const QString &filePath)
+{
+    QSaveFile file(filePath);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "JPG", 92) && file.commit();
+}
+
+} // namespace
+
+// Everything here runs on libVLC's threads: read what was set up before, post, never call libVLC.
+struct TRVVlcPlayer::Callbacks
+{
+    static void onEvent(const libvlc_event_t *event, void *opaque)
+    {
+        auto *self = static_cast<TRVVlcPlayer *>(opaque);
+        Notice notice;
+        notice.type = event->type;
+        notice.generation = self->m_generation.load();
+        switch (event->type) {
+        case libvlc_MediaPlayerTimeChanged:
+            notice.value = event->u.media_player_time_changed.new_time;
+            break;
+        case libvlc_MediaPlayerPositionChanged:
+            notice.fraction = event->u.media_player_position_changed.new_position;
+            break;
+        case libvlc_MediaPlayerLengthChanged:
+            notice.value = event->u.media_player_length_changed.new_length;
+            break;
+        case libvlc_MediaPlayerSnapshotTaken:
+            notice.text = QFile::decodeName(event->u.media_player_snapshot_taken.psz_filename);
+            break;
+        default:
+            break;
+        }
+        self->post(std::move(notice));
+    }
+
+    static unsigned format(void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
+                           unsigned *lines)
+    {
+        auto *self = static_cast<TRVVlcPlayer *>(*opaque);
+        // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
+        std::memcpy(chroma, "RV32", 4);
+        pitches[0] = self->m_frames->configure(*width, *height);
+        lines[0] = *height;
+        return 1;
+    }
+
+    static void *lock(void *opaque, void **planes)
+    {
+        planes[0] = static_cast<TRVVlcPlayer *>(opaque)->m_frames->backPixels();
+        return nullptr;
+    }
+
+    static void display(void *opaque, void *)
+    {
+        auto *self = static_cast<TRVVlcPlayer *>(opaque);
+        if (self->m_frames->present()) {
+            Notice notice;
+            notice.type = firstFrameNotice;
+            notice.generation = self->m_generation.load();
+            self->post(std::move(notice));
+        }
+    }
+};
+
+TRVVlcPlayer::TRVVlcPlayer(QObject *parent)
+    : TRVMediaPlayer(parent)
+{
+    init(sharedInstance());
+}
+
+TRVVlcPlayer::TRVVlcPlayer(const QStringList &extraArgs, QObject *parent)
+    : TRVMediaPlayer(parent)
+{
+    init(makeInstance(extraArgs));
+}
+
+TRVVlcPlayer::~TRVVlcPlayer()
+{
+    detachCallbacks();
+    m_player.reset();
+    m_media.reset();
+    m_instance.reset();
+}
+
+VlcSharedInstance TRVVlcPlayer::sharedInstance()
+{
+    // Lives while a player uses it.
+    static std::weak_ptr<libvlc_instance_t> shared;
+    VlcSharedInstance instance = shared.lock();
+    if (!instance) {
+        instance = makeInstance({});
+        shared = instance;
+    }
+    return instance;
+}
+
+void TRVVlcPlayer::init(VlcSharedInstance instance)
+{
+    m_frames = std::make_shared<TRVVideoFrameBuffer>();
+    m_instance = std::move(instance);
+    if (!m_instance)
+        return;
+    m_player.reset(libvlc_media_player_new(m_instance.get()));
+    if (m_player)
+        attachCallbacks();
+}
+
+void TRVVlcPlayer::attachCallbacks()
+{
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
+    for (libvlc_event_type_t type : playerEvents)
+        libvlc_event_attach(events, type, &Callbacks::onEvent, this);
+    // Video callbacks rather than a native window: they work the same on X11, Wayland and
+    // offscreen, and cost little. Measured on 1080p30 H.264 (bench/playback, 2 cores via
+    // taskset): see the benchmark's README for the numbers behind this choice.
+    libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
+    libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, this);
+}
+
+void TRVVlcPlayer::detachCallbacks()
+{
+    if (!m_player)
+        return;
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
+    for (libvlc_event_type_t type : playerEvents)
+        libvlc_event_detach(events, type, &Callbacks::onEvent, this);
+    // Stopping joins the decoder and the video output, so no video callback runs after this.
+    libvlc_media_player_stop(m_player.get());
+    libvlc_video_set_callbacks(m_player.get(), nullptr, nullptr, nullptr, nullptr);
+    libvlc_video_set_format_callbacks(m_player.get(), nullptr, nullptr);
+}
+
+void TRVVlcPlayer::post(Notice notice)
+{
+    QMetaObject::invokeMethod(
+        this, [this, notice = std::move(notice)] { deliver(notice); }, Qt::QueuedConnection);
+}
+
+void TRVVlcPlayer::deliver(const Notice &notice)
+{
+    if (notice.type == libvlc_MediaPlayerSnapshotTaken) {
+        finishSnapshot(notice.text); // the request outlives a change of item
+        return;
+    }
+    if (notice.generation != m_generation.load())
+        return; // raised for an item that has been replaced since
+    switch (notice.type) {
+    case firstFrameNotice:
+        m_frames->setVisibleSize(videoSize());
+        emit firstFrameShown();
+        break;
+    case libvlc_MediaPlayerNothingSpecial:
+        emit stateChanged(State::NothingSpecial);
+        break;
+    case libvlc_MediaPlayerOpening:
+        emit stateChanged(State::Opening);
+        break;
+    case libvlc_MediaPlayerPlaying:
+        applyAudioSettings(); // a new sound output starts at its own volume
+        emit stateChanged(State::Playing);
+        emit playing();
+        break;
+    case libvlc_MediaPlayerPaused:
+        emit stateChanged(State::Paused);
+        emit paused();
+        break;
+    case libvlc_MediaPlayerStopped:
+        emit stateChanged(State::Stopped);
+        emit stopped();
+        break;
+    case libvlc_MediaPlayerEndReached:
+        emit stateChanged(State::Ended);
+        emit endReached();
+        break;
+    case libvlc_MediaPlayerEncounteredError:
+        TRVWarn() << "playback failed:" << m_path;
+        emit stateChanged(State::Error);
+        emit encounteredError();
+        break;
+    case libvlc_MediaPlayerTimeChanged:
+        emit timeChanged(notice.value);
+        break;
+    case libvlc_MediaPlayerPositionChanged:
+        emit positionChanged(notice.fraction);
+        break;
+    case libvlc_MediaPlayerLengthChanged:
+        emit lengthChanged(notice.value);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TRVVlcPlayer::load(const QString &filePath)
+{
+    if (!m_player || filePath.isEmpty())
+        return false;
+    releaseMedia();
+    VlcMediaPtr media(libvlc_media_new_path(m_instance.get(), QFile::encodeName(filePath).constData()));
+    if (!media)
+        return false;
+    libvlc_media_player_set_media(m_player.get(), media.get());
+    m_media = std::move(media);
+    m_path = filePath;
+    return true;
+}
+
+void TRVVlcPlayer::unload()
+{
+    releaseMedia();
+}
+
+void TRVVlcPlayer::releaseMedia()
+{
+    if (!m_player)
+        return;
+    // stop() returns once the old item's threads have ended, so every notice it raised is
+    // already tagged with the old generation when the generation moves on.
+    libvlc_media_player_stop(m_player.get());
+    m_generation.fetch_add(1);
+    libvlc_media_player_set_media(m_player.get(), nullptr);
+    m_media.reset();
+    m_path.clear();
+    m_pendingTime.reset();
+    m_pendingPosition.reset();
+    m_frames->clear();
+}
+
+QUrl TRVVlcPlayer::mediaUrl() const
+{
+    return m_path.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_path);
+}
+
+bool TRVVlcPlayer::hasRunningInput() const
+{
+    switch (state()) {
+    case State::Opening:
+    case State::Buffering:
+    case State::Playing:
+    case State::Paused:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TRVVlcPlayer::play()
+{
+    if (!m_player || !m_media)
+        return;
+    // At the end (or after an error) libVLC keeps the finished input and ignores play.
+    const State current = state();
+    if (current == State::Ended || current == State::Error)
+        libvlc_media_player_stop(m_player.get());
+    libvlc_media_player_play(m_player.get());
+    if (m_pendingTime)
+        libvlc_media_player_set_time(m_player.get(), *m_pendingTime);
+    else if (m_pendingPosition)
+        libvlc_media_player_set_position(m_player.get(), *m_pendingPosition);
+    m_pendingTime.reset();
+    m_pendingPosition.reset();
+}
+
+void TRVVlcPlayer::pause()
+{
+    if (m_player && m_media)
+        libvlc_media_player_set_pause(m_player.get(), 1);
+}
+
+void TRVVlcPlayer::stop()
+{
+    if (!m_player)
+        return;
+    libvlc_media_player_stop(m_player.get());
+    m_pendingTime.reset();
+    m_pendingPosition.reset();
+}
+
+void TRVVlcPlayer::nextFrame()
+{
+    if (m_player && m_media)
+        libvlc_media_player_next_frame(m_player.get());
+}
+
+bool TRVVlcPlayer::isPlaying() const
+{
+    return m_player && m_media && libvlc_media_player_is_playing(m_player.get()) != 0;
+}
+
+TRVMediaPlayer::State TRVVlcPlayer::state() const
+{
+    if (!m_player)
+        return State::NothingSpecial;
+    return State(libvlc_media_player_get_state(m_player.get()));
+}
+
+float TRVVlcPlayer::position() const
+{
+    if (!m_player || !m_media)
+        return 0.0f;
+    // The last picture of a file starts a frame before its length; at the end the whole file
+    // has been played.
+    if (state() == State::Ended)
+        return 1.0f;
+    return std::clamp(libvlc_media_player_get_position(m_player.get()), 0.0f, 1.0f);
+}
+
+void TRVVlcPlayer::setPosition(float position)
+{
+    if (!m_player || !m_media)
+        return;
+    position = std::clamp(position, 0.0f, 1.0f);
+    if (hasRunningInput()) {
+        libvlc_media_player_set_position(m_player.get(), position);
+    } else {
+        m_pendingPosition = position;
+        m_pendingTime.reset();
+    }
+}
+
+qint64 TRVVlcPlayer::time() const
+{
+    if (!m_player || !m_media)
+        return 0;
+    if (state() == State::Ended)
+        return length();
+    return std::max<qint64>(0, libvlc_media_player_get_time(m_player.get()));
+}
+
+void TRVVlcPlayer::setTime(qint64 ms)
+{
+    if (!m_player || !m_media)
+        return;
+    ms = std::max<qint64>(0, ms);
+    if (hasRunningInput()) {
+        libvlc_media_player_set_time(m_player.get(), ms);
+    } else {
+        m_pendingTime = ms;
+        m_pendingPosition.reset();
+    }
+}
+
+qint64 TRVVlcPlayer::length() const
+{
+    if (!m_player || !m_media)
+        return 0;
+    return std::max<qint64>(0, libvlc_media_player_get_length(m_player.get()));
+}
+
+qint64 TRVVlcPlayer::remainingTime() const
+{
+    return std::min<qint64>(0, time() - length());
+}
+
+void TRVVlcPlayer::jumpForward(int seconds)
+{
+    const qint64 len = length();
+    qint64 target = time() + qint64(seconds) * 1000;
+    if (len > 0)
+        target = std::min(target, len);
+    setTime(target);
+}
+
+void TRVVlcPlayer::jumpBackward(int seconds)
+{
+    setTime(time() - qint64(seconds) * 1000);
+}
+
+float TRVVlcPlayer::rate() const
+{
+    return m_player ? libvlc_media_player_get_rate(m_player.get()) : 1.0f;
+}
+
+void TRVVlcPlayer::setRate(float rate)
+{
+    if (m_player && rate > 0)
+        libvlc_media_player_set_rate(m_player.get(), rate);
+}
+
+bool TRVVlcPlayer::hasVideoOut() const
+{
+    return m_player && m_media && libvlc_media_player_has_vout(m_player.get()) > 0;
+}
+
+QSize TRVVlcPlayer::videoSize() const
+{
+    unsigned width = 0, height = 0;
+    if (!hasVideoOut() || libvlc_video_get_size(m_player.get(), 0, &width, &height) != 0)
+        return {};
+    return QSize(int(width), int(height));
+}
+
+QList<TRVMediaPlayer::AudioTrack> TRVVlcPlayer::audioTracks() const
+{
+    QList<AudioTrack> tracks;
+    if (!m_player || !m_media)
+        return tracks;
+    libvlc_track_description_t *list = libvlc_audio_get_track_description(m_player.get());
+    for (const libvlc_track_description_t *t = list; t; t = t->p_next) {
+        if (t->i_id >= 0) // -1 is the "disable" choice
+            tracks.append({t->i_id, QString::fromUtf8(t->psz_name ? t->psz_name : "")});
+    }
+    if (list)
+        libvlc_track_description_list_release(list);
+    return tracks;
+}
+
+int TRVVlcPlayer::audioTrackCount() const
+{
+    return int(audioTracks().size());
+}
+
+int TRVVlcPlayer::audioTrack() const
+{
+    return m_player ? libvlc_audio_get_track(m_player.get()) : -1;
+}
+
+bool TRVVlcPlayer::setAudioTrack(int id)
+{
+    return m_player && libvlc_audio_set_track(m_player.get(), id) == 0;
+}
+
+void TRVVlcPlayer::setMuted(bool muted)
+{
+    m_muted = muted;
+    if (m_player)
+        libvlc_audio_set_mute(m_player.get(), muted ? 1 : 0);
+}
+
+void TRVVlcPlayer::setVolume(int volume)
+{
+    m_volume = std::clamp(volume, 0, maxVolume);
+    if (m_player)
+        libvlc_audio_set_volume(m_player.get(), m_volume);
+}
+
+TRVVlcPlayer::PictureStats TRVVlcPlayer::pictureStats() const
+{
+    libvlc_media_stats_t stats{};
+    if (!m_media || !libvlc_media_get_stats(m_media.get(), &stats))
+        return {};
+    return {stats.i_decoded_video, stats.i_displayed_pictures, stats.i_lost_pictures};
+}
+
+void TRVVlcPlayer::applyAudioSettings()
+{
+    libvlc_audio_set_volume(m_player.get(), m_volume);
+    libvlc_audio_set_mute(m_player.get(), m_muted ? 1 : 0);
+}
+
+bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
+{
+    if (filePath.isEmpty() || !hasVideoOut() || !m_snapshotDir.isValid())
+        return false;
+    // libVLC always writes PNG, whatever the name; it is converted when it is complete.
+    const QString libraryFile =
+        m_snapshotDir.filePath(QStringLiteral("snapshot-%1.png").arg(++m_snapshotSerial));
+    const unsigned width = unsigned(std::max(0, size.width()));
+    const unsigned height = unsigned(std::max(0, size.height()));
+    if (libvlc_video_take_snapshot(m_player.get(), 0, QFile::encodeName(libraryFile).constData(), width, height)
+        != 0)
+        return false;
+    m_pendingSnapshots.insert(libraryFile, filePath);
+    return true;
+}
+
+void TRVVlcPlayer::finishSnapshot(const QString &libraryFile)
+{
+    if (!m_pendingSnapshots.contains(libraryFile))
+        return;
+    const QString target = m_pendingSnapshots.take(libraryFile);
+    const QImage image(libraryFile);
+    const bool ok = !image.isNull() && writeJpeg(image, target);
+    QFile::remove(libraryFile);
+    if (!ok)
+        TRVWarn() << "snapshot not written:" << target;
+    emit snapshotTaken(target, ok);
+}
+
+bool TRVVlcPlayer::saveSnapshot(const QString &filePath, int timeoutMs, const QSize &size)
+{
+    if (!snapshot(filePath, size))
+        return false;
+    QEventLoop loop;
+    bool done = false;
+    bool result = false;
+    const QMetaObject::Connection connection =
+        connect(this, &TRVMediaPlayer::snapshotTaken, &loop, [&](const QString &path, bool ok) {
+            if (path != filePath)
+                return;
+            done = true;
+            result = ok;
+            loop.quit();
+        });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    disconnect(connection);
+    return result;
+}

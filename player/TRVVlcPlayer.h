@@ -1,0 +1,119 @@
+#pragma once
+
+#include "TRVMediaPlayer.h"
+#include "VlcHandles.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <optional>
+
+// TRVMediaPlayer on libVLC 3. Decoded pictures go through libVLC's video callbacks into
+// frameBuffer(); libVLC's notices are raised on its own threads and only posted from there,
+// tagged with the load generation, to be turned into signals on the owner's thread.
+class TRVVlcPlayer : public TRVMediaPlayer
+{
+    Q_OBJECT
+public:
+    // Uses the application's shared libVLC instance.
+    explicit TRVVlcPlayer(QObject *parent = nullptr);
+    // Uses an instance of its own, made with extra command-line options (e.g. "--aout=dummy").
+    explicit TRVVlcPlayer(const QStringList &extraArgs, QObject *parent = nullptr);
+    ~TRVVlcPlayer() override;
+
+    // The instance all default-constructed players share, made on first use with the options
+    // "--no-video-title-show", "--quiet", "--no-snapshot-preview" and those in the environment
+    // variable TORVA_VLC_ARGS (separated by spaces). Null when libVLC cannot start.
+    static VlcSharedInstance sharedInstance();
+    // False when libVLC could not be started; every operation is then a no-op.
+    bool isValid() const { return m_player != nullptr; }
+
+    // libVLC's picture counters of the loaded item (updated about once a second while playing).
+    struct PictureStats
+    {
+        int decoded = 0;
+        int displayed = 0;
+        int lost = 0;
+    };
+    PictureStats pictureStats() const;
+
+    bool load(const QString &filePath) override;
+    void unload() override;
+    bool hasMedia() const override { return m_media != nullptr; }
+    QString mediaPath() const override { return m_path; }
+    QUrl mediaUrl() const override;
+    quint64 generation() const override { return m_generation.load(); }
+
+    void play() override;
+    void pause() override;
+    void stop() override;
+    void nextFrame() override;
+    bool isPlaying() const override;
+    State state() const override;
+
+    float position() const override;
+    void setPosition(float position) override;
+    qint64 time() const override;
+    void setTime(qint64 ms) override;
+    qint64 length() const override;
+    qint64 remainingTime() const override;
+    void jumpForward(int seconds) override;
+    void jumpBackward(int seconds) override;
+
+    float rate() const override;
+    void setRate(float rate) override;
+
+    bool hasVideoOut() const override;
+    QSize videoSize() const override;
+    std::shared_ptr<TRVVideoFrameBuffer> frameBuffer() const override { return m_frames; }
+
+    QList<AudioTrack> audioTracks() const override;
+    int audioTrackCount() const override;
+    int audioTrack() const override;
+    bool setAudioTrack(int id) override;
+    bool isMuted() const override { return m_muted; }
+    void setMuted(bool muted) override;
+    int volume() const override { return m_volume; }
+    void setVolume(int volume) override;
+
+    bool snapshot(const QString &filePath, const QSize &size = QSize()) override;
+    bool saveSnapshot(const QString &filePath, int timeoutMs = 5000, const QSize &size = QSize()) override;
+
+private:
+    struct Callbacks; // libVLC's entry points, in the .cpp
+    struct Notice
+    {
+        int type = 0;
+        quint64 generation = 0;
+        qint64 value = 0;
+        float fraction = 0;
+        QString text;
+    };
+
+    void init(VlcSharedInstance instance);
+    void attachCallbacks();
+    void detachCallbacks();
+    void releaseMedia();
+    bool hasRunningInput() const;
+    void post(Notice notice);
+    void deliver(const Notice &notice);
+    void finishSnapshot(const QString &libraryFile);
+    void applyAudioSettings();
+
+    VlcSharedInstance m_instance;
+    VlcPlayerPtr m_player;
+    VlcMediaPtr m_media;
+    QString m_path;
+    std::atomic<quint64> m_generation{0};
+    std::shared_ptr<TRVVideoFrameBuffer> m_frames;
+    int m_volume = 100;
+    bool m_muted = false;
+    // A seek asked for while no input runs (stopped or ended), applied by the next play().
+    std::optional<qint64> m_pendingTime;
+    std::optional<float> m_pendingPosition;
+    QTemporaryDir m_snapshotDir; // private (0700): libVLC writes PNG there, we convert to JPEG
+    int m_snapshotSerial = 0;
+    QHash<QString, QString> m_pendingSnapshots; // libVLC's file -> requested file
+};

@@ -1,0 +1,117 @@
+#include "PlayerClips.h"
+#include "TRVVideoFrameBuffer.h"
+#include "TRVVideoView.h"
+#include "TRVVlcPlayer.h"
+#include "TestSupport.h"
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using testsupport::waitUntil;
+
+namespace {
+
+bool isBlack(QRgb c)
+{
+    return qRed(c) < 16 && qGreen(c) < 16 && qBlue(c) < 16;
+}
+
+int nonBlackPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4)
+        for (int x = area.left(); x <= area.right(); x += 4)
+            count += isBlack(image.pixel(x, y)) ? 0 : 1;
+    return count;
+}
+
+class VideoViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(clips.ok);
+        view.resize(400, 400);
+        view.setPlayer(&player);
+        view.show();
+    }
+
+    const PlayerClips &clips = PlayerClips::get();
+    TRVVlcPlayer player{PlayerClips::vlcArgs()};
+    TRVVideoView view;
+};
+
+} // namespace
+
+TEST_F(VideoViewTest, BlackWithoutPicture)
+{
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(nonBlackPixels(shot, shot.rect()), 0);
+    EXPECT_TRUE(view.pictureRect().isEmpty());
+}
+
+TEST_F(VideoViewTest, PictureFillsAtItsAspectRatioAndFollowsResizes)
+{
+    QSignalSpy painted(&view, &TRVVideoView::firstFramePainted);
+    ASSERT_TRUE(player.load(clips.withSound));
+    player.play();
+    ASSERT_TRUE(painted.wait(10000));
+
+    const struct
+    {
+        QSize viewSize;
+        QRect picture; // 16:9 letterboxed and centred
+    } cases[] = {
+        {{400, 400}, {0, 87, 400, 225}},   // bars above and below
+        {{800, 200}, {222, 0, 355, 200}},  // bars left and right
+        {{1280, 720}, {0, 0, 1280, 720}},  // fills exactly
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.viewSize.width());
+        view.resize(c.viewSize);
+        const QImage shot = view.grab().toImage();
+        ASSERT_EQ(view.pictureRect(), c.picture);
+        EXPECT_GT(nonBlackPixels(shot, c.picture.adjusted(4, 4, -4, -4)), 50);
+        const QRegion bars = QRegion(shot.rect()).subtracted(c.picture);
+        for (const QRect &bar : bars)
+            EXPECT_EQ(nonBlackPixels(shot, bar), 0);
+    }
+}
+
+TEST_F(VideoViewTest, FollowsANewRecordingAndStepsFramesWhilePaused)
+{
+    QSignalSpy painted(&view, &TRVVideoView::firstFramePainted);
+    ASSERT_TRUE(player.load(clips.withSound));
+    player.play();
+    ASSERT_TRUE(painted.wait(10000));
+
+    // A 4:3 recording replaces the 16:9 one.
+    ASSERT_TRUE(player.load(clips.silent));
+    EXPECT_EQ(nonBlackPixels(view.grab().toImage(), view.rect()), 0); // the old picture is gone
+    player.play();
+    ASSERT_TRUE(painted.wait(10000));
+    EXPECT_EQ(view.pictureRect(), QRect(0, 50, 400, 300));
+
+    QSignalSpy paused(&player, &TRVMediaPlayer::paused);
+    player.pause();
+    ASSERT_TRUE(paused.wait(5000));
+    const qint64 before = player.frameBuffer()->presentedFrames();
+    view.frameStep();
+    EXPECT_TRUE(waitUntil([&] { return player.frameBuffer()->presentedFrames() > before; }, 5000));
+    EXPECT_EQ(player.state(), TRVMediaPlayer::State::Paused);
+}
+
+TEST_F(VideoViewTest, OutlivesItsPlayer)
+{
+    QSignalSpy painted(&view, &TRVVideoView::firstFramePainted);
+    auto other = std::make_unique<TRVVlcPlayer>(PlayerClips::vlcArgs());
+    view.setPlayer(other.get());
+    ASSERT_TRUE(other->load(clips.silent));
+    other->play();
+    ASSERT_TRUE(painted.wait(10000));
+    other.reset();
+    EXPECT_EQ(view.player(), nullptr);
+    view.grab(); // paints the last picture, no crash
+}
