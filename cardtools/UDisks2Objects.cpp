@@ -102,11 +102,13 @@ QList<MountedVolume> mountedVolumesFromObjects(const UDisks2ManagedObjects &obje
         if (mountPoints.isEmpty())
             continue;
         const QVariantMap block = interfaces.value(kBlockInterface);
+        // No drive (loop devices, a drive that went away): nothing to tell about it.
         const QString drivePath = pathValue(block, QStringLiteral("Drive"));
+        if (drivePath.isEmpty())
+            continue;
         const auto driveObject = objects.constFind(QDBusObjectPath(drivePath));
-        if (drivePath.isEmpty() || driveObject == objects.cend()
-            || !driveObject.value().contains(kDriveInterface))
-            continue; // no drive (loop devices, a drive that went away): nothing to tell about it
+        if (driveObject == objects.cend() || !driveObject.value().contains(kDriveInterface))
+            continue;
         const QVariantMap drive = driveObject.value().value(kDriveInterface);
 
         MountedVolume volume;

@@ -1,0 +1,136 @@
+#include "UDisks2StandIn.h"
+
+#include "UDisks2Objects.h"
+
+#include <QByteArrayList>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QJsonObject readFixture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray nulTerminated(const QString &text)
+{
+    return text.toUtf8() + '\0';
+}
+
+QVariant typedValue(const QString &name, const QJsonValue &value)
+{
+    if (name == QLatin1String("Device") && value.isString())
+        return nulTerminated(value.toString());
+    if (name == QLatin1String("MountPoints") && value.isArray()) {
+        QByteArrayList mountPoints;
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &entry : array)
+            mountPoints.append(nulTerminated(entry.toString()));
+        return QVariant::fromValue(mountPoints);
+    }
+    if (name == QLatin1String("Size") && value.isDouble())
+        return QVariant::fromValue(qulonglong(value.toDouble()));
+    if (name == QLatin1String("Number") && value.isDouble())
+        return QVariant::fromValue(uint(value.toDouble()));
+    if (name == QLatin1String("Drive") && value.isString())
+        return QVariant::fromValue(QDBusObjectPath(value.toString()));
+    return value.toVariant();
+}
+
+UDisks2ManagedObjects objectsFromFixture(const QJsonObject &fixture)
+{
+    UDisks2ManagedObjects objects;
+    const QJsonObject all = fixture.value(QStringLiteral("objects")).toObject();
+    for (auto object = all.begin(); object != all.end(); ++object) {
+        UDisks2InterfaceMap interfaces;
+        const QJsonObject jsonInterfaces = object.value().toObject();
+        for (auto iface = jsonInterfaces.begin(); iface != jsonInterfaces.end(); ++iface) {
+            QVariantMap properties;
+            const QJsonObject jsonProperties = iface.value().toObject();
+            for (auto property = jsonProperties.begin(); property != jsonProperties.end(); ++property)
+                properties.insert(property.key(), typedValue(property.key(), property.value()));
+            interfaces.insert(iface.key(), properties);
+        }
+        objects.insert(QDBusObjectPath(object.key()), interfaces);
+    }
+    return objects;
+}
+
+} // namespace
+
+UDisks2StandIn::UDisks2StandIn(const QString &fixturePath, int replyDelayMs, QObject *parent)
+    : QDBusVirtualObject(parent)
+    , m_fixturePath(fixturePath)
+    , m_replyDelayMs(replyDelayMs)
+{
+    registerUDisks2Types();
+}
+
+QString UDisks2StandIn::introspect(const QString &) const
+{
+    return QString();
+}
+
+bool UDisks2StandIn::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (message.member() == QLatin1String("GetManagedObjects")
+        && message.interface() == QLatin1String("org.freedesktop.DBus.ObjectManager")) {
+        replyManagedObjects(message, connection);
+        return true;
+    }
+    if (message.member() == QLatin1String("SetLabel")
+        && message.interface() == QLatin1String("org.freedesktop.UDisks2.Filesystem")) {
+        setLabel(message, connection);
+        return true;
+    }
+    return false;
+}
+
+void UDisks2StandIn::replyManagedObjects(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    // Tells the test that a query has arrived (for stopping the bus while it is pending).
+    std::fputs("query\n", stdout);
+    std::fflush(stdout);
+    message.setDelayedReply(true);
+    const QDBusMessage reply = message.createReply(
+        QVariant::fromValue(objectsFromFixture(readFixture(m_fixturePath))));
+    QDBusConnection bus = connection;
+    QTimer::singleShot(m_replyDelayMs, this, [bus, reply]() mutable { bus.send(reply); });
+}
+
+void UDisks2StandIn::setLabel(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    QJsonObject fixture = readFixture(m_fixturePath);
+    QJsonObject objects = fixture.value(QStringLiteral("objects")).toObject();
+    QJsonObject interfaces = objects.value(message.path()).toObject();
+    const QString blockName = QStringLiteral("org.freedesktop.UDisks2.Block");
+    if (!interfaces.contains(QStringLiteral("org.freedesktop.UDisks2.Filesystem"))
+        || message.arguments().isEmpty()) {
+        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.Failed"),
+                                                 QStringLiteral("not a filesystem")));
+        return;
+    }
+    QJsonObject block = interfaces.value(blockName).toObject();
+    block.insert(QStringLiteral("IdLabel"), message.arguments().first().toString());
+    interfaces.insert(blockName, block);
+    objects.insert(message.path(), interfaces);
+    fixture.insert(QStringLiteral("objects"), objects);
+    QSaveFile file(m_fixturePath);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(fixture).toJson());
+        file.commit();
+    }
+    connection.send(message.createReply());
+}

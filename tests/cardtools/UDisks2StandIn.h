@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDBusVirtualObject>
+#include <QString>
+
+// A small UDisks2 for tests: answers ObjectManager.GetManagedObjects from a JSON file that is read
+// afresh on every call, and Filesystem.SetLabel by writing the new label back into that file.
+//
+// File: {"objects": {PATH: {INTERFACE: {PROPERTY: VALUE}}}}. Known properties get UDisks2's types
+// (Device "ay", MountPoints "aay", Size "t", Drive "o", Number "u"); a value of another JSON type is
+// sent as it stands, which lets tests send mistyped properties.
+class UDisks2StandIn : public QDBusVirtualObject
+{
+    Q_OBJECT
+public:
+    UDisks2StandIn(const QString &fixturePath, int replyDelayMs, QObject *parent = nullptr);
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+private:
+    void replyManagedObjects(const QDBusMessage &message, const QDBusConnection &connection);
+    void setLabel(const QDBusMessage &message, const QDBusConnection &connection);
+
+    QString m_fixturePath;
+    int m_replyDelayMs;
+};
