@@ -4,18 +4,20 @@
 #include <QFile>
 #include <QTranslator>
 
+namespace {
+QTranslator *translator = nullptr;
+}
+
 QString trText(const char *key)
 {
-    const QString text = qtTrId(key);
-    // qtTrId answers the id itself when the table has no entry.
-    if (text == QLatin1String(key))
+    // Asked directly, the table answers an empty text for a missing id (qtTrId would answer the id).
+    if (!translator || !key)
         return QString();
-    return text;
+    return translator->translate(nullptr, key);
 }
 
 bool installTexts(const QString &language)
 {
-    static QTranslator *translator = nullptr;
     auto *next = new QTranslator(QCoreApplication::instance());
     if (!next->load(QStringLiteral(":/i18n/InfoPlist_%1.qm").arg(language))) {
         delete next;
@@ -34,8 +36,16 @@ QPixmap imageNamed(const QString &name)
 {
     if (name.isEmpty())
         return QPixmap();
+    // Names may carry the type they were drawn in ("record_p.png", "blueProgress.tif").
+    QString base = name;
+    for (const char *ext : { ".png", ".tif", ".tiff", ".svg" }) {
+        if (base.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
+            base.chop(int(qstrlen(ext)));
+            break;
+        }
+    }
     for (const char *suffix : { ".png", ".svg" }) {
-        const QString path = QStringLiteral(":/images/") + name + QLatin1String(suffix);
+        const QString path = QStringLiteral(":/images/") + base + QLatin1String(suffix);
         if (QFile::exists(path))
             return QPixmap(path);
     }
