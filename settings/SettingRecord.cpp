@@ -76,8 +76,11 @@ bool recordFromBytes(const QByteArray &bytes, _FILEDATA &record)
 
 quint32 computeSettingChecksum(const _FILEDATA &record)
 {
-    // Over the stored bytes, so that text words count as the camera reads them.
-    const QByteArray bytes = recordToBytes(record);
+    // Over the stored bytes, so that text words count as the camera reads them; the checksum word
+    // itself counts as zero, as it is while the save computes it.
+    _FILEDATA copy = record;
+    copy.checksum = 0;
+    const QByteArray bytes = recordToBytes(copy);
     quint32 sum = 0;
     for (int word = kChecksumFirstWord; word <= kChecksumLastWord; ++word)
         sum ^= qFromLittleEndian<quint32>(bytes.constData() + word * 4);

@@ -244,7 +244,8 @@ QByteArray recordToBytes(const _FILEDATA &record);
 // Fills the record from the 500 stored bytes; false (record untouched) for any other size.
 bool recordFromBytes(const QByteArray &bytes, _FILEDATA &record);
 
-// Exclusive-or of the stored words 1 to 124 (word 1 is the checksum itself).
+// The checksum the save stores: exclusive-or of the stored words 1 to 124 with word 1 (the
+// checksum itself) taken as zero. A saved record's checksum equals it.
 quint32 computeSettingChecksum(const _FILEDATA &record);
 
 // Fix-ups applied just before saving: the plate flag, then the checksum.

@@ -1,0 +1,97 @@
+#include "TRVCarNumberTextField.h"
+#include "TRVTexts.h"
+#include "TRVValidator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Answer { Nothing, InvalidFormat, OutOfRange };
+
+std::optional<QString> expected(Answer answer)
+{
+    switch (answer) {
+    case Answer::Nothing:
+        return std::nullopt;
+    case Answer::InvalidFormat:
+        return trText("msg.input_value_invalid_format");
+    case Answer::OutOfRange:
+        return TRVValidator::formatBounds(trText("msg.gsensor_outofrange_fmt"), 0.05, 1.5);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(TRVValidator, GsensorThreshold)
+{
+    const struct { const char *text; Answer answer; } cases[] = {
+        { "0.05", Answer::Nothing },      { "1.5", Answer::Nothing },        { "0.7", Answer::Nothing },
+        { " 0.7", Answer::Nothing },      { "0.7g", Answer::Nothing },       { "", Answer::Nothing },
+        { ".5", Answer::Nothing },        { "1.", Answer::Nothing },         { "0.04", Answer::OutOfRange },
+        { "1.51", Answer::OutOfRange },   { "-1", Answer::OutOfRange },      { "1e400", Answer::OutOfRange },
+        { "1e-400", Answer::OutOfRange }, { "abc", Answer::InvalidFormat },  { "g0.5", Answer::InvalidFormat },
+        { "nan", Answer::InvalidFormat }, { "inf", Answer::InvalidFormat },  { "0x1", Answer::OutOfRange },
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> answer = TRVValidator::validateGsensorThreshold(QLatin1String(c.text));
+        EXPECT_EQ(answer, expected(c.answer)) << c.text;
+    }
+    EXPECT_EQ(TRVValidator::validateGsensorThreshold(QString()), std::nullopt);
+}
+
+TEST(TRVValidator, BoundsGoIntoTheMessageFormat)
+{
+    const struct { const char *format; const char *result; } cases[] = {
+        { "Enter %.2lf to %.2lf g.", "Enter 0.05 to 1.50 g." },
+        { "Between %lf and %lf", "Between 0.050000 and 1.500000" },
+        { "Range %1 - %2 g", "Range 0.05 - 1.5 g" },
+        { "%s %d %n %g %g %g 100%%", "%s %d %n 0.05 1.5 %g 100%" },
+        { "", "" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TRVValidator::formatBounds(QLatin1String(c.format), 0.05, 1.5), QLatin1String(c.result)) << c.format;
+}
+
+TEST(TRVValidator, SDCardSizeRatio)
+{
+    const std::optional<QString> tooLow = trText("msg.sdcard_ratio_too_low");
+    EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(9), tooLow);
+    EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(-5), tooLow);
+    EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(10), std::nullopt);
+    EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(100), std::nullopt);
+}
+
+TEST(TRVCarNumberTextField, KeepsEightAsciiLettersAndDigits)
+{
+    const struct { QString typed; QString kept; } cases[] = {
+        { QStringLiteral("12 ab-34 56"), QStringLiteral("12ab3456") },
+        { QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGH") },
+        { QString::fromUtf8("서울12가3456"), QStringLiteral("123456") },
+        { QString::fromUtf8("가나다"), QString() },
+        { QString::fromUtf8("Ａ１éz9"), QStringLiteral("z9") },
+        { QString(), QString() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TRVCarNumberTextField::filteredCarNumber(c.typed), c.kept) << qPrintable(c.typed);
+}
+
+TEST(TRVCarNumberTextField, FiltersWhenEditingEnds)
+{
+    TRVCarNumberTextField field;
+    QString finishedText;
+    QObject::connect(&field, &QLineEdit::editingFinished, &field, [&] { finishedText = field.text(); });
+
+    QTest::keyClicks(&field, QStringLiteral("12 ab-34 56"));
+    EXPECT_EQ(field.text(), QStringLiteral("12 ab-34 56")) << "typing is free until editing ends";
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(finishedText, QStringLiteral("12ab3456"));
+
+    field.setText(QStringLiteral("ABCDEFGHIJ"));
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&field, &focusOut);
+    EXPECT_EQ(field.text(), QStringLiteral("ABCDEFGH"));
+}
