@@ -211,10 +211,10 @@ QByteArray formatTelemetryRecord(const TelemetrySample &sample)
 
 TelemetryLayout telemetryBoxes(const QVector<TelemetrySample> &samples, quint32 fileOffset)
 {
-    // The nesting the reader walks: container / skip 1, enter 2nd / skip 1, enter 2nd /
-    // skip 3, enter 4th / skip 1, then the table. The records sit in the third skipped box.
+    // The nesting the reader walks: container / skip 1, enter the 2nd / skip 3, enter the 4th /
+    // skip 1, then the table. The records sit in the third skipped box.
     const quint32 n = quint32(samples.size());
-    const quint32 recordsAt = fileOffset + 96;
+    const quint32 recordsAt = fileOffset + 72;
     QByteArray records;
     for (const TelemetrySample &sample : samples)
         records.append(formatTelemetryRecord(sample));
@@ -230,8 +230,7 @@ TelemetryLayout telemetryBoxes(const QVector<TelemetrySample> &samples, quint32 
     table.append(16, '\0'); // offset 0 points at "ftyp": ends the walk
 
     const QByteArray info = headerBox("tvnh", 0) + box("tvtb", table);
-    const QByteArray media = headerBox("tvmh", 1000) + headerBox("tvhl", 0) + box("tvrd", records) + box("tvnf", info);
-    const QByteArray track = headerBox("tvth", 1) + box("tvmd", media);
+    const QByteArray track = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", records) + box("tvnf", info);
     TelemetryLayout layout;
     layout.bytes = box("tvtk", headerBox("tvhd", n) + box("tvtr", track));
     for (quint32 i = 0; i < n; ++i)

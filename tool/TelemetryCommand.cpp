@@ -1,7 +1,80 @@
+#include "NmeaPosition.h"
+#include "TRVBlackBoxData.h"
 #include "ToolCommands.h"
 
-int runTelemetryCommand(const QStringList &)
+#include <QFile>
+
+namespace {
+
+QString fixed(double value, int decimals)
 {
-    toolErr(QStringLiteral("not available yet"));
-    return 2;
+    return QString::asprintf("%.*f", decimals, value);
+}
+
+// A hemisphere byte as a CSV field: empty for a zero byte, quoted when it would break the row.
+QString letterField(char letter)
+{
+    if (letter == 0)
+        return QString();
+    const QString text = QString(QLatin1Char(letter));
+    if (letter == ',' || letter == '"' || letter == '\n' || letter == '\r')
+        return QStringLiteral("\"") + (letter == '"' ? QStringLiteral("\"\"") : text) + QStringLiteral("\"");
+    return text;
+}
+
+QString displayRow(std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
+{
+    // The sign comes from the sample's own hemisphere letters, as the telemetry display does it.
+    const double latitude = nmeaToDegrees(gps.NS == 'S' ? -gps.Latitude : gps.Latitude);
+    const double longitude = nmeaToDegrees(gps.EW == 'W' ? -gps.Longitude : gps.Longitude);
+    return QStringList { QString::number(qulonglong(index)), fixed(g.x(), 4), fixed(g.y(), 4), fixed(g.z(), 4),
+                         fixed(latitude, 6), fixed(longitude, 6), fixed(gps.HDOP, 1),
+                         fixed(gps.SpeedOverGround, 1),
+                         gps.unit == 1 ? QStringLiteral("mi/h") : QStringLiteral("km/h"),
+                         QString::asprintf("%d", int(gps.SatelliteUsedCount)) }
+        .join(QLatin1Char(','));
+}
+
+QString rawRow(std::size_t index, const TRVAviGSensorData::Record &g, const TRVAviGpsData::Record &gps)
+{
+    return QStringList { QString::number(qulonglong(index)), QString::number(g.X), QString::number(g.Y),
+                         QString::number(g.Z), QString::number(g.T), fixed(gps.Latitude, 6), letterField(gps.NS),
+                         fixed(gps.Longitude, 6), letterField(gps.EW), fixed(gps.HDOP, 6),
+                         fixed(gps.SpeedOverGround, 6), QString::number(gps.SatelliteUsedCount),
+                         QString::number(gps.unit) }
+        .join(QLatin1Char(','));
+}
+
+} // namespace
+
+int runTelemetryCommand(const QStringList &args)
+{
+    QStringList rest = args;
+    const bool raw = rest.removeAll(QStringLiteral("--raw")) > 0;
+    if (rest.size() != 1) {
+        toolErr(QStringLiteral("usage: torva-tool telemetry [--raw] FILE"));
+        return 2;
+    }
+    const QString path = rest.first();
+    TRVBlackBoxData data;
+    switch (data.readStreamInformation(QFile::encodeName(path).constData())) {
+    case TRVBlackBoxData::ReadResult::CannotOpen:
+        toolErr(QStringLiteral("cannot open: ") + path);
+        return 2;
+    case TRVBlackBoxData::ReadResult::NoTrack:
+        toolErr(QStringLiteral("no telemetry track: ") + path);
+        return 1;
+    case TRVBlackBoxData::ReadResult::Read:
+        break;
+    }
+    if (raw) {
+        toolOut(QStringLiteral("index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,SatelliteUsedCount,unit"));
+        for (std::size_t i = 0; i < data.count(); ++i)
+            toolOut(rawRow(i, data.gSensorData()[i].record(), data.gpsData()[i].record()));
+    } else {
+        toolOut(QStringLiteral("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites"));
+        for (std::size_t i = 0; i < data.count(); ++i)
+            toolOut(displayRow(i, data.gSensors()[i], data.gpsData()[i].record()));
+    }
+    return 0;
 }

@@ -1,0 +1,86 @@
+#include "DemoCard.h"
+#include "TRVBlackBoxData.h"
+#include "TRVMediaList.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::vector<TRVAviGpsData::Record> gpsOf(const TRVBlackBoxData &data)
+{
+    std::vector<TRVAviGpsData::Record> out;
+    for (const TRVAviGpsData &gps : data.gpsData())
+        out.push_back(gps.data());
+    return out;
+}
+
+float strongestKnock(const TRVBlackBoxData &data)
+{
+    float strongest = 0;
+    for (const TRVGSensor &g : data.gSensors())
+        strongest = std::max({ strongest, std::fabs(g.x()), std::fabs(g.y()), std::fabs(g.z() - 1.0f) });
+    return strongest;
+}
+
+} // namespace
+
+TEST(DemoCard, WritesTheCardWithTelemetryAndRefusesAFullFolder)
+{
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card"));
+    QString out, err;
+    ASSERT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err), 0)
+        << err.toStdString();
+
+    const QVector<DemoCard::Recording> planned = DemoCard::recordings();
+    const QVector<TRVMediaPtr> listed = TRVMediaList::scanFolder(card);
+    ASSERT_EQ(listed.size(), planned.size());
+    QSet<QString> names;
+    for (const TRVMediaPtr &media : listed)
+        names.insert(media->fileName());
+    for (const DemoCard::Recording &recording : planned)
+        EXPECT_TRUE(names.contains(QFileInfo(recording.relativePath).fileName())) << recording.relativePath.toStdString();
+
+    for (const DemoCard::Recording &recording : planned) {
+        const QString path = QDir(card).filePath(recording.relativePath);
+        TRVBlackBoxData data;
+        ASSERT_TRUE(data.ExtractStreamInformation(QFile::encodeName(path).constData())) << path.toStdString();
+        EXPECT_EQ(data.count(), size_t(recording.seconds)) << path.toStdString();
+        const TRVAviGpsData::Record first = data.gpsData().front().data();
+        EXPECT_EQ(first.NS, 'N');
+        EXPECT_EQ(first.EW, 'E');
+        EXPECT_GT(first.Latitude, 3724.0); // Seoul
+        EXPECT_LT(first.Latitude, 3740.0);
+        if (recording.relativePath.startsWith(QLatin1String("Event/"))) {
+            EXPECT_GT(strongestKnock(data), 2.0f) << path.toStdString();
+        } else if (recording.relativePath.startsWith(QLatin1String("Motion/"))) {
+            EXPECT_LT(strongestKnock(data), 0.5f) << path.toStdString(); // parked
+        }
+
+        if (recording.front) {
+            // The rear recording of the same moment carries the same drive.
+            QString rear = path;
+            rear.replace(QLatin1String("_F.mp4"), QLatin1String("_R.mp4"));
+            TRVBlackBoxData rearData;
+            ASSERT_TRUE(rearData.ExtractStreamInformation(QFile::encodeName(rear).constData()));
+            const auto a = gpsOf(data), b = gpsOf(rearData);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].Latitude, b[i].Latitude);
+                EXPECT_EQ(a[i].SpeedOverGround, b[i].SpeedOverGround);
+            }
+        }
+    }
+
+    EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err), 2);
+    EXPECT_TRUE(err.contains(QLatin1String("not empty"))) << err.toStdString();
+}
