@@ -41,6 +41,11 @@ TEST(TRVValidator, GsensorThreshold)
         EXPECT_EQ(answer, expected(c.answer)) << c.text;
     }
     EXPECT_EQ(TRVValidator::validateGsensorThreshold(QString()), std::nullopt);
+
+    const QString outOfRange = TRVValidator::validateGsensorThreshold(QStringLiteral("2")).value_or(QString());
+    EXPECT_TRUE(outOfRange.contains(QStringLiteral("0.05")) && outOfRange.contains(QStringLiteral("1.5")))
+        << qPrintable(outOfRange);
+    EXPECT_FALSE(TRVValidator::validateGsensorThreshold(QStringLiteral("abc")).value_or(QString()).isEmpty());
 }
 
 TEST(TRVValidator, BoundsGoIntoTheMessageFormat)
@@ -59,6 +64,7 @@ TEST(TRVValidator, BoundsGoIntoTheMessageFormat)
 TEST(TRVValidator, SDCardSizeRatio)
 {
     const std::optional<QString> tooLow = trText("msg.sdcard_ratio_too_low");
+    EXPECT_FALSE(tooLow->isEmpty());
     EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(9), tooLow);
     EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(-5), tooLow);
     EXPECT_EQ(TRVValidator::validateSDCardSizeRatio(10), std::nullopt);
