@@ -24,6 +24,33 @@ bool inRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
+// True for an absolute path without empty, "." or ".." components and without a trailing separator,
+// which is what the library's walk produces; such a path needs no cleaning.
+bool isCleanAbsolutePath(QStringView path)
+{
+    const QChar *chars = path.data();
+    const qsizetype size = path.size();
+    if (size == 0 || chars[0] != u'/')
+        return false;
+    if (size > 1 && chars[size - 1] == u'/')
+        return false;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        if (chars[i] != u'/')
+            continue;
+        const QChar next = chars[i + 1];
+        if (next == u'/')
+            return false;
+        if (next != u'.')
+            continue;
+        const qsizetype j = i + 2;
+        if (j == size || chars[j] == u'/')
+            return false;
+        if (chars[j] == u'.' && (j + 1 == size || chars[j + 1] == u'/'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<const TRVMedia> TRVMedia::mediaWithPath(const QString &path)
@@ -34,6 +61,7 @@ std::shared_ptr<const TRVMedia> TRVMedia::mediaWithPath(const QString &path)
 TRVMedia::TRVMedia(const QString &path)
 {
     parsePath(path);
+    m_timeKey = timeKey();
 }
 
 bool TRVMedia::hasRecordingNameLength(qsizetype length)
@@ -43,7 +71,7 @@ bool TRVMedia::hasRecordingNameLength(qsizetype length)
 
 QString TRVMedia::normalisedPath(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || isCleanAbsolutePath(path))
         return path;
     const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
     return QDir::cleanPath(absolute);
@@ -52,39 +80,38 @@ QString TRVMedia::normalisedPath(const QString &path)
 void TRVMedia::parsePath(const QString &path)
 {
     m_path = normalisedPath(path);
-    const qsizetype slash = m_path.lastIndexOf(u'/');
-    m_dir = slash > 0 ? m_path.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
-    const QStringView lastComponent = QStringView(m_path).mid(slash + 1);
-    const qsizetype dot = lastComponent.lastIndexOf(u'.');
-    m_mediaName = (dot >= 0 ? lastComponent.left(dot) : lastComponent).toString();
-    m_extension = dot >= 0 ? lastComponent.mid(dot + 1).toString() : QString();
+    m_nameStart = m_path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = m_path.lastIndexOf(u'.');
+    m_hasExtension = dot >= m_nameStart;
+    m_nameLength = (m_hasExtension ? dot : m_path.size()) - m_nameStart;
+    const QStringView name = QStringView(m_path).mid(m_nameStart, m_nameLength);
 
-    if (!hasRecordingNameLength(m_mediaName.size())) {
+    if (!hasRecordingNameLength(name.size())) {
         updateToUnknown();
         return;
     }
     qint64 timePos = 0;
-    if (m_mediaName.startsWith(QLatin1String("alwa_"))) {
+    if (name.startsWith(u"alwa_")) {
         m_mediaDivision = Always;
         timePos = kAlwaysTimePos;
-    } else if (m_mediaName.startsWith(QLatin1String("motion_"))) {
+    } else if (name.startsWith(u"motion_")) {
         m_mediaDivision = Motion;
         timePos = kMotionTimePos;
-    } else if (m_mediaName.startsWith(QLatin1String("event_"))) {
+    } else if (name.startsWith(u"event_")) {
         m_mediaDivision = Event;
         timePos = kEventTimePos;
     } else {
         return;
     }
-    if (!parseTimeByName(m_mediaName, timePos))
+    if (!parseTimeByName(name, timePos))
         updateToUnknown();
 }
 
-bool TRVMedia::parseTimeByName(const QString &name, qint64 startPos)
+bool TRVMedia::parseTimeByName(QStringView name, qint64 startPos)
 {
     if (startPos < 0 || name.size() < startPos + kTimeFieldLength)
         return false;
-    const QStringView field = QStringView(name).mid(startPos, kTimeFieldLength);
+    const QStringView field = name.mid(startPos, kTimeFieldLength);
     // field[8] is the separator between date and time; it is not looked at.
     m_year = leadingNumber(field.mid(0, 4));
     m_month = leadingNumber(field.mid(4, 2));
@@ -102,14 +129,38 @@ void TRVMedia::updateToUnknown()
     m_year = m_month = m_day = m_hour = m_minute = m_second = 0;
 }
 
-QString TRVMedia::fileName() const
+QString TRVMedia::mediaName() const
 {
-    return m_mediaName + u'.' + m_extension;
+    return m_path.mid(m_nameStart, m_nameLength);
 }
 
+QString TRVMedia::extension() const
+{
+    return m_hasExtension ? m_path.mid(m_nameStart + m_nameLength + 1) : QString();
+}
+
+QString TRVMedia::dir() const
+{
+    if (m_nameStart == 0)
+        return QString();
+    return m_nameStart == 1 ? QStringLiteral("/") : m_path.left(m_nameStart - 1);
+}
+
+QString TRVMedia::fileName() const
+{
+    return m_hasExtension ? m_path.mid(m_nameStart) : mediaName() + u'.';
+}
+
+// "%04d%02d%02d%02d%02d%02d" of the six fields, which are all 0 or within their ranges, so the digits
+// of the time key are exactly that text. Written out by hand since every shown row asks for it.
 QString TRVMedia::yyyymmddhhmiss() const
 {
-    return QString::asprintf("%04d%02d%02d%02d%02d%02d", m_year, m_month, m_day, m_hour, m_minute, m_second);
+    QString text(14, u'0');
+    QChar *digits = text.data();
+    qint64 rest = m_timeKey;
+    for (int i = 13; i >= 0 && rest > 0; --i, rest /= 10)
+        digits[i] = QChar(u'0' + int(rest % 10));
+    return text;
 }
 
 // The six fields as one number with the digits of yyyymmddhhmiss. Stored times are either all 0 or
@@ -123,10 +174,8 @@ qint64 TRVMedia::timeKey() const
 
 int TRVMedia::compareDate(const TRVMedia &other) const
 {
-    const qint64 mine = timeKey();
-    const qint64 theirs = other.timeKey();
-    if (mine != theirs)
-        return mine < theirs ? -1 : 1;
+    if (m_timeKey != other.m_timeKey)
+        return m_timeKey < other.m_timeKey ? -1 : 1;
     return other.m_mediaDivision - m_mediaDivision;
 }
 

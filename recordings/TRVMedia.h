@@ -26,9 +26,9 @@ public:
     explicit TRVMedia(const QString &path); // initWithPath:
 
     QString path() const { return m_path; }
-    QString mediaName() const { return m_mediaName; }
-    QString extension() const { return m_extension; }
-    QString dir() const { return m_dir; }
+    QString mediaName() const; // last path component without its extension
+    QString extension() const; // letter case as on disk
+    QString dir() const;       // the path without its last component
     int mediaDivision() const { return m_mediaDivision; }
     int year() const { return m_year; }
     int month() const { return m_month; }
@@ -56,14 +56,16 @@ public:
 
 private:
     void parsePath(const QString &path);
-    bool parseTimeByName(const QString &name, qint64 startPos);
+    bool parseTimeByName(QStringView name, qint64 startPos);
     void updateToUnknown();
     qint64 timeKey() const;
 
+    // The name parts are kept as positions in the path: a library holds many recordings and reads
+    // the parts only for the few rows it shows.
     QString m_path;
-    QString m_mediaName;
-    QString m_extension;
-    QString m_dir;
+    qsizetype m_nameStart = 0;
+    qsizetype m_nameLength = 0;
+    bool m_hasExtension = false;
     int m_mediaDivision = 0;
     int m_year = 0;
     int m_month = 0;
@@ -71,6 +73,7 @@ private:
     int m_hour = 0;
     int m_minute = 0;
     int m_second = 0;
+    qint64 m_timeKey = 0; // the digits of yyyymmddhhmiss as one number, for sorting
 };
 
 using TRVMediaPtr = std::shared_ptr<const TRVMedia>;

@@ -190,19 +190,19 @@ TRVMediaPtr TRVMediaList::createMediaByPath(const QString &path)
     const QString normalised = TRVMedia::normalisedPath(path);
     const QStringView lastComponent = QStringView(normalised).mid(normalised.lastIndexOf(u'/') + 1);
     const qsizetype dot = lastComponent.lastIndexOf(u'.');
-    const QString baseName = (dot >= 0 ? lastComponent.left(dot) : lastComponent).toString();
+    const QStringView baseName = dot >= 0 ? lastComponent.left(dot) : lastComponent;
     if (!TRVMedia::hasRecordingNameLength(baseName.size()))
         return nullptr;
-    if (baseName.startsWith(QLatin1String("alwa_")) && !checkTimeByName(baseName, TRVMedia::kAlwaysTimePos))
+    if (baseName.startsWith(u"alwa_") && !checkTimeByName(baseName, TRVMedia::kAlwaysTimePos))
         return nullptr;
-    if (baseName.startsWith(QLatin1String("motion_")) && !checkTimeByName(baseName, TRVMedia::kMotionTimePos))
+    if (baseName.startsWith(u"motion_") && !checkTimeByName(baseName, TRVMedia::kMotionTimePos))
         return nullptr;
-    if (baseName.startsWith(QLatin1String("event_")) && !checkTimeByName(baseName, TRVMedia::kEventTimePos))
+    if (baseName.startsWith(u"event_") && !checkTimeByName(baseName, TRVMedia::kEventTimePos))
         return nullptr;
     return TRVMedia::mediaWithPath(normalised);
 }
 
-bool TRVMediaList::checkTimeByName(const QString &baseName, qint64 startPos)
+bool TRVMediaList::checkTimeByName(QStringView baseName, qint64 startPos)
 {
     return startPos >= 0 && baseName.size() >= startPos + TRVMedia::kTimeFieldLength;
 }

@@ -56,7 +56,7 @@ public:
     // listing stops once the array holds kMaxListing or more recordings; the folders around it go on.
     static void eachDir(const QString &folder, QVector<TRVMediaPtr> &array);
     static TRVMediaPtr createMediaByPath(const QString &path); // nullptr when the name is no recording's
-    static bool checkTimeByName(const QString &baseName, qint64 startPos);
+    static bool checkTimeByName(QStringView baseName, qint64 startPos);
     static void sortMedias(QVector<TRVMediaPtr> &medias); // compareDate order
 
     // Waits until no scan runs. Not to be called from the delegate.

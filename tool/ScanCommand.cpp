@@ -21,10 +21,17 @@ int runScanCommand(const QStringList &args)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
-    const QVector<TRVMediaPtr> medias = TRVMediaList::scanFolder(folder);
-    for (const TRVMediaPtr &media : medias) {
-        toolOut(QString::number(media->mediaDivision()) + u'\t' + media->yyyymmddhhmiss() + u'\t'
-                + media->fileName() + u'\t' + media->path());
+    QString line;
+    for (const TRVMediaPtr &media : TRVMediaList::scanFolder(folder)) {
+        line.clear();
+        line += QString::number(media->mediaDivision());
+        line += u'\t';
+        line += media->yyyymmddhhmiss();
+        line += u'\t';
+        line += media->fileName();
+        line += u'\t';
+        line += media->path();
+        toolOut(line);
     }
     return 0;
 }
