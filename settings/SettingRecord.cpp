@@ -3,7 +3,6 @@
 #include "SettingFields.h"
 #include "SettingsKeys.h"
 
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QTime>
 #include <QtEndian>
@@ -13,25 +12,12 @@
 namespace {
 
 constexpr int kPasswordWidth = 16;
-constexpr int kGeneratedPasswordLength = 12;
-
-// A fresh password for when the program settings name none: every camera then gets its own
-// instead of one shared, publicly known default.
-QByteArray generatedPassword()
+// The passwords a default record carries are program settings; the values the camera ships with
+// are their defaults, so a user can change them without a new build.
+QByteArray defaultPassword(const char *key, const char *shipped)
 {
-    static const char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzACDEFGHJKLMNPQRTUVWXYZ234679";
-    QByteArray password;
-    for (int i = 0; i < kGeneratedPasswordLength; ++i)
-        password += kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)];
-    return password;
-}
-
-QByteArray defaultPassword(const char *key)
-{
-    const QString configured = QSettings().value(QLatin1String(key)).toString();
-    if (configured.isEmpty())
-        return generatedPassword();
-    return configured.toUtf8().left(kPasswordWidth);
+    const QString value = QSettings().value(QLatin1String(key), QLatin1String(shipped)).toString();
+    return value.toUtf8().left(kPasswordWidth);
 }
 
 QByteArray networkNameNow()
@@ -105,6 +91,6 @@ void fillDefaultSettings(_FILEDATA &record)
     setSettingText(record.plate8, "Torva");
     setSettingText(record.stmode_ssid, "ZefaAP01");
     setSettingText(record.wifi_ssid, networkNameNow());
-    setSettingText(record.wifi_password, defaultPassword(SettingsKeys::defaultWifiPassword));
-    setSettingText(record.stmode_pass, defaultPassword(SettingsKeys::defaultStationPassword));
+    setSettingText(record.wifi_password, defaultPassword(SettingsKeys::defaultWifiPassword, SettingsKeys::shippedWifiPassword));
+    setSettingText(record.stmode_pass, defaultPassword(SettingsKeys::defaultStationPassword, SettingsKeys::shippedStationPassword));
 }

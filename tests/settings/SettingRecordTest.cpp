@@ -83,16 +83,12 @@ TEST(SettingRecord, DefaultPasswordsComeFromTheProgramSettings)
     EXPECT_EQ(QByteArray(record.wifi_password, 16), QByteArray("wifi-secret") + QByteArray(5, '\0'));
     EXPECT_EQ(QByteArray(record.stmode_pass, 16), QByteArray("0123456789abcdef"));
 
-    // Without a configured value each default record gets its own password, never a shared one.
+    // Without a configured value the camera's shipped passwords apply.
     settings.remove(QLatin1String(SettingsKeys::defaultWifiPassword));
     settings.remove(QLatin1String(SettingsKeys::defaultStationPassword));
-    _FILEDATA other;
     fillDefaultSettings(record);
-    fillDefaultSettings(other);
-    const QByteArray password = settingText(record.wifi_password);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{12}$")).match(QString::fromLatin1(password)).hasMatch());
-    EXPECT_NE(password, settingText(other.wifi_password));
-    EXPECT_EQ(settingText(record.stmode_pass).size(), 12);
+    EXPECT_EQ(settingText(record.wifi_password), QByteArray("48205739"));
+    EXPECT_EQ(settingText(record.stmode_pass), QByteArray("kestub46"));
 }
 
 TEST(SettingRecord, ChecksumIsTheXorOfWordsOneToLast)

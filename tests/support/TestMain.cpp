@@ -1,6 +1,7 @@
 #include "TRVTexts.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("TorvaTests"));
     QCoreApplication::setApplicationName(QStringLiteral("torva-tests"));
     QApplication app(argc, argv);
+    // Program settings of the tests stay apart from the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     installTexts(QStringLiteral("en"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
