@@ -28,7 +28,7 @@ public:
     QString path() const { return m_path; }
     QString mediaName() const; // last path component without its extension
     QString extension() const; // letter case as on disk
-    QString dir() const;       // the path without its last component
+    QString dir() const; // the path without its last component
     int mediaDivision() const { return m_mediaDivision; }
     int year() const { return m_year; }
     int month() const { return m_month; }
@@ -41,7 +41,7 @@ public:
     bool isMotionMedia() const { return m_mediaDivision == Motion; }
     bool isEventMedia() const { return m_mediaDivision == Event; }
 
-    QString fileName() const;       // "%@.%@" of mediaName and extension
+    QString fileName() const; // "%@.%@" of mediaName and extension
     QString yyyymmddhhmiss() const; // "%04d%02d%02d%02d%02d%02d"
 
     // Negative: this one first; 0: same for ordering; positive: the other first.
@@ -79,5 +79,9 @@ private:
 using TRVMediaPtr = std::shared_ptr<const TRVMedia>;
 
 // Direction of a media item loaded into the player, from its URL: 0 front, 1 rear, 2 unknown.
-enum TRVMediaDirection { TRVMediaDirectionFront = 0, TRVMediaDirectionRear = 1, TRVMediaDirectionUnknown = 2 };
+enum TRVMediaDirection {
+    TRVMediaDirectionFront = 0,
+    TRVMediaDirectionRear = 1,
+    TRVMediaDirectionUnknown = 2
+};
 int mediaDirection(const QUrl &mediaUrl);

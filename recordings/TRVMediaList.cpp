@@ -133,8 +133,8 @@ void TRVMediaList::setDirectoryPath(const QString &path)
             return;
         generation = ++m_scanGeneration;
     }
-    QFuture<void> scan = QtConcurrent::run(QThreadPool::globalInstance(),
-                                           [this, path, generation] { runScan(path, generation); });
+    QFuture<void> scan = QtConcurrent::run(
+        QThreadPool::globalInstance(), [this, path, generation] { runScan(path, generation); });
     QMutexLocker locker(&m_scansMutex);
     m_scans.removeIf([](const QFuture<void> &running) { return running.isFinished(); });
     m_scans.append(scan);
@@ -210,7 +210,7 @@ bool TRVMediaList::checkTimeByName(QStringView baseName, qint64 startPos)
 void TRVMediaList::sortMedias(QVector<TRVMediaPtr> &medias)
 {
     std::stable_sort(medias.begin(), medias.end(),
-                     [](const TRVMediaPtr &a, const TRVMediaPtr &b) { return a->compareDate(*b) < 0; });
+        [](const TRVMediaPtr &a, const TRVMediaPtr &b) { return a->compareDate(*b) < 0; });
 }
 
 void TRVMediaList::waitForScans() const

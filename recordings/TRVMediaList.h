@@ -47,7 +47,7 @@ public:
 
     qint64 count() const;
     TRVMediaPtr mediaAtIndex(qint64 index) const; // nullptr outside 0 .. count-1
-    QVector<TRVMediaPtr> medias() const;          // a consistent copy of the whole list
+    QVector<TRVMediaPtr> medias() const; // a consistent copy of the whole list
     void addMedia(const TRVMediaPtr &media);
 
     // Synchronous pieces of the scan, also used by torva-tool and the tests.

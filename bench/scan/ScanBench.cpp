@@ -51,9 +51,9 @@ void createTree(const QString &root)
         QDir().mkpath(dir);
         for (int i = 0; i < kRecordingsPerFolder; ++i) {
             const int minute = folder * kRecordingsPerFolder + i;
-            createEmpty(dir + QString::asprintf("/%s_2023%02d%02d_%02d%02d%02d_%c.MP4", prefix, 1 + minute / 1440 % 12,
-                                                1 + minute / 1440 % 28, minute / 60 % 24, minute % 60, i % 60,
-                                                i % 2 ? 'R' : 'F'));
+            createEmpty(dir
+                + QString::asprintf("/%s_2023%02d%02d_%02d%02d%02d_%c.MP4", prefix, 1 + minute / 1440 % 12,
+                    1 + minute / 1440 % 28, minute / 60 % 24, minute % 60, i % 60, i % 2 ? 'R' : 'F'));
         }
         const int others = kOtherFiles / kFolders + (folder < kOtherFiles % kFolders ? 1 : 0);
         for (int i = 0; i < others; ++i, ++other)
@@ -96,8 +96,7 @@ size_t runAndDrain(const std::vector<std::string> &args)
     return total;
 }
 
-template<typename Work>
-void timeIterations(benchmark::State &state, const std::string &name, Work work)
+template <typename Work> void timeIterations(benchmark::State &state, const std::string &name, Work work)
 {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -169,7 +168,7 @@ void printRatio(const char *label, const std::string &name)
 {
     if (g_seconds.count(name) && g_seconds.count("find"))
         std::printf("%-36s %8.2f ms   find -type f %8.2f ms   ratio %.2f\n", label, g_seconds[name] * 1e3,
-                    g_seconds["find"] * 1e3, g_seconds[name] / g_seconds["find"]);
+            g_seconds["find"] * 1e3, g_seconds[name] / g_seconds["find"]);
 }
 
 } // namespace
@@ -182,20 +181,28 @@ int main(int argc, char **argv)
     g_tree = dir.path();
     createTree(g_tree);
 
-    benchmark::RegisterBenchmark("BM_ScanFolder", BM_ScanFolder)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScanFolder", BM_ScanFolder)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_EachDir", BM_EachDir)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Sort", BM_Sort)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BackgroundScan", BM_BackgroundScan)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_FindTypeF", BM_FindTypeF)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BackgroundScan", BM_BackgroundScan)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FindTypeF", BM_FindTypeF)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     if (QFileInfo(QStringLiteral(TORVA_TOOL_PATH)).isExecutable())
-        benchmark::RegisterBenchmark("BM_ToolScan", BM_ToolScan)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ToolScan", BM_ToolScan)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf("\nbest iteration, %d recordings in %d folders + %d other files:\n",
-                kFolders * kRecordingsPerFolder, kFolders, kOtherFiles);
+        kFolders * kRecordingsPerFolder, kFolders, kOtherFiles);
     printRatio("TRVMediaList::scanFolder", "scan");
     printRatio("background scan (setDirectoryPath)", "background");
     printRatio("torva-tool scan (process)", "tool");

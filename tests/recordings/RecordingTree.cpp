@@ -27,8 +27,8 @@ QStringList alwaysNames(int count, int firstSecond)
         const int day = 1 + i / 86400 % 28;
         const int month = 1 + i / (86400 * 28) % 12;
         const int second = i % 86400;
-        names << QString::asprintf("alwa_2023%02d%02d_%02d%02d%02d_F.MP4", month, day, second / 3600,
-                                   second / 60 % 60, second % 60);
+        names << QString::asprintf(
+            "alwa_2023%02d%02d_%02d%02d%02d_F.MP4", month, day, second / 3600, second / 60 % 60, second % 60);
     }
     return names;
 }

@@ -1,6 +1,6 @@
+#include "TRVMediaList.h"
 #include "QtPrinters.h"
 #include "RecordingTree.h"
-#include "TRVMediaList.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -65,40 +65,43 @@ protected:
 TEST_F(TRVMediaListTest, listsEventFirstAtTheSameTime)
 {
     createFiles(root(),
-                { QStringLiteral("alwa_20230101_120000_F.MP4"), QStringLiteral("alwa_20230101_120000_R.MP4"),
-                  QStringLiteral("event_20230101_120000_F.mp4") });
+        { QStringLiteral("alwa_20230101_120000_F.MP4"), QStringLiteral("alwa_20230101_120000_R.MP4"),
+            QStringLiteral("event_20230101_120000_F.mp4") });
     const QStringList names = fileNames(TRVMediaList::scanFolder(root()));
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names[0], QStringLiteral("event_20230101_120000_F.mp4"));
     EXPECT_EQ(QSet<QString>(names.begin() + 1, names.end()),
-              (QSet<QString> { QStringLiteral("alwa_20230101_120000_F.MP4"), QStringLiteral("alwa_20230101_120000_R.MP4") }));
+        (QSet<QString> {
+            QStringLiteral("alwa_20230101_120000_F.MP4"), QStringLiteral("alwa_20230101_120000_R.MP4") }));
 }
 
 TEST_F(TRVMediaListTest, findsNestedRecordingsAndSkipsOtherNames)
 {
     createFiles(root() + QStringLiteral("/DCIM/a/b/c/d"), { QStringLiteral("motion_20230301_080000_R.mp4") });
     createFiles(root() + QStringLiteral("/DCIM"),
-                { QStringLiteral("alwa_20230301_070000_F.MP4"), QStringLiteral("event_20230301_090000_F.AVI"),
-                  QStringLiteral("alwa_20230301_070000_F.jpg"), QStringLiteral("alwa_20230301_070000_F.txt"),
-                  QStringLiteral("alwa_20230301_070000_F.mov"), QStringLiteral("alwa_20230301_07000_F.MP4"),
-                  QStringLiteral("alwa_20230301_070000_F123.MP4"), QStringLiteral("alwa_20230301_070000_F"),
-                  QStringLiteral("._alwa_20230301_07000_F.MP4"), // metadata companion of the right length
-                  QStringLiteral(".event_20230301_10000_F.MP4") }); // hidden, not special: listed without time
+        { QStringLiteral("alwa_20230301_070000_F.MP4"), QStringLiteral("event_20230301_090000_F.AVI"),
+            QStringLiteral("alwa_20230301_070000_F.jpg"), QStringLiteral("alwa_20230301_070000_F.txt"),
+            QStringLiteral("alwa_20230301_070000_F.mov"), QStringLiteral("alwa_20230301_07000_F.MP4"),
+            QStringLiteral("alwa_20230301_070000_F123.MP4"), QStringLiteral("alwa_20230301_070000_F"),
+            QStringLiteral("._alwa_20230301_07000_F.MP4"), // metadata companion of the right length
+            QStringLiteral(".event_20230301_10000_F.MP4") }); // hidden, not special: listed without time
     QDir().mkpath(root() + QStringLiteral("/DCIM/alwa_20230301_060000_F.MP4")); // a folder, not a recording
     createFiles(root() + QStringLiteral("/DCIM/alwa_20230301_060000_F.MP4"), { QStringLiteral("x.mp4") });
 
     const QVector<TRVMediaPtr> medias = TRVMediaList::scanFolder(root());
     EXPECT_EQ(fileNames(medias),
-              (QStringList { QStringLiteral(".event_20230301_10000_F.MP4"), QStringLiteral("alwa_20230301_070000_F.MP4"),
-                             QStringLiteral("motion_20230301_080000_R.mp4"), QStringLiteral("event_20230301_090000_F.AVI") }));
+        (QStringList { QStringLiteral(".event_20230301_10000_F.MP4"),
+            QStringLiteral("alwa_20230301_070000_F.MP4"), QStringLiteral("motion_20230301_080000_R.mp4"),
+            QStringLiteral("event_20230301_090000_F.AVI") }));
     EXPECT_EQ(medias[2]->path(), root() + QStringLiteral("/DCIM/a/b/c/d/motion_20230301_080000_R.mp4"));
     EXPECT_EQ(medias[2]->dir(), root() + QStringLiteral("/DCIM/a/b/c/d"));
 }
 
 TEST_F(TRVMediaListTest, invalidDateIsListedFirstWithoutTime)
 {
-    createFiles(root(), { QStringLiteral("alwa_19700101_000000_F.MP4"), QStringLiteral("alwa_20231399_999999_F.MP4"),
-                          QStringLiteral("event_20230101_000000_F.MP4") });
+    createFiles(root(),
+        { QStringLiteral("alwa_19700101_000000_F.MP4"), QStringLiteral("alwa_20231399_999999_F.MP4"),
+            QStringLiteral("event_20230101_000000_F.MP4") });
     const QVector<TRVMediaPtr> medias = TRVMediaList::scanFolder(root());
     ASSERT_EQ(medias.size(), 3);
     EXPECT_EQ(medias[0]->fileName(), QStringLiteral("alwa_20231399_999999_F.MP4"));
@@ -139,16 +142,17 @@ TEST_F(TRVMediaListTest, followsLinksButEntersEachFolderOnce)
     createFiles(outside.path(), { QStringLiteral("event_20230501_100000_F.MP4") });
     createFiles(root() + QStringLiteral("/a"), { QStringLiteral("alwa_20230501_100000_F.MP4") });
     createFiles(root() + QStringLiteral("/b"), {});
-    ASSERT_TRUE(QFile::link(root(), root() + QStringLiteral("/a/loop")));           // cycle to the top
-    ASSERT_TRUE(QFile::link(root() + QStringLiteral("/a"), root() + QStringLiteral("/b/again"))); // same folder
+    ASSERT_TRUE(QFile::link(root(), root() + QStringLiteral("/a/loop"))); // cycle to the top
+    ASSERT_TRUE(
+        QFile::link(root() + QStringLiteral("/a"), root() + QStringLiteral("/b/again"))); // same folder
     ASSERT_TRUE(QFile::link(outside.path(), root() + QStringLiteral("/b/outside")));
     ASSERT_TRUE(QFile::link(root() + QStringLiteral("/a/alwa_20230501_100000_F.MP4"),
-                            root() + QStringLiteral("/b/motion_20230501_100000_F.MP4"))); // link to a file
+        root() + QStringLiteral("/b/motion_20230501_100000_F.MP4"))); // link to a file
     ASSERT_TRUE(QFile::link(root() + QStringLiteral("/gone"), root() + QStringLiteral("/b/dangling")));
 
     EXPECT_EQ(fileNames(TRVMediaList::scanFolder(root())),
-              (QStringList { QStringLiteral("event_20230501_100000_F.MP4"), QStringLiteral("motion_20230501_100000_F.MP4"),
-                             QStringLiteral("alwa_20230501_100000_F.MP4") }));
+        (QStringList { QStringLiteral("event_20230501_100000_F.MP4"),
+            QStringLiteral("motion_20230501_100000_F.MP4"), QStringLiteral("alwa_20230501_100000_F.MP4") }));
 }
 
 TEST_F(TRVMediaListTest, namesThatAreNotUtf8)
@@ -160,8 +164,8 @@ TEST_F(TRVMediaListTest, namesThatAreNotUtf8)
         QByteArray top;
         ~RawCleanup()
         {
-            for (const char *name : { "/alwa_20230101_120000_\xff.MP4", "/\xfe\xfd/event_20230101_120000_F.MP4",
-                                      "/\xc3(.MP4" })
+            for (const char *name :
+                { "/alwa_20230101_120000_\xff.MP4", "/\xfe\xfd/event_20230101_120000_F.MP4", "/\xc3(.MP4" })
                 ::unlink((top + name).constData());
             ::rmdir((top + "/\xfe\xfd").constData());
         }

@@ -1,5 +1,5 @@
-#include "QtPrinters.h"
 #include "TRVMedia.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 
@@ -18,8 +18,8 @@ const NameCase kNameCases[] = {
     { "alwa_20231224_235959_F.MP4", 0, "20231224235959" },
     { "motion_20230101_000000_R.mp4", 1, "20230101000000" },
     { "event_20230704_120000_F.avi", 2, "20230704120000" },
-    { "alwa_20231324_120000_F.MP4", 0, "00000000000000" },   // month 13
-    { "event_20231324_120000_F.MP4", 2, "00000000000000" },  // division stays without a time
+    { "alwa_20231324_120000_F.MP4", 0, "00000000000000" }, // month 13
+    { "event_20231324_120000_F.MP4", 2, "00000000000000" }, // division stays without a time
     { "motion_20230132_120000_R.MP4", 1, "00000000000000" }, // day 32
     { "alwa_19691231_235959_F.MP4", 0, "00000000000000" },
     { "alwa_27010101_000000_F.MP4", 0, "00000000000000" },
@@ -36,7 +36,7 @@ const NameCase kNameCases[] = {
     { "alwa_20230101_1a0000_F.MP4", 0, "20230101010000" }, // hour "1a" reads 1
     { "alwa_2023+101_120000_F.MP4", 0, "20230101120000" }, // "+1" is a number
     { "alwa_2023 101_120000_F.MP4", 0, "00000000000000" }, // " 1" does not begin with one
-    { "alwa_20231224_235959_F", 0, "20231224235959" },     // no extension
+    { "alwa_20231224_235959_F", 0, "20231224235959" }, // no extension
 };
 
 TEST(TRVMedia, readsDivisionAndTimeFromTheName)
@@ -77,16 +77,18 @@ TEST(TRVMedia, splitsAndNormalisesThePath)
 {
     const QString cwd = QDir::currentPath();
     const PathCase cases[] = {
-        { QStringLiteral("/card/DCIM/alwa_20231224_235959_F.MP4"), QStringLiteral("/card/DCIM/alwa_20231224_235959_F.MP4"),
-          QStringLiteral("alwa_20231224_235959_F"), QStringLiteral("MP4"), QStringLiteral("/card/DCIM"),
-          QStringLiteral("alwa_20231224_235959_F.MP4") },
+        { QStringLiteral("/card/DCIM/alwa_20231224_235959_F.MP4"),
+            QStringLiteral("/card/DCIM/alwa_20231224_235959_F.MP4"), QStringLiteral("alwa_20231224_235959_F"),
+            QStringLiteral("MP4"), QStringLiteral("/card/DCIM"),
+            QStringLiteral("alwa_20231224_235959_F.MP4") },
         { QStringLiteral("/card//DCIM/./x/../event_20230704_120000_R.avi"),
-          QStringLiteral("/card/DCIM/event_20230704_120000_R.avi"), QStringLiteral("event_20230704_120000_R"),
-          QStringLiteral("avi"), QStringLiteral("/card/DCIM"), QStringLiteral("event_20230704_120000_R.avi") },
-        { QStringLiteral("/alwa.x.mp4"), QStringLiteral("/alwa.x.mp4"), QStringLiteral("alwa.x"), QStringLiteral("mp4"),
-          QStringLiteral("/"), QStringLiteral("alwa.x.mp4") },
-        { QStringLiteral("DCIM/a.mp4"), cwd + QStringLiteral("/DCIM/a.mp4"), QStringLiteral("a"), QStringLiteral("mp4"),
-          cwd + QStringLiteral("/DCIM"), QStringLiteral("a.mp4") },
+            QStringLiteral("/card/DCIM/event_20230704_120000_R.avi"),
+            QStringLiteral("event_20230704_120000_R"), QStringLiteral("avi"), QStringLiteral("/card/DCIM"),
+            QStringLiteral("event_20230704_120000_R.avi") },
+        { QStringLiteral("/alwa.x.mp4"), QStringLiteral("/alwa.x.mp4"), QStringLiteral("alwa.x"),
+            QStringLiteral("mp4"), QStringLiteral("/"), QStringLiteral("alwa.x.mp4") },
+        { QStringLiteral("DCIM/a.mp4"), cwd + QStringLiteral("/DCIM/a.mp4"), QStringLiteral("a"),
+            QStringLiteral("mp4"), cwd + QStringLiteral("/DCIM"), QStringLiteral("a.mp4") },
     };
     for (const PathCase &c : cases) {
         SCOPED_TRACE(c.given.toStdString());
