@@ -1,5 +1,6 @@
 #include "TRVAppDelegate.h"
 
+#include "CustomWindow.h"
 #include "InterfaceLanguage.h"
 #include "SettingsKeys.h"
 #include "TRVLog.h"
@@ -8,6 +9,9 @@
 #include "TRVTexts.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
+#include "ZNImageButton.h"
+#include "ZNThreePartImageView.h"
+#include "ZNVideoBackgroundImageView.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QAction>
@@ -16,7 +20,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
@@ -42,6 +45,11 @@ constexpr int kTimeColumnWidth = 64;
 constexpr int kRightViewList = 0;
 constexpr int kRightViewMap = 1;
 
+void setButtonImage(ZNImageButton *button, const char *name)
+{
+    button->setImageName(QLatin1String(name));
+}
+
 void setButtonImage(QToolButton *button, const QString &name)
 {
     button->setIcon(QIcon(imageNamed(name)));
@@ -61,8 +69,11 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     m_mediaList = std::make_unique<TRVMediaList>();
 
     m_ui->ci_no_bg->setPixmap(imageNamed(QStringLiteral("ci_no_bg")));
-    m_ui->player1BackgroundView->setPixmap(imageNamed(QStringLiteral("v1_front_logo")));
-    const std::pair<QToolButton *, const char *> buttonImages[] = {
+    m_ui->player1BackgroundView->setBackgroundNineImageName(QStringLiteral("v1"));
+    m_ui->player1BackgroundView->setLogoImage(imageNamed(QStringLiteral("v1_front_logo")));
+    const QPixmap strip = imageNamed(QStringLiteral("bottom-background"));
+    m_ui->mediaControlBoxForFullScreen->setImagesLeft(strip, strip, strip);
+    const std::pair<ZNImageButton *, const char *> buttonImages[] = {
         { m_ui->openFolderButton, "icon_folder_n" },
         { m_ui->settingButton, "icon_setting_n" },
         { m_ui->clockButton, "icon_clock_n" },
@@ -78,10 +89,10 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
         { m_ui->printButton, "icon_print_n" },
         { m_ui->volumeDownButton, "icon_volume_down_n" },
         { m_ui->volumeUpButton, "icon_volume_up_n" },
+        { m_ui->playButton, "icon_play_n" },
     };
     for (const auto &[button, image] : buttonImages)
-        setButtonImage(button, QLatin1String(image));
-    m_ui->playButton->setIcon(QIcon(imageNamed(QStringLiteral("icon_play_n"))));
+        setButtonImage(button, image);
 
     initMediaListTableView();
     buildMenu();
@@ -91,7 +102,8 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
             &TRVAppDelegate::clickMediaListViewButton);
     connect(m_ui->informationButtonImageView, &QToolButton::clicked, this,
             &TRVAppDelegate::clickMapViewButton);
-    connect(m_ui->fullScreenButton, &QToolButton::clicked, this, &TRVAppDelegate::toggleFullScreen);
+    connect(m_ui->fullScreenButton, &ZNImageButton::clicked, this, &TRVAppDelegate::toggleFullScreen);
+    connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
 
     m_rightViewMode = kRightViewList;
@@ -113,9 +125,9 @@ TRVAppDelegate::~TRVAppDelegate()
 }
 
 // The one place the main window is made; the content of the window resource goes into it.
-QWidget *TRVAppDelegate::createWindow()
+CustomWindow *TRVAppDelegate::createWindow()
 {
-    auto *window = new QMainWindow;
+    auto *window = new CustomWindow;
     window->setWindowTitle(QStringLiteral("TORVA"));
     auto *content = new QWidget(window);
     m_ui->setupUi(content);
@@ -156,10 +168,10 @@ void TRVAppDelegate::buildMenu()
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);
     m_ui->menuButton->setText(trText("menu.title"));
-    connect(m_ui->openFolderButton, &QToolButton::clicked, this, &TRVAppDelegate::openMediaDirectoryDialog);
-    connect(m_ui->settingButton, &QToolButton::clicked, this, &TRVAppDelegate::showSettingPanel);
-    connect(m_ui->clockButton, &QToolButton::clicked, this, &TRVAppDelegate::showTimeSetupPanel);
-    connect(m_ui->closeButton, &QToolButton::clicked, this, &TRVAppDelegate::closeWindow);
+    connect(m_ui->openFolderButton, &ZNImageButton::clicked, this, &TRVAppDelegate::openMediaDirectoryDialog);
+    connect(m_ui->settingButton, &ZNImageButton::clicked, this, &TRVAppDelegate::showSettingPanel);
+    connect(m_ui->clockButton, &ZNImageButton::clicked, this, &TRVAppDelegate::showTimeSetupPanel);
+    connect(m_ui->closeButton, &ZNImageButton::clicked, this, &TRVAppDelegate::closeWindow);
 }
 
 void TRVAppDelegate::initMediaListTableView()
@@ -192,6 +204,7 @@ void TRVAppDelegate::applicationDidFinishLaunching()
         m_bKorean = false;
 
     m_window->setGeometry(minWindowFrame());
+    m_window->setInitialFrame(m_window->geometry());
     m_window->show();
     m_mediaIndex = -1;
 }
@@ -292,9 +305,9 @@ void TRVAppDelegate::closeWindow()
 void TRVAppDelegate::toggleFullScreen()
 {
     if (isFullScreen())
-        m_window->showNormal();
+        m_window->leaveFullscreen();
     else
-        m_window->showFullScreen();
+        m_window->enterFullscreen();
 }
 
 void TRVAppDelegate::clickMediaListViewButton()
@@ -347,7 +360,6 @@ void TRVAppDelegate::layoutMapContainer()
 void TRVAppDelegate::layoutWindow()
 {
     const bool full = isFullScreen();
-    m_laidOutFullScreen = full;
     m_ui->headBox->setVisible(!full);
     m_ui->bodyRightBox->setVisible(!full);
     m_ui->bodyLayout->setContentsMargins(full ? QMargins(0, 0, 0, kFullScreenBottomMargin)
@@ -366,8 +378,6 @@ bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Close)
             windowWillClose();
-        else if (event->type() == QEvent::WindowStateChange && isFullScreen() != m_laidOutFullScreen)
-            layoutWindow();
     }
     return QObject::eventFilter(watched, event);
 }

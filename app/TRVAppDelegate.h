@@ -12,6 +12,7 @@
 namespace Ui {
 class TRVAppDelegate;
 }
+class CustomWindow;
 class QMenu;
 class QModelIndex;
 class TRVMediaListModel;
@@ -32,7 +33,7 @@ public:
     // the window.
     void applicationDidFinishLaunching();
 
-    QWidget *window() const { return m_window; }
+    CustomWindow *window() const { return m_window; }
     Ui::TRVAppDelegate *ui() const { return m_ui.get(); }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
@@ -74,7 +75,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *createWindow();
+    CustomWindow *createWindow();
     void createPlayer();
     void buildMenu();
     void initMediaListTableView();
@@ -87,7 +88,7 @@ private:
     void die();
 
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
-    QWidget *m_window = nullptr; // owned, deleted in the destructor
+    CustomWindow *m_window = nullptr; // owned, deleted in the destructor
     QMenu *m_menu = nullptr;
     std::unique_ptr<TRVMediaList> m_mediaList;
     TRVMediaListModel *m_mediaListModel = nullptr;
@@ -96,7 +97,6 @@ private:
     qint64 m_mediaIndex = -1;
     int m_rightViewMode = 0;
     bool m_bKorean = false;
-    bool m_laidOutFullScreen = false;
     // Scan threads waiting for the main thread; the destructor lets them through before the
     // library (which waits for its scans) goes away.
     std::atomic<int> m_pendingHandovers { 0 };

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -44,9 +44,10 @@ void BM_ReloadAndPaint15000(benchmark::State &state)
     view.setModel(&model);
     view.resize(334, 500);
     view.show();
+    QImage canvas(view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         model.reload(list);
-        view.viewport()->repaint();
+        view.render(&canvas);
     }
     state.counters["rows"] = double(model.rowCount());
 }
@@ -61,8 +62,9 @@ void BM_PaintScrolledToEnd(benchmark::State &state)
     view.resize(334, 500);
     view.show();
     view.scrollToBottom();
+    QImage canvas(view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
-        view.viewport()->repaint();
+        view.render(&canvas);
 }
 BENCHMARK(BM_PaintScrolledToEnd)->Unit(benchmark::kMillisecond);
 

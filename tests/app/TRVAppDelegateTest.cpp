@@ -1,5 +1,6 @@
 #include "TRVAppDelegate.h"
 
+#include "CustomWindow.h"
 #include "SettingsKeys.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -127,7 +129,10 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     auto delegate = start();
     QWidget *window = delegate->window();
     const QRect visible = window->screen()->availableGeometry();
+    ASSERT_GE(visible.width(), 1020) << "the test runs on a desktop-sized screen";
     EXPECT_EQ(window->geometry().size(), QSize(1020, 640));
+    EXPECT_EQ(delegate->minWindowFrame().topLeft(),
+              visible.topLeft() + QPoint((visible.width() - 1020) / 2, (visible.height() - 640) / 2));
     EXPECT_LE((window->geometry().center() - visible.center()).manhattanLength(), 1);
     EXPECT_EQ(delegate->mediaIndex(), -1);
 
@@ -183,10 +188,9 @@ TEST_F(TRVAppDelegateTest, MapPageDefinesTheScriptFunctions)
 {
     auto delegate = start();
     QWebEngineView *map = delegate->ui()->mapWebView;
-    EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !map->page()->isLoading() && !map->title().isNull(); }, 30000));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return runScript(map, QStringLiteral("typeof setLatLag")) == QLatin1String("function"); }, 30000));
+    EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
     EXPECT_EQ(runScript(map, QStringLiteral("typeof TRVDebug")), QStringLiteral("function"));
 }
 
@@ -228,7 +232,14 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
 
     // A double click on a row asks for it to be played.
     QSignalSpy play(delegate.get(), &TRVAppDelegate::playRequested);
-    const QRect rowRect = ui->mediaListTableView->visualRect(delegate->mediaListModel()->index(1, 3));
+    const QModelIndex secondRow = delegate->mediaListModel()->index(1, 3);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return ui->mediaListTableView->viewport()->rect().contains(
+            ui->mediaListTableView->visualRect(secondRow).center());
+    }));
+    const QRect rowRect = ui->mediaListTableView->visualRect(secondRow);
+    // As a mouse does it: a click, then the second press arrives as the double click.
+    QTest::mouseClick(ui->mediaListTableView->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect.center());
     QTest::mouseDClick(ui->mediaListTableView->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect.center());
     ASSERT_EQ(play.count(), 1);
     EXPECT_EQ(play.at(0).at(0).toLongLong(), 1);
@@ -251,20 +262,32 @@ TEST_F(TRVAppDelegateTest, DroppingAFileOpensItsFolder)
     QMimeData mime;
     mime.setUrls({ QUrl::fromLocalFile(file) });
     QWidget *viewport = delegate->ui()->mediaListTableView->viewport();
-    QDropEvent drop(QPointF(viewport->rect().center()), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const QPoint pos = viewport->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
     ASSERT_TRUE(reloaded.wait(10000));
     EXPECT_EQ(fileColumn(*delegate->mediaListModel()), QStringList { QStringLiteral("alwa_20230101_120000_F.mp4") });
     EXPECT_EQ(QDir(delegate->mediaList()->directoryPath()), QDir(card.filePath(QStringLiteral("A"))));
 }
 
-TEST_F(TRVAppDelegateTest, ClosingTheWindowEndsTheApplication)
+// Runs the application's event loop, so it comes last: the loop ends for good here.
+TEST_F(TRVAppDelegateTest, ClosingTheWindowStopsPlaybackAndEndsTheApplication)
 {
     auto delegate = start();
-    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
-    delegate->closeWindow();
+    ASSERT_NE(delegate->player(), nullptr);
+    bool forcedQuit = false;
+    QTimer::singleShot(0, delegate.get(), &TRVAppDelegate::closeWindow);
+    QTimer::singleShot(20000, qApp, [&] {
+        forcedQuit = true;
+        QCoreApplication::quit();
+    });
+    QApplication::exec();
+    EXPECT_FALSE(forcedQuit);
     EXPECT_FALSE(delegate->window()->isVisible());
-    EXPECT_TRUE(quitOnClose);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return lastClosed.count() > 0; }, 5000));
+    // On termination the player and its view are released.
+    EXPECT_EQ(delegate->player(), nullptr);
+    EXPECT_EQ(delegate->video1View(), nullptr);
 }
