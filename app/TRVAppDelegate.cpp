@@ -98,10 +98,10 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     buildMenu();
 
     m_mediaList->setDelegate(this);
-    connect(m_ui->recordButtonImageView, &QToolButton::clicked, this,
-            &TRVAppDelegate::clickMediaListViewButton);
-    connect(m_ui->informationButtonImageView, &QToolButton::clicked, this,
-            &TRVAppDelegate::clickMapViewButton);
+    connect(
+        m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
+    connect(
+        m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
     connect(m_ui->fullScreenButton, &ZNImageButton::clicked, this, &TRVAppDelegate::toggleFullScreen);
     connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
@@ -189,8 +189,8 @@ void TRVAppDelegate::initMediaListTableView()
 
 void TRVAppDelegate::loadMapPage()
 {
-    const QString page = interfaceLanguage() == QLatin1String("ko") ? QStringLiteral("map2")
-                                                                    : QStringLiteral("map2_eng");
+    const QString page
+        = interfaceLanguage() == QLatin1String("ko") ? QStringLiteral("map2") : QStringLiteral("map2_eng");
     m_ui->mapWebView->load(QUrl(QStringLiteral("qrc") + mapPagePath(page)));
 }
 
@@ -215,8 +215,8 @@ void TRVAppDelegate::storeInterfaceLanguage()
 {
     QSettings settings;
     const QLatin1String key(SettingsKeys::AppleLanguages);
-    const QStringList languages = settings.contains(key) ? settings.value(key).toStringList()
-                                                         : QLocale::system().uiLanguages();
+    const QStringList languages
+        = settings.contains(key) ? settings.value(key).toStringList() : QLocale::system().uiLanguages();
     for (const QString &language : languages)
         TRVLog() << QStringLiteral("SUPPORT_LANGUAGE=%1").arg(language);
     settings.setValue(key, QStringList { interfaceLanguage() });
@@ -235,7 +235,7 @@ QRect TRVAppDelegate::minWindowFrame() const
         return QRect(QPoint(0, 0), size);
     const QRect visible = screen->availableGeometry();
     const QPoint origin = visible.topLeft()
-                          + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2);
+        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2);
     return QRect(origin, size);
 }
 
@@ -342,9 +342,10 @@ void TRVAppDelegate::stopPlay()
 void TRVAppDelegate::updateSideViewButton()
 {
     const bool map = m_rightViewMode == kRightViewMap;
-    setButtonImage(m_ui->recordButtonImageView, map ? QStringLiteral("record_n") : QStringLiteral("record_p"));
+    setButtonImage(
+        m_ui->recordButtonImageView, map ? QStringLiteral("record_n") : QStringLiteral("record_p"));
     setButtonImage(m_ui->informationButtonImageView,
-                   map ? QStringLiteral("information_p") : QStringLiteral("information_n"));
+        map ? QStringLiteral("information_p") : QStringLiteral("information_n"));
     layoutMapContainer();
 }
 

@@ -14,9 +14,8 @@ constexpr int kCellFontPixels = 11;
 TRVMediaListModel::TRVMediaListModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_columnNames { trText("filelist.mode"), trText("filelist.date"), trText("filelist.time"),
-                      trText("filelist.file") }
-{
-}
+        trText("filelist.file") }
+{ }
 
 void TRVMediaListModel::reload(const TRVMediaList &list)
 {

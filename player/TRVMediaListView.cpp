@@ -72,8 +72,8 @@ void TRVMediaListView::dragMoveEvent(QDragMoveEvent *event)
 void TRVMediaListView::dropEvent(QDropEvent *event)
 {
     const QString folder = event->mimeData() && event->mimeData()->hasUrls()
-                               ? folderForUrls(event->mimeData()->urls())
-                               : QString();
+        ? folderForUrls(event->mimeData()->urls())
+        : QString();
     if (folder.isEmpty()) {
         event->ignore();
         return;

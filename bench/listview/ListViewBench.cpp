@@ -26,8 +26,7 @@ TRVMediaList &fullLibrary()
         for (int i = 0; i < TRVMediaList::kMaxListing; ++i) {
             const int day = 1 + i / 8000, seconds = i % 8000;
             const QString name = QString::asprintf("%s_202301%02d_%02d%02d%02d_%c.mp4", prefixes[i % 3], day,
-                                                   seconds / 3600, seconds / 60 % 60, seconds % 60,
-                                                   i % 2 ? 'R' : 'F');
+                seconds / 3600, seconds / 60 % 60, seconds % 60, i % 2 ? 'R' : 'F');
             QFile(card.filePath(name)).open(QIODevice::WriteOnly);
         }
         list.setDirectoryPath(dir.path());

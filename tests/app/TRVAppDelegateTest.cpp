@@ -98,7 +98,7 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
     } cases[] = {
         { "first start", QVariant(), QLocale::system().uiLanguages() },
         { "stored before", QStringList { QStringLiteral("ko"), QStringLiteral("de-DE") },
-          { QStringLiteral("ko"), QStringLiteral("de-DE") } },
+            { QStringLiteral("ko"), QStringLiteral("de-DE") } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +119,7 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
                 supportLines << line;
         EXPECT_EQ(supportLines, expected);
         EXPECT_EQ(QSettings().value(QLatin1String(SettingsKeys::AppleLanguages)).toStringList(),
-                  QStringList { QStringLiteral("en") });
+            QStringList { QStringLiteral("en") });
         EXPECT_FALSE(delegate->isKorean());
     }
 }
@@ -132,7 +132,7 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     ASSERT_GE(visible.width(), 1020) << "the test runs on a desktop-sized screen";
     EXPECT_EQ(window->geometry().size(), QSize(1020, 640));
     EXPECT_EQ(delegate->minWindowFrame().topLeft(),
-              visible.topLeft() + QPoint((visible.width() - 1020) / 2, (visible.height() - 640) / 2));
+        visible.topLeft() + QPoint((visible.width() - 1020) / 2, (visible.height() - 640) / 2));
     EXPECT_LE((window->geometry().center() - visible.center()).manhattanLength(), 1);
     EXPECT_EQ(delegate->mediaIndex(), -1);
 
@@ -189,7 +189,8 @@ TEST_F(TRVAppDelegateTest, MapPageDefinesTheScriptFunctions)
     auto delegate = start();
     QWebEngineView *map = delegate->ui()->mapWebView;
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return runScript(map, QStringLiteral("typeof setLatLag")) == QLatin1String("function"); }, 30000));
+        [&] { return runScript(map, QStringLiteral("typeof setLatLag")) == QLatin1String("function"); },
+        30000));
     EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
     EXPECT_EQ(runScript(map, QStringLiteral("typeof TRVDebug")), QStringLiteral("function"));
 }
@@ -199,8 +200,8 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
     QTemporaryDir card;
     ASSERT_TRUE(card.isValid());
     for (const char *name : { "DCIM/alwa_20230101_120000_F.MP4", "DCIM/alwa_20230101_120000_R.MP4",
-                              "DCIM/event_20230101_120000_F.mp4", "DCIM/deep/er/motion_20221231_080000_R.mp4",
-                              "DCIM/notes.txt", "DCIM/alwa_20230101_120000_F.jpg" })
+             "DCIM/event_20230101_120000_F.mp4", "DCIM/deep/er/motion_20221231_080000_R.mp4",
+             "DCIM/notes.txt", "DCIM/alwa_20230101_120000_F.jpg" })
         testsupport::touchFile(card.path(), QLatin1String(name));
 
     auto delegate = start();
@@ -209,7 +210,8 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
     delegate->clickMapViewButton(); // a second click keeps the map
     EXPECT_EQ(delegate->rightViewMode(), 1);
     EXPECT_TRUE(ui->mapContainerView->isVisible());
-    EXPECT_EQ(ui->informationButtonImageView->property("imageName").toString(), QStringLiteral("information_p"));
+    EXPECT_EQ(
+        ui->informationButtonImageView->property("imageName").toString(), QStringLiteral("information_p"));
     EXPECT_EQ(ui->recordButtonImageView->property("imageName").toString(), QStringLiteral("record_n"));
 
     QSignalSpy reloaded(delegate.get(), &TRVAppDelegate::mediaListReloaded);
@@ -221,8 +223,8 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
     EXPECT_EQ(names.at(0), QStringLiteral("motion_20221231_080000_R.mp4"));
     EXPECT_EQ(names.at(1), QStringLiteral("event_20230101_120000_F.mp4"));
     EXPECT_EQ(QSet<QString>(names.begin() + 2, names.end()),
-              (QSet<QString> { QStringLiteral("alwa_20230101_120000_F.MP4"),
-                               QStringLiteral("alwa_20230101_120000_R.MP4") }));
+        (QSet<QString> {
+            QStringLiteral("alwa_20230101_120000_F.MP4"), QStringLiteral("alwa_20230101_120000_R.MP4") }));
     EXPECT_EQ(ui->mediaListTableView->model()->rowCount(), 4);
     // A new library always returns to the list.
     EXPECT_EQ(delegate->rightViewMode(), 0);
@@ -269,7 +271,8 @@ TEST_F(TRVAppDelegateTest, DroppingAFileOpensItsFolder)
     QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
     ASSERT_TRUE(reloaded.wait(10000));
-    EXPECT_EQ(fileColumn(*delegate->mediaListModel()), QStringList { QStringLiteral("alwa_20230101_120000_F.mp4") });
+    EXPECT_EQ(fileColumn(*delegate->mediaListModel()),
+        QStringList { QStringLiteral("alwa_20230101_120000_F.mp4") });
     EXPECT_EQ(QDir(delegate->mediaList()->directoryPath()), QDir(card.filePath(QStringLiteral("A"))));
 }
 

@@ -84,8 +84,9 @@ TEST(TRVMediaListModel, ColumnsHaveTitlesIdentifiersAndAlignment)
         SCOPED_TRACE(column);
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), trText(columns[column].titleKey));
         EXPECT_EQ(model.headerData(column, Qt::Horizontal, TRVMediaListModel::IdentifierRole).toString(),
-                  QLatin1String(columns[column].identifier));
-        EXPECT_EQ(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), columns[column].alignment);
+            QLatin1String(columns[column].identifier));
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+            columns[column].alignment);
         EXPECT_EQ(cell(model, 0, column, Qt::TextAlignmentRole).toInt(), columns[column].alignment);
     }
 }
@@ -95,7 +96,7 @@ TEST(TRVMediaListModel, ReloadReplacesAllRowsInOneReset)
     TRVMediaListModel model;
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.setMedias({ TRVMedia::mediaWithPath(QStringLiteral("/c/alwa_20230101_120000_F.mp4")),
-                      TRVMedia::mediaWithPath(QStringLiteral("/c/alwa_20230101_120000_R.mp4")) });
+        TRVMedia::mediaWithPath(QStringLiteral("/c/alwa_20230101_120000_R.mp4")) });
     EXPECT_EQ(model.rowCount(), 2);
     model.setMedias({});
     EXPECT_EQ(model.rowCount(), 0);

@@ -57,8 +57,8 @@ TEST(TRVMediaListView, DropOpensTheFolderOrTheFolderOfAFile)
         { "file inside a folder", { QUrl::fromLocalFile(file) }, dcim },
         { "missing path", { QUrl::fromLocalFile(QDir(card).filePath(QStringLiteral("gone"))) }, QString() },
         { "web address", { QUrl(QStringLiteral("https://example.com/a.mp4")) }, QString() },
-        { "web address, then folder", { QUrl(QStringLiteral("https://example.com/")), QUrl::fromLocalFile(card) },
-          card },
+        { "web address, then folder",
+            { QUrl(QStringLiteral("https://example.com/")), QUrl::fromLocalFile(card) }, card },
     };
 
     TRVMediaListView view;
