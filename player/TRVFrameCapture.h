@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QAction;
+class QWidget;
+class TRVFramePrinter;
+class TRVMediaPlayer;
+class TRVPrintService;
+
+// Saves the shown frame as an image file the user chooses, and (through its TRVFramePrinter)
+// prints it. The main window adds captureAction() and printAction() to its menu.
+class TRVFrameCapture : public QObject
+{
+    Q_OBJECT
+public:
+    // Answers the save dialog: the chosen path, or empty when cancelled. Asked with the proposed
+    // file name and the starting folder.
+    using SavePathQuestion = std::function<QString(const QString &proposedName, const QString &folder)>;
+    // Opens a file in the desktop's viewer.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+
+    // The player, the print service and the window are not owned and must outlive this object.
+    TRVFrameCapture(TRVMediaPlayer *player, TRVPrintService *printService, QWidget *window,
+                    QObject *parent = nullptr);
+    ~TRVFrameCapture() override;
+
+    QAction *captureAction() const { return m_captureAction; } // Ctrl+S
+    QAction *printAction() const;                                 // Ctrl+P
+    TRVFramePrinter *framePrinter() const { return m_printer; }
+
+    void setSavePathQuestion(SavePathQuestion question) { m_askSavePath = std::move(question); }
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    // Writes the snapshot at `snapshot` to `target` in the format its name asks for (PNG, JPEG or
+    // another image format Qt writes; JPEG as taken when the name has no known image suffix),
+    // replacing an existing file. False with the reason in *error when it cannot be written.
+    static bool saveSnapshotAs(const QString &snapshot, const QString &target, QString *error = nullptr);
+
+public slots:
+    void captureVideo();
+    void print();
+
+private:
+    QString askSavePath(const QString &proposedName, const QString &folder);
+
+    TRVMediaPlayer *m_player;
+    QPointer<QWidget> m_window;
+    TRVFramePrinter *m_printer;
+    QAction *m_captureAction;
+    SavePathQuestion m_askSavePath;
+    UrlOpener m_openUrl;
+};
