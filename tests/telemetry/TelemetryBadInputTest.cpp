@@ -156,7 +156,7 @@ TEST(TelemetryBadInput, SeveralGigabyteSparseFile)
     EXPECT_FALSE(data.ExtractStreamInformation(QFile::encodeName(empty).constData()));
 }
 
-// Inputs the fuzzer once found troublesome stay in the test run.
+// Inputs kept from the fuzzer (crashes it found, and corner cases of its corpus) stay in the test run.
 TEST(TelemetryBadInput, FuzzFixtures)
 {
     const QDir fixtures(QStringLiteral(TELEMETRY_FIXTURES_DIR));
