@@ -45,6 +45,7 @@ TEST(TRVMediaListModel, RowsShowDivisionDateTimeAndFileName)
     for (int row = 0; row < model.rowCount(); ++row) {
         const RowCase &c = kRowCases[row];
         SCOPED_TRACE(c.fileName);
+        EXPECT_FALSE(trText(c.divisionKey).isEmpty());
         EXPECT_EQ(cell(model, row, 0).toString(), trText(c.divisionKey));
         EXPECT_EQ(cell(model, row, 0, TRVMediaListModel::IconNameRole).toString(), QLatin1String(c.iconName));
         const QPixmap icon = cell(model, row, 0, Qt::DecorationRole).value<QPixmap>();
