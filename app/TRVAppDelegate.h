@@ -64,6 +64,8 @@ public slots:
     void changeAndPlay(const QModelIndex &index);
     void stopPlay();
     void layoutWindow();
+    // Shows the list or the map by rightViewMode, with the buttons' images to match.
+    void updateSideViewButton();
 
 signals:
     // A double click on a row asks for that recording to be played.
@@ -81,7 +83,6 @@ private:
     void initMediaListTableView();
     void loadMapPage();
     void storeInterfaceLanguage();
-    void updateSideViewButton();
     void layoutMapContainer();
     void reloadMediaList();
     void windowWillClose();
