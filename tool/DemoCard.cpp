@@ -2,6 +2,7 @@
 
 #include "ClipMaker.h"
 #include "DemoDrive.h"
+#include "SettingFile.h"
 #include "TelemetryWriter.h"
 
 #include <QDir>
@@ -127,6 +128,13 @@ bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
         else if (written)
             written->append(QDir(dir).filePath(list.at(i).relativePath));
     }
+    // The card's settings file, as the camera writes it after a reset.
+    const QString settingsPath = QDir(dir).filePath(QStringLiteral("config.bin"));
+    const QString settingsError = writeDefaultSettingFile(settingsPath);
+    if (!settingsError.isNull())
+        failures << settingsError + QStringLiteral(": ") + settingsPath;
+    else if (written)
+        written->append(settingsPath);
     if (!failures.isEmpty() && error)
         *error = failures.join(QLatin1Char('\n'));
     return failures.isEmpty();
