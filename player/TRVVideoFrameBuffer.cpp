@@ -9,12 +9,15 @@ unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height)
     // A little slack past the end: converters may write whole blocks.
     const size_t bytes = size_t(pitch) * height + 64;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_width = width;
-    m_height = height;
-    m_pitch = pitch;
-    m_back = std::make_shared<Plane>(bytes, 0);
-    m_ready = std::make_shared<Plane>(bytes, 0);
-    m_front = std::make_shared<Plane>(bytes, 0);
+    // libVLC asks again for each decoder it tries; keep the planes when the size stays.
+    if (width != m_width || height != m_height || !m_back) {
+        m_width = width;
+        m_height = height;
+        m_pitch = pitch;
+        m_back = std::make_shared<Plane>(bytes);
+        m_ready = std::make_shared<Plane>(bytes);
+        m_front = std::make_shared<Plane>(bytes);
+    }
     m_visible = QSize();
     m_fresh = false;
     m_hasFrame = false;
@@ -38,7 +41,8 @@ bool TRVVideoFrameBuffer::present()
     m_hasFrame = true;
     m_presented.fetch_add(1);
     const bool first = std::exchange(m_firstPending, false);
-    if (m_notifier)
+    // The first picture is announced by the owner once its visible size is known.
+    if (!first && m_notifier)
         m_notifier();
     return first;
 }
@@ -89,6 +93,6 @@ TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
     }
     // The decoder never writes front, and a new configure() gives fresh planes, so reading
     // outside the lock is safe while plane is held.
-    QImage image(plane->data(), visible.width(), visible.height(), pitch, QImage::Format_RGB32);
+    QImage image(static_cast<const uchar *>(plane->data()), visible.width(), visible.height(), pitch, QImage::Format_RGB32);
     return {plane, image};
 }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 // Hand-over of decoded pictures (32-bit RGB) from the decoder thread to the painting thread.
 // Three planes: the decoder writes "back", present() swaps it with "ready", the painter swaps
@@ -16,7 +15,16 @@
 class TRVVideoFrameBuffer
 {
 public:
-    using Plane = std::vector<uchar>;
+    // Pixels of one picture; not cleared, a plane is only shown after the decoder filled it.
+    struct Plane
+    {
+        explicit Plane(size_t size)
+            : bytes(new uchar[size])
+        {
+        }
+        uchar *data() const { return bytes.get(); }
+        std::unique_ptr<uchar[]> bytes;
+    };
 
     struct Frame
     {
@@ -37,7 +45,8 @@ public:
     void setVisibleSize(const QSize &size);
     QSize visibleSize() const;
     void clear();
-    // Called (from the decoder thread, under the lock) after each present(); keep it short.
+    // Called (from the decoder thread, under the lock) after each present() but the first;
+    // keep it short.
     void setFrameNotifier(std::function<void()> notifier);
 
     // Painter side: the newest presented picture, or an invalid frame when none is shown.

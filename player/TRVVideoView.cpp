@@ -46,8 +46,12 @@ void TRVVideoView::setPlayer(TRVMediaPlayer *player)
             QMetaObject::invokeMethod(this, [this] { m_updatePending->store(false); update(); },
                                       Qt::QueuedConnection);
     });
-    // The picture size is known from the first frame on.
-    connect(player, &TRVMediaPlayer::firstFrameShown, this, qOverload<>(&QWidget::update));
+    // The picture size is known from the first frame on; show it without waiting for a later
+    // pass of the event loop.
+    connect(player, &TRVMediaPlayer::firstFrameShown, this, [this] {
+        if (isVisible())
+            repaint();
+    });
     update();
 }
 
@@ -55,6 +59,22 @@ void TRVVideoView::frameStep()
 {
     if (m_player)
         m_player->nextFrame();
+}
+
+void TRVVideoView::notePictureRate()
+{
+    const qint64 presented = m_frames->presentedFrames();
+    if (presented == m_lastPresented)
+        return; // a repaint of the same picture (resize, expose)
+    const bool consecutive = presented == m_lastPresented + 1 && m_pictureClock.isValid();
+    m_lastPresented = presented;
+    if (!consecutive) {
+        m_pictureClock.start();
+        return;
+    }
+    // Smoothed interval between pictures; faster than about 40 per second means fast playback.
+    m_pictureIntervalMs = 0.8 * m_pictureIntervalMs + 0.2 * double(m_pictureClock.restart());
+    m_fastPictures = m_pictureIntervalMs < 25.0;
 }
 
 QRect TRVVideoView::pictureRect() const
@@ -83,8 +103,11 @@ void TRVVideoView::paintEvent(QPaintEvent *event)
     const QRegion bars = QRegion(rect()).subtracted(QRegion(target));
     for (const QRect &r : bars)
         painter.fillRect(r, Qt::black);
-    // Filtered scaling looks better than nearest-pixel and measured cheap enough at 1080p.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != m_pictureSize);
+    notePictureRate();
+    // Filtered scaling reads better (plates, the camera's text) but costs more: Qt spreads it over
+    // its thread pool. 1080p30 at 2x on 2 cores: filtered 164-169 % CPU and 6-7 of 300 pictures
+    // lost, nearest-pixel 142-149 % and 1-3 lost (bench/playback). So filter at normal speed only.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_fastPictures && target.size() != m_pictureSize);
     painter.drawImage(target, frame.image);
     ++m_painted;
     if (!m_showing) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +40,7 @@ protected:
 
 private:
     void detach();
+    void notePictureRate();
 
     QPointer<TRVMediaPlayer> m_player;
     std::shared_ptr<TRVVideoFrameBuffer> m_frames;
@@ -47,4 +49,8 @@ private:
     QSize m_pictureSize;
     bool m_showing = false;
     qint64 m_painted = 0;
+    qint64 m_lastPresented = -1;
+    QElapsedTimer m_pictureClock;
+    double m_pictureIntervalMs = 33.0;
+    bool m_fastPictures = false;
 };

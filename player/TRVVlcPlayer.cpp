@@ -34,8 +34,12 @@ const libvlc_event_type_t playerEvents[] = {
 
 QList<QByteArray> instanceArgs(const QStringList &extraArgs)
 {
+    // --swscale-mode=0 (fast bilinear): pictures are converted to RGB at their own size, where
+    // the mode only changes the chroma upsampling. The default (bicubic) conversion is the
+    // bottleneck at double speed: 1080p30 at 2x on 2 cores lost 59-82 of 300 pictures with it
+    // and 2 with fast bilinear; at 1x it costs 100 % of a core against 83 % (bench/playback).
     QList<QByteArray> args{QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
-                           QByteArrayLiteral("--no-snapshot-preview")};
+                           QByteArrayLiteral("--no-snapshot-preview"), QByteArrayLiteral("--swscale-mode=0")};
     const QString fromEnv = qEnvironmentVariable("TORVA_VLC_ARGS");
     for (const QString &arg : fromEnv.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         args.append(arg.toLocal8Bit());

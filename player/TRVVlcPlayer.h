@@ -24,8 +24,9 @@ public:
     ~TRVVlcPlayer() override;
 
     // The instance all default-constructed players share, made on first use with the options
-    // "--no-video-title-show", "--quiet", "--no-snapshot-preview" and those in the environment
-    // variable TORVA_VLC_ARGS (separated by spaces). Null when libVLC cannot start.
+    // "--no-video-title-show", "--quiet", "--no-snapshot-preview", "--swscale-mode=0" and those
+    // in the environment variable TORVA_VLC_ARGS (separated by spaces). Null when libVLC cannot
+    // start.
     static VlcSharedInstance sharedInstance();
     // False when libVLC could not be started; every operation is then a no-op.
     bool isValid() const { return m_player != nullptr; }
