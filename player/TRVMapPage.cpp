@@ -10,6 +10,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -31,8 +32,12 @@ const char TRVMapPage::kUserAgent[] = "TorvaViewer/0.1 (+dash camera companion)"
 
 TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent) : QObject(parent), m_view(view)
 {
-    if (m_view)
-        connect(m_view.data(), &QWebEngineView::loadFinished, this, &TRVMapPage::onLoadFinished);
+    if (!m_view)
+        return;
+    // A dropped file or the menu's Back/Reload would replace the page and lose marker and track.
+    m_view->setAcceptDrops(false);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(m_view.data(), &QWebEngineView::loadFinished, this, &TRVMapPage::onLoadFinished);
 }
 
 QString TRVMapPage::pageNameForLanguage(const QString &language)
@@ -106,20 +111,31 @@ QString TRVMapPage::tileUrlScript(const QString &url)
 
 QString TRVMapPage::trackScript(const std::vector<TrackPoint> &track)
 {
-    QString script;
-    script.reserve(int(track.size()) * 32 + 16);
-    script += QLatin1String("trvSetTrack([");
+    // to_chars: fast, and independent of the process locale (no decimal commas).
+    QByteArray script;
+    script.reserve(qsizetype(track.size()) * 32 + 16);
+    script += "trvSetTrack([";
+    char number[64];
+    const auto append = [&](double value, int decimals) {
+        const std::to_chars_result end =
+            std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
+        script.append(number, qsizetype(end.ptr - number));
+    };
     bool first = true;
     for (const TrackPoint &point : track) {
         if (!std::isfinite(point.latitude) || !std::isfinite(point.longitude) || !std::isfinite(point.speed))
             continue;
-        if (!first)
-            script += QLatin1Char(',');
+        script += first ? "[" : ",[";
         first = false;
-        script += QString::asprintf("[%.6f,%.6f,%.1f]", point.latitude, point.longitude, point.speed);
+        append(point.latitude, 6);
+        script += ',';
+        append(point.longitude, 6);
+        script += ',';
+        append(point.speed, 1);
+        script += ']';
     }
-    script += QLatin1String("])");
-    return script;
+    script += "])";
+    return QString::fromLatin1(script);
 }
 
 QString TRVMapPage::scriptString(const QString &text)

@@ -117,6 +117,14 @@ void BM_HandOverAndFirstPaint(benchmark::State &state)
 }
 BENCHMARK(BM_HandOverAndFirstPaint)->Unit(benchmark::kMicrosecond);
 
+// Part of the hand-over: the track's script text for the page.
+void BM_TrackScript(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TRVMapPage::trackScript(TRVTelemetryDisplay::trackOf(hourStore())).size());
+}
+BENCHMARK(BM_TrackScript)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -90,6 +90,7 @@ protected:
         page->loadPage(pageName);
         ASSERT_TRUE(loaded.wait(60000)) << "page did not load";
         ASSERT_TRUE(loaded.first().first().toBool());
+        EXPECT_FALSE(view.acceptDrops()) << "a dropped file would replace the page";
     }
 
     ~MapPageFixture() override { QSettings().remove(QLatin1String(PlayerSettingsKeys::MapTileUrl)); }
