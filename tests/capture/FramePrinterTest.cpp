@@ -169,16 +169,69 @@ protected:
 
 } // namespace
 
-TEST_F(FramePrinterTest, ListsTheServersPrinters)
+TEST_F(FramePrinterTest, ListsTheServersPrintersAndWhatTheyAccept)
 {
+    QStringList names;
+    QString defaultName;
     const auto destinations = service->destinations();
-    ASSERT_EQ(destinations.size(), 1);
-    EXPECT_EQ(destinations.at(0).name, QStringLiteral("TorvaPDF"));
-    EXPECT_TRUE(destinations.at(0).isDefault);
-    const auto types = service->acceptedMimeTypes(QStringLiteral("TorvaPDF"));
-    ASSERT_TRUE(types.has_value());
-    EXPECT_TRUE(types->contains(QStringLiteral("image/jpeg")));
+    for (const auto &destination : destinations) {
+        names.append(destination.name);
+        if (destination.isDefault)
+            defaultName = destination.name;
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("TorvaPDF"), QStringLiteral("TorvaText")}));
+    EXPECT_EQ(defaultName, QStringLiteral("TorvaPDF"));
+
+    const auto pdf = service->acceptedMimeTypes(QStringLiteral("TorvaPDF"));
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_TRUE(pdf->contains(QStringLiteral("image/jpeg")));
+    const auto text = service->acceptedMimeTypes(QStringLiteral("TorvaText"));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->contains(QStringLiteral("text/plain")));
+    EXPECT_FALSE(text->contains(QStringLiteral("image/jpeg")));
     EXPECT_FALSE(service->acceptedMimeTypes(QStringLiteral("NoSuchPrinter")).has_value());
+}
+
+TEST_F(FramePrinterTest, LogsAndPrintsNothingOnAPrinterThatCannotTakeTheFrame)
+{
+    showPausedFrame();
+    const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
+    const QString ppd = CupsServer::script("text-only.ppd");
+    const auto admin = [&](const QStringList &args) {
+        return testsupport::runProgram(lpadmin, QStringList{QStringLiteral("-h"), server->address} + args);
+    };
+    const struct
+    {
+        const char *printer;
+        bool removedWhileChoosing;
+        QString message;
+    } cases[] = {
+        {"TorvaText", false, QStringLiteral("MIME type image/jpeg isn't supported by the printer")},
+        {"TorvaGone", true, QStringLiteral("Got an error from PMSessionGetCurrentPrinter (%1)").arg(int(IPP_STATUS_ERROR_NOT_FOUND))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.printer);
+        const QString printer = QLatin1String(c.printer);
+        if (c.removedWhileChoosing) {
+            ASSERT_EQ(admin({QStringLiteral("-p"), printer, QStringLiteral("-E"), QStringLiteral("-v"),
+                             QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd}), 0);
+        }
+        answerPanel = [&](QPrinter *printInfo) {
+            printInfo->setPrinterName(printer);
+            EXPECT_EQ(printInfo->printerName(), printer);
+            if (c.removedWhileChoosing) {
+                EXPECT_EQ(admin({QStringLiteral("-x"), printer}), 0);
+            }
+            return int(QDialog::Accepted);
+        };
+        const int jobs = jobCount();
+        LogCapture log;
+        capture->print();
+
+        EXPECT_TRUE(log.contains(c.message)) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(jobCount(), jobs);
+    }
 }
 
 TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)

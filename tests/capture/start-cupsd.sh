@@ -1,5 +1,6 @@
 #!/bin/sh
-# Starts a CUPS server of its own for the printing tests and adds one printer "TorvaPDF".
+# Starts a CUPS server of its own for the printing tests with the printers "TorvaPDF" (the
+# default) and "TorvaText" (takes plain text only, writes to /dev/null).
 #   start-cupsd.sh DIR PORT [WATCH_PID]
 # Everything the server keeps lives under DIR; it listens on 127.0.0.1:PORT only and never reads
 # or changes the system's CUPS configuration. The printer is a cups-pdf queue that writes its PDFs
@@ -110,6 +111,7 @@ else
     lpadmin -h "$server" -p TorvaPDF -E -v "file://$dir/out/job.prn" -m drv:///sample.drv/generic.ppd
 fi
 lpadmin -h "$server" -d TorvaPDF
+lpadmin -h "$server" -p TorvaText -E -v file:///dev/null -P "$(dirname "$0")/text-only.ppd"
 
 echo "mode=$mode"
 echo "output=$dir/out"
