@@ -106,8 +106,10 @@ void TRVVideoView::paintEvent(QPaintEvent *event)
     notePictureRate();
     // Filtered scaling reads better (plates, the camera's text) but costs more: Qt spreads it over
     // its thread pool. 1080p30 at 2x on 2 cores: filtered 164-169 % CPU and 6-7 of 300 pictures
-    // lost, nearest-pixel 142-149 % and 1-3 lost (bench/playback). So filter at normal speed only.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !m_fastPictures && target.size() != m_pictureSize);
+    // lost, nearest-pixel 142-149 % and 1-3 lost (bench/playback). So filter at normal speed only,
+    // and not the first picture of a recording, which should appear at once.
+    const bool fast = m_fastPictures || !m_showing;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !fast && target.size() != m_pictureSize);
     painter.drawImage(target, frame.image);
     ++m_painted;
     if (!m_showing) {

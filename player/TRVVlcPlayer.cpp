@@ -173,9 +173,13 @@ void TRVVlcPlayer::attachCallbacks()
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
     for (libvlc_event_type_t type : playerEvents)
         libvlc_event_attach(events, type, &Callbacks::onEvent, this);
-    // Video callbacks rather than a native window: they work the same on X11, Wayland and
-    // offscreen, and cost little. Measured on 1080p30 H.264 (bench/playback, 2 cores via
-    // taskset): see the benchmark's README for the numbers behind this choice.
+    // Video callbacks (RV32 into our buffer, painted by TRVVideoView) rather than a native
+    // child window: libVLC 3 can draw into an X11 window only, so Wayland and offscreen (the
+    // tests) need the callbacks anyway, and one path everywhere is the one we test. Cost on
+    // 1080p30 H.264, 2 cores (taskset -c 0,1), 10 s (bench/playback): callbacks + view 1x
+    // 103-109 % CPU, 300/300 pictures, none lost; 2x 155-173 %, 8-22 of 300 lost (bare libVLC
+    // with callbacks 0-8, the machine loaded by other work). A native X11 window (xcb_x11
+    // under Xvfb) took 54 % + 7 % in the X server at 1x, but works on X11 only.
     libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
     libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, this);
 }

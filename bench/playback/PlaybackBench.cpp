@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -61,8 +62,13 @@ struct Wrapper
 {
     TRVVlcPlayer player{QStringList{QStringLiteral("--aout=dummy")}};
     TRVVideoView view;
+    std::function<void()> onFirstFrame; // runs before the view paints
     Wrapper()
     {
+        QObject::connect(&player, &TRVMediaPlayer::firstFrameShown, [this] {
+            if (onFirstFrame)
+                onFirstFrame();
+        });
         view.resize(960, 540); // the video area of a window a little above its smallest size
         view.setPlayer(&player);
         view.show();
@@ -87,8 +93,7 @@ void BM_FirstFrameWrapperAndView(benchmark::State &state)
     Wrapper w;
     QElapsedTimer timer;
     double toBuffer = 0; // until the player announces the first picture, before painting
-    QObject::connect(&w.player, &TRVMediaPlayer::firstFrameShown,
-                     [&] { toBuffer += double(timer.nsecsElapsed()) / 1e9; });
+    w.onFirstFrame = [&] { toBuffer += double(timer.nsecsElapsed()) / 1e9; };
     auto once = [&] {
         timer.start();
         w.player.load(g_clip);
