@@ -1,11 +1,18 @@
 #include "TRVAppDelegate.h"
 
 #include "CustomWindow.h"
+#include "GraphView.h"
 #include "InterfaceLanguage.h"
 #include "SettingsKeys.h"
+#include "TRVCupsPrintService.h"
+#include "TRVFrameCapture.h"
 #include "TRVLog.h"
+#include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
+#include "TRVPlayInfo.h"
+#include "TRVPlaybackController.h"
+#include "TRVTelemetryDisplay.h"
 #include "TRVTexts.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
@@ -14,15 +21,22 @@
 #include "ZNVideoBackgroundImageView.h"
 #include "ui_TRVAppDelegate.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QSlider>
+#include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
@@ -95,7 +109,10 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
         setButtonImage(button, image);
 
     initMediaListTableView();
+    createPlayback();
     buildMenu();
+    installPlaybackShortcuts();
+    setToolTips();
 
     m_mediaList->setDelegate(this);
     connect(
@@ -110,6 +127,189 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     updateSideViewButton();
     loadMapPage();
     layoutWindow();
+}
+
+// Playback state, telemetry display and capture over the one player; the bindings and
+// observations are made by the playback controller.
+void TRVAppDelegate::createPlayback()
+{
+    TRVPlaybackController::Views views;
+    views.window = m_window;
+    views.videoContainerView = m_ui->videoContainerView;
+    views.player1BackgroundView = m_ui->player1BackgroundView;
+    views.speedTextButton = m_ui->speedTextButton;
+    views.sizeTextButton = m_ui->sizeTextButton;
+    views.playButton = m_ui->playButton;
+    views.videoPositionSlider = m_ui->videoPositionSlider;
+    views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
+    views.volumeSlider = m_ui->volumeSlider;
+    views.progressIndicator = m_ui->progressIndicator;
+    views.mediaListTableView = m_ui->mediaListTableView;
+    m_playback = new TRVPlaybackController(views, m_player, m_video1View, m_mediaList.get(), this);
+    m_playback->setSideButtonsUpdater([this] { updateSideViewButton(); });
+
+    m_mapPage = new TRVMapPage(m_ui->mapWebView, this);
+    TRVTelemetryDisplay::Fields fields;
+    fields.gsensorXField = m_ui->gsensorXField;
+    fields.gsensorYField = m_ui->gsensorYField;
+    fields.gsensorZField = m_ui->gsensorZField;
+    fields.speedField = m_ui->speedField;
+    fields.longitudeField = m_ui->longitudeField;
+    fields.latitudeField = m_ui->latitudeField;
+    fields.hdopField = m_ui->hdopField;
+    fields.sateliteField = m_ui->sateliteField;
+    m_telemetryDisplay = std::make_unique<TRVTelemetryDisplay>(fields, m_ui->graphView, m_mapPage);
+    m_playback->setTelemetryDisplay(m_telemetryDisplay.get());
+
+    m_printService = std::make_unique<TRVCupsPrintService>();
+    m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
+    connectMediaControls();
+}
+
+void TRVAppDelegate::connectMediaControls()
+{
+    TRVPlaybackController *playback = m_playback;
+    const std::pair<ZNImageButton *, void (TRVPlaybackController::*)()> actions[] = {
+        { m_ui->playButton, &TRVPlaybackController::clickPlayButton },
+        { m_ui->jumpBackwardButton, &TRVPlaybackController::jumpBackward },
+        { m_ui->jumpForwardButton, &TRVPlaybackController::jumpForward },
+        { m_ui->decreaseSpeedButton, &TRVPlaybackController::decreaseSpeed },
+        { m_ui->increaseSpeedButton, &TRVPlaybackController::increaseSpeed },
+        { m_ui->sizeDownButton, &TRVPlaybackController::sizeDown },
+        { m_ui->sizeUpButton, &TRVPlaybackController::sizeUp },
+        { m_ui->volumeDownButton, &TRVPlaybackController::volumeDown },
+        { m_ui->volumeUpButton, &TRVPlaybackController::volumeUp },
+    };
+    for (const auto &[button, action] : actions)
+        connect(button, &ZNImageButton::clicked, playback, action);
+    connect(m_ui->captureButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::captureVideo);
+    connect(m_ui->printButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::print);
+    // A click in the graph seeks there, as the position slider does.
+    connect(m_ui->graphView, &GraphView::seekRequested, playback, [this](double fraction) {
+        if (m_playback && m_player && m_player->hasMedia())
+            m_ui->videoPositionSlider->setValue(int(fraction * TRVPlaybackController::kSliderSteps));
+    });
+}
+
+namespace {
+
+// Space and the arrows belong to a focused text field, and to the map (which pans with them).
+bool focusTakesKey(const QWidget *map)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus)
+        || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus))
+        return true;
+    if (const auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->isEditable())
+        return true;
+    return map && (focus == map || map->isAncestorOf(focus));
+}
+
+} // namespace
+
+// The keys users of video players expect, window-wide.
+void TRVAppDelegate::installPlaybackShortcuts()
+{
+    struct Shortcut
+    {
+        int key;
+        bool textKey; // left to a focused text field
+        std::function<void(TRVPlaybackController *)> run;
+    };
+    const Shortcut shortcuts[] = {
+        { Qt::Key_Space, true, [](TRVPlaybackController *p) { p->clickPlayButton(); } },
+        { Qt::Key_Right, true, [](TRVPlaybackController *p) { p->jumpForward(); } },
+        { Qt::Key_Left, true, [](TRVPlaybackController *p) { p->jumpBackward(); } },
+        { Qt::Key_Up, true, [](TRVPlaybackController *p) { p->volumeUp(); } },
+        { Qt::Key_Down, true, [](TRVPlaybackController *p) { p->volumeDown(); } },
+        { Qt::Key_BracketRight, false, [](TRVPlaybackController *p) { p->increaseSpeed(); } },
+        { Qt::Key_BracketLeft, false, [](TRVPlaybackController *p) { p->decreaseSpeed(); } },
+        { Qt::Key_PageDown, false, [](TRVPlaybackController *p) { p->playNext(); } },
+        { Qt::Key_PageUp, false, [](TRVPlaybackController *p) { p->playPrevious(); } },
+        { Qt::Key_Period, false, [](TRVPlaybackController *p) { p->stepFrame(); } },
+    };
+    for (const Shortcut &shortcut : shortcuts) {
+        auto *action = new QAction(m_window);
+        action->setShortcut(QKeySequence(shortcut.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(action);
+        connect(action, &QAction::triggered, this, [this, shortcut] {
+            if (shortcut.textKey && focusTakesKey(m_ui->mapWebView)) {
+                // The field did not claim the key before the shortcut; give it to it anyway.
+                QWidget *focus = QApplication::focusWidget();
+                const QString text = shortcut.key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+                QKeyEvent press(QEvent::KeyPress, shortcut.key, Qt::NoModifier, text);
+                QKeyEvent release(QEvent::KeyRelease, shortcut.key, Qt::NoModifier, text);
+                QCoreApplication::sendEvent(focus, &press);
+                QCoreApplication::sendEvent(focus, &release);
+                return;
+            }
+            if (m_playback)
+                shortcut.run(m_playback);
+        });
+    }
+    auto *fullScreen = new QAction(m_window);
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F));
+    m_window->addAction(fullScreen);
+    connect(fullScreen, &QAction::triggered, this, &TRVAppDelegate::toggleFullScreen);
+}
+
+namespace {
+
+void setToolTip(QWidget *widget, const char *key, const QKeySequence &keys = QKeySequence())
+{
+    QString text = trText(key);
+    if (!keys.isEmpty())
+        text += QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText));
+    widget->setToolTip(text);
+}
+
+} // namespace
+
+void TRVAppDelegate::setToolTips()
+{
+    setToolTip(m_ui->playButton, "main.tooltip.play", QKeySequence(Qt::Key_Space));
+    setToolTip(m_ui->jumpBackwardButton, "main.tooltip.backward", QKeySequence(Qt::Key_Left));
+    setToolTip(m_ui->jumpForwardButton, "main.tooltip.forward", QKeySequence(Qt::Key_Right));
+    setToolTip(m_ui->decreaseSpeedButton, "main.tooltip.speed_down", QKeySequence(Qt::Key_BracketLeft));
+    setToolTip(m_ui->increaseSpeedButton, "main.tooltip.speed_up", QKeySequence(Qt::Key_BracketRight));
+    setToolTip(m_ui->speedTextButton, "main.tooltip.speed");
+    setToolTip(m_ui->sizeDownButton, "main.tooltip.size_down");
+    setToolTip(m_ui->sizeUpButton, "main.tooltip.size_up");
+    setToolTip(m_ui->sizeTextButton, "main.tooltip.size");
+    setToolTip(m_ui->fullScreenButton, "main.tooltip.fullscreen", QKeySequence(Qt::Key_F));
+    setToolTip(m_ui->captureButton, "main.tooltip.capture", QKeySequence::Save);
+    setToolTip(m_ui->printButton, "main.tooltip.print", QKeySequence::Print);
+    setToolTip(m_ui->volumeDownButton, "main.tooltip.volume_down", QKeySequence(Qt::Key_Down));
+    setToolTip(m_ui->volumeUpButton, "main.tooltip.volume_up", QKeySequence(Qt::Key_Up));
+    setToolTip(m_ui->volumeSlider, "main.tooltip.volume");
+    setToolTip(m_ui->videoPositionSlider, "main.tooltip.position");
+    setToolTip(m_ui->videoPositionSliderForFullScreen, "main.tooltip.position");
+    setToolTip(m_ui->recordButtonImageView, "main.tooltip.list");
+    setToolTip(m_ui->informationButtonImageView, "main.tooltip.map");
+    setToolTip(m_ui->openFolderButton, "main.tooltip.open_folder", QKeySequence::Open);
+    setToolTip(m_ui->settingButton, "main.tooltip.settings");
+    setToolTip(m_ui->clockButton, "main.tooltip.time_setup");
+    setToolTip(m_ui->menuButton, "menu.title");
+    setToolTip(m_ui->closeButton, "main.tooltip.close");
+}
+
+TRVPlayInfo *TRVAppDelegate::playInfo() const
+{
+    return m_playback ? m_playback->playInfo() : nullptr;
+}
+
+qint64 TRVAppDelegate::mediaIndex() const
+{
+    return m_playback ? m_playback->mediaIndex() : -1;
+}
+
+void TRVAppDelegate::setMediaIndex(qint64 index)
+{
+    if (m_playback)
+        m_playback->setMediaIndex(index);
 }
 
 TRVAppDelegate::~TRVAppDelegate()
@@ -163,6 +363,11 @@ void TRVAppDelegate::buildMenu()
     addAction("menu.settings", QKeySequence(), &TRVAppDelegate::showSettingPanel);
     addAction("menu.clock", QKeySequence(), &TRVAppDelegate::showTimeSetupPanel);
     m_menu->addSeparator();
+    for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
+        m_menu->addAction(action);
+        m_window->addAction(action);
+    }
+    m_menu->addSeparator();
     addAction("menu.quit", QKeySequence::Quit, &TRVAppDelegate::closeWindow);
 
     m_ui->menuButton->setMenu(m_menu);
@@ -189,9 +394,7 @@ void TRVAppDelegate::initMediaListTableView()
 
 void TRVAppDelegate::loadMapPage()
 {
-    const QString page
-        = interfaceLanguage() == QLatin1String("ko") ? QStringLiteral("map2") : QStringLiteral("map2_eng");
-    m_ui->mapWebView->load(QUrl(QStringLiteral("qrc") + mapPagePath(page)));
+    m_mapPage->loadPage(TRVMapPage::pageNameForLanguage(interfaceLanguage()));
 }
 
 void TRVAppDelegate::applicationDidFinishLaunching()
@@ -206,7 +409,7 @@ void TRVAppDelegate::applicationDidFinishLaunching()
     m_window->setGeometry(minWindowFrame());
     m_window->setInitialFrame(m_window->geometry());
     m_window->show();
-    m_mediaIndex = -1;
+    setMediaIndex(-1);
 }
 
 // Logs the languages the user prefers (the stored choice, else the system's), then stores the
@@ -224,7 +427,7 @@ void TRVAppDelegate::storeInterfaceLanguage()
 
 QSize TRVAppDelegate::minWindowSize()
 {
-    return QSize(1020, 640);
+    return TRVPlaybackController::minWindowSize();
 }
 
 QRect TRVAppDelegate::minWindowFrame() const
@@ -331,12 +534,14 @@ void TRVAppDelegate::changeAndPlay(const QModelIndex &index)
     if (!index.isValid())
         return;
     emit playRequested(index.row());
+    if (m_playback)
+        m_playback->changeAndPlay(index.row());
 }
 
 void TRVAppDelegate::stopPlay()
 {
-    if (m_player)
-        m_player->stop();
+    if (m_playback)
+        m_playback->stopPlay();
 }
 
 void TRVAppDelegate::updateSideViewButton()
@@ -392,6 +597,11 @@ void TRVAppDelegate::windowWillClose()
 void TRVAppDelegate::die()
 {
     stopPlay();
+    // Both hold the player.
+    delete m_frameCapture;
+    m_frameCapture = nullptr;
+    delete m_playback;
+    m_playback = nullptr;
     delete m_video1View;
     m_video1View = nullptr;
     delete m_player;

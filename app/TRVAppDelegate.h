@@ -13,15 +13,22 @@ namespace Ui {
 class TRVAppDelegate;
 }
 class CustomWindow;
+class QKeySequence;
 class QMenu;
 class QModelIndex;
+class TRVCupsPrintService;
+class TRVFrameCapture;
+class TRVMapPage;
 class TRVMediaListModel;
 class TRVMediaPlayer;
+class TRVPlaybackController;
+class TRVPlayInfo;
+class TRVTelemetryDisplay;
 class TRVVideoView;
 
 // Controller of the main window: builds the window and the recording library, lays the window
-// out, opens folders and keeps the list. Playback, telemetry display, capture and the transport
-// controls live in their own classes and reach the window through ui() and player().
+// out, opens folders and keeps the list. Playback with its transport controls, the telemetry
+// display and capture live in their own classes; this one wires them to the window.
 class TRVAppDelegate : public QObject, public TRVMediaListDelegate
 {
     Q_OBJECT
@@ -39,9 +46,15 @@ public:
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
     TRVMediaPlayer *player() const { return m_player; }
     TRVVideoView *video1View() const { return m_video1View; }
+    // Null once the player has been released.
+    TRVPlaybackController *playback() const { return m_playback; }
+    TRVPlayInfo *playInfo() const;
+    TRVTelemetryDisplay *telemetryDisplay() const { return m_telemetryDisplay.get(); }
+    TRVMapPage *mapPage() const { return m_mapPage; }
+    TRVFrameCapture *frameCapture() const { return m_frameCapture; }
 
-    qint64 mediaIndex() const { return m_mediaIndex; }
-    void setMediaIndex(qint64 index) { m_mediaIndex = index; }
+    qint64 mediaIndex() const;
+    void setMediaIndex(qint64 index);
     int rightViewMode() const { return m_rightViewMode; }
     bool isKorean() const { return m_bKorean; }
     bool isFullScreen() const;
@@ -79,6 +92,10 @@ protected:
 private:
     CustomWindow *createWindow();
     void createPlayer();
+    void createPlayback();
+    void connectMediaControls();
+    void installPlaybackShortcuts();
+    void setToolTips();
     void buildMenu();
     void initMediaListTableView();
     void loadMapPage();
@@ -95,7 +112,11 @@ private:
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMediaPlayer *m_player = nullptr; // player1, owned
     TRVVideoView *m_video1View = nullptr; // owned by videoContainerView until die()
-    qint64 m_mediaIndex = -1;
+    TRVPlaybackController *m_playback = nullptr; // child; released with the player
+    TRVMapPage *m_mapPage = nullptr; // child
+    std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
+    std::unique_ptr<TRVCupsPrintService> m_printService;
+    TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player
     int m_rightViewMode = 0;
     bool m_bKorean = false;
     // Scan threads waiting for the main thread; the destructor lets them through before the

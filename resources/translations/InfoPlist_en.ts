@@ -143,6 +143,14 @@
         <source>main.tooltip.close</source>
         <translation>Close</translation>
     </message>
+    <message id="main.tooltip.speed">
+        <source>main.tooltip.speed</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message id="main.tooltip.size">
+        <source>main.tooltip.size</source>
+        <translation>Picture scale</translation>
+    </message>
     <message id="main.label.gsensor">
         <source>main.label.gsensor</source>
         <translation>G-sensor</translation>
@@ -274,6 +282,10 @@
     <message id="msg.use_external_power_10v">
         <source>msg.use_external_power_10v</source>
         <translation>Choose this only with an external battery: the camera then cuts off at 10 V.</translation>
+    </message>
+    <message id="msg.play_failed_fmt">
+        <source>msg.play_failed_fmt</source>
+        <translation>The recording &quot;%1&quot; could not be played.</translation>
     </message>
     <message id="time.filesave">
         <source>time.filesave</source>

@@ -143,6 +143,14 @@
         <source>main.tooltip.close</source>
         <translation>닫기</translation>
     </message>
+    <message id="main.tooltip.speed">
+        <source>main.tooltip.speed</source>
+        <translation>재생 속도</translation>
+    </message>
+    <message id="main.tooltip.size">
+        <source>main.tooltip.size</source>
+        <translation>화면 배율</translation>
+    </message>
     <message id="main.label.gsensor">
         <source>main.label.gsensor</source>
         <translation>G 센서</translation>
@@ -274,6 +282,10 @@
     <message id="msg.use_external_power_10v">
         <source>msg.use_external_power_10v</source>
         <translation>외부 배터리를 사용할 때만 선택하세요. 10V에서 전원이 차단됩니다.</translation>
+    </message>
+    <message id="msg.play_failed_fmt">
+        <source>msg.play_failed_fmt</source>
+        <translation>녹화 파일 &quot;%1&quot;을(를) 재생할 수 없습니다.</translation>
     </message>
     <message id="time.filesave">
         <source>time.filesave</source>
