@@ -1,8 +1,8 @@
+#include "AppStyle.h"
 #include "TRVAppDelegate.h"
 #include "TRVTexts.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
     QApplication app(argc, argv);
     installTexts(QStringLiteral("en"));
-    QApplication::setWindowIcon(QIcon(imageNamed(QStringLiteral("ci_no_bg"))));
+    applyApplicationStyle(app);
 
     TRVAppDelegate delegate;
     delegate.applicationDidFinishLaunching();

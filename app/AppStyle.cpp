@@ -1,0 +1,48 @@
+#include "AppStyle.h"
+
+#include "TRVTexts.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QStyleFactory>
+
+void applyApplicationStyle(QApplication &app)
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+
+    const QColor window(0x1B, 0x1E, 0x22);
+    const QColor base(0x14, 0x17, 0x1B);
+    const QColor alternate(0x1F, 0x23, 0x28);
+    const QColor button(0x26, 0x2A, 0x30);
+    const QColor text(0xD8, 0xDD, 0xE3);
+    const QColor dimText(0x7A, 0x82, 0x8C);
+    const QColor accent(0x3D, 0xA5, 0xF4);
+
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, alternate);
+    palette.setColor(QPalette::ToolTipBase, button);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, dimText);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Light, button.lighter(130));
+    palette.setColor(QPalette::Midlight, button.lighter(115));
+    palette.setColor(QPalette::Mid, button.darker(120));
+    palette.setColor(QPalette::Dark, base.darker(130));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, dimText);
+    app.setPalette(palette);
+
+    QApplication::setWindowIcon(QIcon(imageNamed(QStringLiteral("app_icon"))));
+}
