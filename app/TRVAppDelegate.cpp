@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -236,16 +235,10 @@ void TRVAppDelegate::installPlaybackShortcuts()
         action->setShortcutContext(Qt::WindowShortcut);
         m_window->addAction(action);
         connect(action, &QAction::triggered, this, [this, shortcut] {
-            if (shortcut.textKey && focusTakesKey(m_ui->mapWebView)) {
-                // The field did not claim the key before the shortcut; give it to it anyway.
-                QWidget *focus = QApplication::focusWidget();
-                const QString text = shortcut.key == Qt::Key_Space ? QStringLiteral(" ") : QString();
-                QKeyEvent press(QEvent::KeyPress, shortcut.key, Qt::NoModifier, text);
-                QKeyEvent release(QEvent::KeyRelease, shortcut.key, Qt::NoModifier, text);
-                QCoreApplication::sendEvent(focus, &press);
-                QCoreApplication::sendEvent(focus, &release);
+            // A focused field claims the keys it uses before any shortcut runs; the others it
+            // is not given, and the player is not changed behind the user's typing either.
+            if (shortcut.textKey && focusTakesKey(m_ui->mapWebView))
                 return;
-            }
             if (m_playback)
                 shortcut.run(m_playback);
         });

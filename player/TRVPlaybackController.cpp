@@ -634,6 +634,8 @@ void TRVPlaybackController::jumpBackward()
         m_player->setTime(0);
         m_player->setPosition(0.0f);
         runLater(0, [this] {
+            if (m_moving)
+                return; // a jump forward came first
             m_player->setPosition(0.0f);
             syncVideoPositionDelay(0.1);
         });

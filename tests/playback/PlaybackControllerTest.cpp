@@ -1,0 +1,508 @@
+// Playback through the real main window and the real libVLC player, on short ffmpeg clips.
+#include "TRVAppDelegate.h"
+
+#include "ClipMaker.h"
+#include "CustomWindow.h"
+#include "DemoDrive.h"
+#include "GraphView.h"
+#include "RQProgressIndicator.h"
+#include "TRVBlackBoxData.h"
+#include "TRVMediaList.h"
+#include "TRVMediaListModel.h"
+#include "TRVMediaListView.h"
+#include "TRVMediaPlayer.h"
+#include "TRVPlayInfo.h"
+#include "TRVPlaybackController.h"
+#include "TRVVideoFrameBuffer.h"
+#include "TRVVideoView.h"
+#include "TelemetryWriter.h"
+#include "TestSupport.h"
+#include "ZNImageButton.h"
+#include "ui_TRVAppDelegate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using State = TRVMediaPlayer::State;
+
+// Clips of the suite, made once: a folder of three short recordings in a row, one long enough for
+// 10-second jumps, and one with a broken recording before a good one.
+struct Clips
+{
+    QTemporaryDir root;
+    QString run, longOne, broken, telemetry;
+};
+Clips *g_clips = nullptr;
+
+void makeOrFail(const QString &path, double seconds, bool audio)
+{
+    ClipOptions options;
+    options.durationSeconds = seconds;
+    options.width = 320;
+    options.height = 180;
+    options.fps = 15;
+    options.withAudio = audio;
+    QString error;
+    ASSERT_TRUE(makeClip(path, options, &error)) << qPrintable(error);
+}
+
+class PlaybackControllerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_settingsDir = new QTemporaryDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
+        g_clips = new Clips;
+        const QDir root(g_clips->root.path());
+        for (const char *sub : { "run", "long", "broken", "telemetry" })
+            root.mkpath(QLatin1String(sub));
+        g_clips->run = root.filePath(QStringLiteral("run"));
+        g_clips->longOne = root.filePath(QStringLiteral("long"));
+        g_clips->broken = root.filePath(QStringLiteral("broken"));
+        g_clips->telemetry = root.filePath(QStringLiteral("telemetry"));
+        for (const char *name : { "alwa_20240101_120000_F.mp4", "alwa_20240101_120100_F.mp4",
+                                  "alwa_20240101_120200_R.mp4" })
+            makeOrFail(QDir(g_clips->run).filePath(QLatin1String(name)), 3.0, true);
+        makeOrFail(QDir(g_clips->longOne).filePath(QStringLiteral("alwa_20240101_130000_F.mp4")), 25.0, false);
+        testsupport::touchFile(g_clips->broken, QStringLiteral("alwa_20240101_140000_F.mp4"),
+                               QByteArrayLiteral("this is no video"));
+        makeOrFail(QDir(g_clips->broken).filePath(QStringLiteral("alwa_20240101_140100_F.mp4")), 3.0, false);
+        const QString withTrack = QDir(g_clips->telemetry).filePath(QStringLiteral("alwa_20240517_082510_F.mp4"));
+        makeOrFail(withTrack, 4.0, false);
+        const DemoDrive drive = DemoDrive::seoulMorning();
+        QString error;
+        ASSERT_TRUE(injectTelemetry(withTrack, drive.samples(drive.start().addSecs(60), 4), &error))
+            << qPrintable(error);
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_clips;
+        g_clips = nullptr;
+        delete s_settingsDir;
+        s_settingsDir = nullptr;
+    }
+
+    void TearDown() override
+    {
+        closeAlerts();
+        m_delegate.reset();
+    }
+
+    // The started main window with the recordings of folder listed.
+    void start(const QString &folder = QString())
+    {
+        m_delegate = std::make_unique<TRVAppDelegate>();
+        m_delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_delegate->window()));
+        if (!folder.isEmpty()) {
+            QSignalSpy reloaded(m_delegate.get(), &TRVAppDelegate::mediaListReloaded);
+            m_delegate->openMediaDirectory(folder);
+            ASSERT_TRUE(reloaded.wait(10000));
+        }
+        ui = m_delegate->ui();
+        playback = m_delegate->playback();
+        info = m_delegate->playInfo();
+        player = m_delegate->player();
+    }
+
+    void doubleClickRow(int row)
+    {
+        m_delegate->changeAndPlay(m_delegate->mediaListModel()->index(row, TRVMediaListModel::FileColumn));
+    }
+
+    bool waitPlaying(int timeoutMs = 15000)
+    {
+        return testsupport::waitUntil(
+            [&] { return !playback->waitingForPlayStart() && info->isPlaying() && player->time() > 0; },
+            timeoutMs);
+    }
+
+    bool waitEnded(int timeoutMs = 15000)
+    {
+        return testsupport::waitUntil([&] { return player->state() == State::Ended; }, timeoutMs);
+    }
+
+    static QMessageBox *openAlert()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
+
+    static void closeAlerts()
+    {
+        while (QMessageBox *box = openAlert()) {
+            box->done(QMessageBox::Ok);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static QTemporaryDir *s_settingsDir;
+    std::unique_ptr<TRVAppDelegate> m_delegate;
+    Ui::TRVAppDelegate *ui = nullptr;
+    TRVPlaybackController *playback = nullptr;
+    TRVPlayInfo *info = nullptr;
+    TRVMediaPlayer *player = nullptr;
+};
+
+QTemporaryDir *PlaybackControllerTest::s_settingsDir = nullptr;
+
+TEST_F(PlaybackControllerTest, StartsHiddenAtVolume70WithEveryControlExplained)
+{
+    start();
+    EXPECT_FALSE(m_delegate->video1View()->isVisible());
+    EXPECT_EQ(playback->volume(), 70u);
+    EXPECT_EQ(ui->volumeSlider->value(), 70);
+    EXPECT_EQ(player->volume(), 70);
+    EXPECT_FALSE(info->isPlaying());
+    EXPECT_EQ(playback->mediaIndex(), -1);
+    // Nothing to play yet: an empty library refuses.
+    EXPECT_FALSE(playback->playAtIndex(0));
+    EXPECT_FALSE(playback->waitingForPlayStart());
+    for (QWidget *area : { ui->mediaControlBox, ui->headBox, ui->sideButtonBox }) {
+        for (QAbstractButton *button : area->findChildren<QAbstractButton *>())
+            EXPECT_FALSE(button->toolTip().isEmpty()) << qPrintable(button->objectName());
+    }
+    EXPECT_FALSE(ui->volumeSlider->toolTip().isEmpty());
+    EXPECT_FALSE(ui->videoPositionSlider->toolTip().isEmpty());
+    EXPECT_EQ(ui->playButton->toolTip(), QStringLiteral("Play / Pause (Space)"));
+}
+
+// The whole run: load, play with sound, the step to the next rows, the last one staying at its end,
+// and a double click on it replaying it from the start.
+TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
+{
+    start(g_clips->run);
+    doubleClickRow(0);
+    EXPECT_TRUE(playback->waitingForPlayStart());
+    EXPECT_TRUE(ui->progressIndicator->isVisible());
+    EXPECT_FALSE(playback->playAtIndex(1)); // refused while loading
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_EQ(playback->mediaIndex(), 0);
+    EXPECT_TRUE(m_delegate->video1View()->isVisible());
+    EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_pause_n"));
+    EXPECT_EQ(ui->speedTextButton->text(), QStringLiteral("1.0x"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return info->audioMediaDirection() == 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->progressIndicator->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->videoPositionSlider->value() > 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->sizeTextButton->text().endsWith(QLatin1Char('x')); }));
+    EXPECT_FALSE(player->isMuted());
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return playback->mediaIndex() == 2 && info->isPlaying(); }, 30000));
+    // The rear recording's sound.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return info->audioMediaDirection() == 1; }));
+    const QModelIndexList selected = ui->mediaListTableView->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), 2);
+
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return playback->preparingPlayNext(); }, 5000));
+    // Nothing comes after the last row.
+    EXPECT_FALSE(testsupport::waitUntil([&] { return playback->waitingForPlayStart(); }, 2500));
+    EXPECT_EQ(playback->mediaIndex(), 2);
+    EXPECT_EQ(player->state(), State::Ended);
+    EXPECT_TRUE(m_delegate->video1View()->isVisible());
+    EXPECT_EQ(ui->videoPositionSlider->value(), TRVPlaybackController::kSliderSteps);
+    EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_play_n"));
+
+    doubleClickRow(2);
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_LT(player->time(), 2500);
+    EXPECT_EQ(playback->mediaIndex(), 2);
+}
+
+TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
+{
+    start(g_clips->run);
+    ASSERT_TRUE(playback->playAtIndex(2));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !info->isPlaying(); }));
+
+    // Slider still at the end: the recording is loaded again from the start.
+    ASSERT_GE(ui->videoPositionSlider->value(), 998);
+    playback->clickPlayButton();
+    EXPECT_TRUE(playback->waitingForPlayStart());
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_LT(player->time(), 2500);
+
+    // Moved back at the end: it resumes there.
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !info->isPlaying(); }));
+    ui->videoPositionSlider->setValue(500);
+    playback->clickPlayButton();
+    EXPECT_FALSE(playback->waitingForPlayStart());
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_GE(player->time(), 1000);
+    EXPECT_LT(player->time(), 2900);
+
+    // Pause and play again.
+    playback->clickPlayButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
+    EXPECT_TRUE(m_delegate->video1View()->isVisible()); // the paused picture stays
+    EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_play_n"));
+}
+
+TEST_F(PlaybackControllerTest, JumpsSettleAndStopAtTheEnds)
+{
+    start(g_clips->longOne);
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 1500; }));
+
+    // In the first 10 seconds a jump back goes to the start.
+    playback->jumpBackward();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() < 1000; }));
+
+    playback->jumpForward();
+    EXPECT_TRUE(playback->moving());
+    const double target = playback->movingPosition();
+    EXPECT_NEAR(target, 10.0 / 25.0, 0.08);
+    playback->jumpForward(); // still settling: ignored
+    playback->jumpBackward();
+    EXPECT_DOUBLE_EQ(playback->movingPosition(), target);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving(); }));
+    EXPECT_GE(player->time(), 9000);
+    EXPECT_LT(player->time(), 15000);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return info->position() >= 0.35; }));
+
+    // Past 10 seconds a jump back is 10 seconds.
+    const qint64 before = player->time();
+    playback->jumpBackward();
+    EXPECT_TRUE(playback->moving());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->time() < before - 7000; }));
+
+    // With less than 10 seconds left a jump forward goes to the end.
+    ui->videoPositionSlider->setValue(800); // 20 s
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 19000 && !playback->moving(); }));
+    playback->jumpForward();
+    EXPECT_FALSE(playback->moving());
+    ASSERT_TRUE(waitEnded(8000));
+}
+
+TEST_F(PlaybackControllerTest, SpeedVolumeAndSizeSteps)
+{
+    start(g_clips->longOne);
+    // Volume within 0..200, the slider and the player following.
+    const struct
+    {
+        quint64 from;
+        bool up;
+        quint64 expected;
+    } volumes[] = { { 195, true, 200 }, { 200, true, 200 }, { 5, false, 0 }, { 0, false, 0 }, { 70, true, 80 },
+                    { 70, false, 60 } };
+    for (const auto &step : volumes) {
+        playback->setVolume(step.from);
+        step.up ? playback->volumeUp() : playback->volumeDown();
+        EXPECT_EQ(playback->volume(), step.expected) << step.from;
+        EXPECT_EQ(ui->volumeSlider->value(), int(step.expected));
+        EXPECT_EQ(player->volume(), int(step.expected));
+    }
+    ui->volumeSlider->setValue(120); // as the user moves it
+    EXPECT_EQ(playback->volume(), 120u);
+
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+    playback->decreaseSpeed(); // at 1x nothing
+    EXPECT_DOUBLE_EQ(info->speed(), 1.0);
+    playback->increaseSpeed();
+    playback->increaseSpeed(); // 2x stays 2x
+    EXPECT_DOUBLE_EQ(info->speed(), 2.0);
+    EXPECT_EQ(ui->speedTextButton->text(), QStringLiteral("2.0x"));
+    EXPECT_FLOAT_EQ(player->rate(), 2.0f);
+    playback->decreaseSpeed();
+    EXPECT_DOUBLE_EQ(info->speed(), 1.0);
+    EXPECT_FLOAT_EQ(player->rate(), 1.0f);
+
+    CustomWindow *window = m_delegate->window();
+    const QRect frame = window->geometry();
+    playback->sizeUp();
+    EXPECT_EQ(window->geometry().size(), frame.size() + QSize(204, 128));
+    EXPECT_EQ(window->geometry().bottomLeft(), frame.bottomLeft());
+    playback->sizeDown();
+    playback->sizeDown(); // not below the smallest size
+    EXPECT_EQ(window->geometry().size(), QSize(1020, 640));
+
+    // Near the screen's size a step up is full screen; a step down leaves it.
+    const QRect screen = window->screen()->geometry();
+    window->setGeometry(QRect(screen.topLeft(), QSize(screen.width() - 100, screen.height() - 150)));
+    playback->sizeUp();
+    EXPECT_TRUE(window->isFullScreen());
+    playback->sizeDown();
+    EXPECT_FALSE(window->isFullScreen());
+
+    playback->clickPlayButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused; }));
+    const QRect paused = window->geometry();
+    playback->sizeUp(); // not while paused
+    playback->sizeDown();
+    EXPECT_EQ(window->geometry(), paused);
+    // A new load returns to 1x and leaves full screen.
+    window->enterFullscreen();
+    playback->increaseSpeed();
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_DOUBLE_EQ(info->speed(), 1.0);
+    EXPECT_FLOAT_EQ(player->rate(), 1.0f);
+}
+
+TEST_F(PlaybackControllerTest, PlayAtIndexClampsToTheList)
+{
+    start(g_clips->run);
+    ASSERT_TRUE(playback->playAtIndex(-5));
+    EXPECT_EQ(playback->mediaIndex(), 0);
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(playback->playAtIndex(99));
+    EXPECT_EQ(playback->mediaIndex(), 2);
+    EXPECT_TRUE(player->mediaPath().endsWith(QStringLiteral("alwa_20240101_120200_R.mp4")));
+    ASSERT_TRUE(waitPlaying());
+}
+
+// Not a video, then removed from the card: each load is given up with an alert naming the file,
+// and the next double click plays.
+TEST_F(PlaybackControllerTest, ABrokenRecordingIsReportedAndThePlayerStaysUsable)
+{
+    QTemporaryDir card;
+    for (const QString &name : QDir(g_clips->broken).entryList(QDir::Files))
+        QFile::copy(QDir(g_clips->broken).filePath(name), card.filePath(name));
+    start(card.path());
+    QSignalSpy failed(playback, &TRVPlaybackController::loadFailed);
+
+    doubleClickRow(0);
+    ASSERT_TRUE(failed.wait(15000));
+    EXPECT_FALSE(playback->waitingForPlayStart());
+    QMessageBox *alert = openAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("The recording \"alwa_20240101_140000_F.mp4\" could not be played."));
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->progressIndicator->isVisible(); }));
+    closeAlerts();
+
+    doubleClickRow(1);
+    ASSERT_TRUE(waitPlaying());
+
+    // The same row again after its file has gone.
+    ASSERT_TRUE(QFile::remove(card.filePath(QStringLiteral("alwa_20240101_140100_F.mp4"))));
+    ASSERT_TRUE(waitEnded());
+    playback->stopPlay();
+    doubleClickRow(1);
+    ASSERT_TRUE(failed.wait(15000));
+    ASSERT_NE(openAlert(), nullptr);
+    EXPECT_TRUE(openAlert()->informativeText().contains(QStringLiteral("alwa_20240101_140100_F.mp4")));
+    closeAlerts();
+    doubleClickRow(0);
+    EXPECT_TRUE(playback->waitingForPlayStart()); // not refused
+    ASSERT_TRUE(failed.wait(15000));
+}
+
+TEST_F(PlaybackControllerTest, TheTelemetryFollowsThePlayPosition)
+{
+    start(g_clips->telemetry);
+    QSignalSpy handedOver(playback, &TRVPlaybackController::loadHandedOver);
+    doubleClickRow(0);
+    ASSERT_TRUE(handedOver.wait(10000));
+    ASSERT_NE(playback->blackBoxData(), nullptr);
+    EXPECT_EQ(playback->blackBoxData()->count(), 4u);
+    ASSERT_TRUE(ui->graphView->values());
+    EXPECT_EQ(ui->graphView->values()->size(), 4u);
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ui->speedField->text().endsWith(QStringLiteral("Km/h")); }));
+    EXPECT_FALSE(ui->latitudeField->text().isEmpty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->graphView->timePosition() > 0.0; }));
+}
+
+TEST_F(PlaybackControllerTest, KeysDriveThePlayerButLeaveTextFieldsTheirs)
+{
+    start(g_clips->longOne);
+    CustomWindow *window = m_delegate->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ui->mediaListTableView->setFocus();
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(focus, Qt::Key_Up);
+    EXPECT_EQ(playback->volume(), 80u);
+    QTest::keyClick(focus, Qt::Key_Down);
+    QTest::keyClick(focus, Qt::Key_Down);
+    EXPECT_EQ(playback->volume(), 60u);
+    QTest::keyClick(focus, Qt::Key_BracketRight);
+    EXPECT_DOUBLE_EQ(info->speed(), 2.0);
+    QTest::keyClick(focus, Qt::Key_BracketLeft);
+    EXPECT_DOUBLE_EQ(info->speed(), 1.0);
+    QTest::keyClick(focus, Qt::Key_F);
+    EXPECT_TRUE(window->isFullScreen());
+    QTest::keyClick(focus, Qt::Key_F);
+    EXPECT_FALSE(window->isFullScreen());
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_TRUE(playback->moving());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving() && player->time() >= 9000; }));
+    QTest::keyClick(focus, Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !info->isPlaying(); }));
+    const qint64 shown = player->frameBuffer()->presentedFrames();
+    QTest::keyClick(focus, Qt::Key_Period);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->frameBuffer()->presentedFrames() > shown; }, 5000));
+    EXPECT_EQ(player->state(), State::Paused);
+
+    // A text field keeps Space and the arrows.
+    auto *field = new QLineEdit(ui->headBox);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Space);
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(playback->volume(), 60u);
+    EXPECT_EQ(player->state(), State::Paused);
+    delete field;
+
+    ui->mediaListTableView->setFocus();
+    QTest::keyClick(ui->mediaListTableView, Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->isPlaying(); }));
+}
+
+TEST_F(PlaybackControllerTest, PageKeysStepThroughTheList)
+{
+    start(g_clips->run);
+    CustomWindow *window = m_delegate->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ui->mediaListTableView->setFocus();
+    QTest::keyClick(ui->mediaListTableView, Qt::Key_PageDown); // nothing loaded yet: the first row
+    EXPECT_EQ(playback->mediaIndex(), 0);
+    ASSERT_TRUE(waitPlaying());
+    QTest::keyClick(ui->mediaListTableView, Qt::Key_PageDown);
+    EXPECT_EQ(playback->mediaIndex(), 1);
+    ASSERT_TRUE(waitPlaying());
+    QTest::keyClick(ui->mediaListTableView, Qt::Key_PageUp);
+    EXPECT_EQ(playback->mediaIndex(), 0);
+    ASSERT_TRUE(waitPlaying());
+}
+
+} // namespace
