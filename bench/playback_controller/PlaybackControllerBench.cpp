@@ -1,0 +1,144 @@
+// Double click to first shown frame through TRVAppDelegate.
+//   bench_playback_controller [--clip=FILE.mp4] [google-benchmark options]
+// Without --clip two 10 s 1080p30 H.264 + AAC recordings are made with ffmpeg in a temporary
+// folder; with it the file is copied twice under recording names.
+#include "ClipMaker.h"
+#include "TRVAppDelegate.h"
+#include "TRVMediaListModel.h"
+#include "TRVPlaybackController.h"
+#include "TRVTexts.h"
+#include "TRVVideoView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+QString g_folder;
+
+// Runs the event loop until signal fires or timeoutMs pass.
+template <typename Sender, typename Signal>
+bool waitFor(Sender *sender, Signal signal, int timeoutMs)
+{
+    QEventLoop loop;
+    bool fired = false;
+    QObject::connect(sender, signal, &loop, [&] {
+        fired = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return fired;
+}
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void BM_DoubleClickToFirstFrame(benchmark::State &state)
+{
+    TRVAppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    delegate.openMediaDirectory(g_folder);
+    if (!waitFor(&delegate, &TRVAppDelegate::mediaListReloaded, 10000)) {
+        state.SkipWithError("the folder was not listed");
+        return;
+    }
+    TRVPlaybackController *playback = delegate.playback();
+    TRVVideoView *view = delegate.video1View();
+    QElapsedTimer timer;
+    double toHandOver = 0;
+    QObject::connect(playback, &TRVPlaybackController::loadHandedOver,
+                     [&] { toHandOver += double(timer.nsecsElapsed()) / 1e6; });
+    int row = 0;
+    auto once = [&] {
+        timer.start();
+        delegate.changeAndPlay(delegate.mediaListModel()->index(row, TRVMediaListModel::FileColumn));
+        const bool shown = waitFor(view, &TRVVideoView::firstFramePainted, 10000);
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        waitUntil([&] { return !playback->waitingForPlayStart(); }, 10000);
+        row = 1 - row; // another row each time, so that each double click loads
+        return shown ? s : 10.0;
+    };
+    once(); // warm the plugin and file caches
+    toHandOver = 0;
+    for (auto _ : state)
+        state.SetIterationTime(once());
+    state.counters["to_handover_ms"] = toHandOver / double(state.iterations());
+    delegate.stopPlay();
+}
+BENCHMARK(BM_DoubleClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TORVA_VLC_ARGS"))
+        qputenv("TORVA_VLC_ARGS", "--aout=dummy");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setOrganizationName(QStringLiteral("TorvaBench"));
+    QApplication app(argc, argv);
+    installTexts(QStringLiteral("en"));
+
+    QString clip;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--clip=", 7) == 0)
+            clip = QString::fromLocal8Bit(argv[i] + 7);
+        else
+            args.push_back(argv[i]);
+    }
+    QTemporaryDir folder;
+    g_folder = folder.path();
+    const QStringList names{QStringLiteral("alwa_20240101_120000_F.mp4"), QStringLiteral("alwa_20240101_120100_F.mp4")};
+    for (const QString &name : names) {
+        const QString path = QDir(g_folder).filePath(name);
+        if (!clip.isEmpty()) {
+            if (!QFile::copy(clip, path))
+                return 1;
+            continue;
+        }
+        ClipOptions options;
+        options.durationSeconds = 10;
+        options.width = 1920;
+        options.height = 1080;
+        options.fps = 30;
+        options.withAudio = true;
+        QString error;
+        if (!makeClip(path, options, &error)) {
+            fprintf(stderr, "cannot make the clip: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
