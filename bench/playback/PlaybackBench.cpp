@@ -25,11 +25,6 @@ namespace {
 QString g_clip;
 double g_bareFirstFrame = 0, g_wrapperFirstFrame = 0;
 
-// The options TRVVlcPlayer gives its instance, and libVLC's defaults.
-const std::vector<std::string> bareArgs{"--no-video-title-show", "--quiet", "--no-snapshot-preview",
-                                        "--swscale-mode=0", "--aout=dummy"};
-const std::vector<std::string> bareDefaultArgs{"--quiet", "--aout=dummy"};
-
 bool makeClip(const QString &path)
 {
     const QStringList args{
@@ -77,7 +72,7 @@ struct Wrapper
 
 void BM_FirstFrameBare(benchmark::State &state)
 {
-    BareVlcPlayer bare(bareArgs);
+    BareVlcPlayer bare(ourVlcArgs());
     bare.firstFrameSeconds(g_clip.toStdString()); // warm the plugin and file caches
     double total = 0;
     for (auto _ : state) {
@@ -129,7 +124,7 @@ void setPlaybackCounters(benchmark::State &state, double wall, double cpu, doubl
 void BM_Play10sBare(benchmark::State &state)
 {
     const float rate = float(state.range(0));
-    BareVlcPlayer bare(state.range(1) ? bareArgs : bareDefaultArgs);
+    BareVlcPlayer bare(state.range(1) ? ourVlcArgs() : defaultVlcArgs());
     for (auto _ : state) {
         const BareVlcPlayer::Result r = bare.playThrough(g_clip.toStdString(), rate);
         state.SetIterationTime(r.wallSeconds);

@@ -1,7 +1,15 @@
-// Double click to first shown frame through TRVAppDelegate.
-//   bench_playback_controller [--clip=FILE.mp4] [google-benchmark options]
+// Double click to first shown frame through TRVAppDelegate, against a bare libVLC program in
+// the same run.
+//   taskset -c 0,1 bench_playback_controller [--clip=FILE.mp4] [google-benchmark options]
 // Without --clip two 10 s 1080p30 H.264 + AAC recordings are made with ffmpeg in a temporary
 // folder; with it the file is copied twice under recording names.
+//
+// Same conditions: the window's double click switches from one playing recording to the other,
+// so BM_BareSwitch does the same with libVLC alone (the plainest program: one player, stop, new
+// item, play; pictures through video callbacks into one buffer, nothing painted, the same
+// instance options). BM_BareFromStopped starts with nothing playing, the lower bound of any
+// switch. Both alternate the same two files, after one warm-up run, like the window.
+#include "BareVlcPlayer.h"
 #include "ClipMaker.h"
 #include "TRVAppDelegate.h"
 #include "TRVMediaListModel.h"
@@ -23,12 +31,16 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 QString g_folder;
+std::vector<std::string> g_clips; // the two recordings
+double g_bareSwitchMs = 0, g_bareFromStoppedMs = 0, g_windowMs = 0;
 
 // Runs the event loop until signal fires or timeoutMs pass.
 template <typename Sender, typename Signal>
@@ -57,6 +69,38 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+void BM_BareSwitch(benchmark::State &state)
+{
+    BareVlcPlayer bare(ourVlcArgs());
+    bare.switchFirstFrameSeconds(g_clips[0], g_clips[1]); // warm the plugin and file caches
+    double total = 0;
+    int row = 0;
+    for (auto _ : state) {
+        const double s = bare.switchFirstFrameSeconds(g_clips[size_t(1 - row)], g_clips[size_t(row)]);
+        row = 1 - row;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_bareSwitchMs = 1e3 * total / double(state.iterations());
+}
+BENCHMARK(BM_BareSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BareFromStopped(benchmark::State &state)
+{
+    BareVlcPlayer bare(ourVlcArgs());
+    bare.firstFrameSeconds(g_clips[0]);
+    double total = 0;
+    int row = 0;
+    for (auto _ : state) {
+        const double s = bare.firstFrameSeconds(g_clips[size_t(row)]);
+        row = 1 - row;
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_bareFromStoppedMs = 1e3 * total / double(state.iterations());
+}
+BENCHMARK(BM_BareFromStopped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_DoubleClickToFirstFrame(benchmark::State &state)
 {
     TRVAppDelegate delegate;
@@ -84,9 +128,18 @@ void BM_DoubleClickToFirstFrame(benchmark::State &state)
     };
     once(); // warm the plugin and file caches
     toHandOver = 0;
-    for (auto _ : state)
-        state.SetIterationTime(once());
+    double total = 0;
+    for (auto _ : state) {
+        const double s = once();
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_windowMs = 1e3 * total / double(state.iterations());
     state.counters["to_handover_ms"] = toHandOver / double(state.iterations());
+    state.counters["bare_switch_ms"] = g_bareSwitchMs;
+    state.counters["vs_bare_switch"] = g_bareSwitchMs > 0 ? g_windowMs / g_bareSwitchMs : 0;
+    state.counters["bare_stopped_ms"] = g_bareFromStoppedMs;
+    state.counters["vs_bare_stopped"] = g_bareFromStoppedMs > 0 ? g_windowMs / g_bareFromStoppedMs : 0;
     delegate.stopPlay();
 }
 BENCHMARK(BM_DoubleClickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -119,6 +172,7 @@ int main(int argc, char **argv)
     const QStringList names{QStringLiteral("alwa_20240101_120000_F.mp4"), QStringLiteral("alwa_20240101_120100_F.mp4")};
     for (const QString &name : names) {
         const QString path = QDir(g_folder).filePath(name);
+        g_clips.push_back(QFile::encodeName(path).toStdString());
         if (!clip.isEmpty()) {
             if (!QFile::copy(clip, path))
                 return 1;
@@ -140,5 +194,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_windowMs > 0 && g_bareSwitchMs > 0 && g_bareFromStoppedMs > 0)
+        std::printf("first frame: window %.1f ms; bare switch %.1f ms (%.2fx); bare from stopped %.1f ms (%.2fx)\n",
+                    g_windowMs, g_bareSwitchMs, g_windowMs / g_bareSwitchMs, g_bareFromStoppedMs,
+                    g_windowMs / g_bareFromStoppedMs);
     return 0;
 }

@@ -102,14 +102,43 @@ BareVlcPlayer::~BareVlcPlayer()
     delete d;
 }
 
+const std::vector<std::string> &ourVlcArgs()
+{
+    static const std::vector<std::string> args{"--no-video-title-show", "--quiet", "--no-snapshot-preview",
+                                               "--swscale-mode=0", "--aout=dummy"};
+    return args;
+}
+
+const std::vector<std::string> &defaultVlcArgs()
+{
+    static const std::vector<std::string> args{"--quiet", "--aout=dummy"};
+    return args;
+}
+
+bool BareVlcPlayer::waitForPictures(long count)
+{
+    std::unique_lock<std::mutex> guard(d->mutex);
+    return d->cond.wait_for(guard, std::chrono::seconds(10), [&] { return d->displayed >= count; });
+}
+
 double BareVlcPlayer::firstFrameSeconds(const std::string &path)
 {
     const auto start = std::chrono::steady_clock::now();
     libvlc_media_t *media = d->start(path, 1.0f);
-    {
-        std::unique_lock<std::mutex> guard(d->mutex);
-        d->cond.wait_for(guard, std::chrono::seconds(10), [&] { return d->displayed > 0; });
-    }
+    waitForPictures(1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    d->finish(media);
+    return seconds;
+}
+
+double BareVlcPlayer::switchFirstFrameSeconds(const std::string &from, const std::string &to)
+{
+    libvlc_media_t *old = d->start(from, 1.0f);
+    waitForPictures(3);
+    const auto start = std::chrono::steady_clock::now();
+    d->finish(old);
+    libvlc_media_t *media = d->start(to, 1.0f);
+    waitForPictures(1);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     d->finish(media);
     return seconds;
