@@ -5,12 +5,14 @@
 //   trvSetTrack(points)   the recording's track, [[lat, lng, km/h], ...]; an empty list clears it
 //   trvState()            what the page shows, as JSON (used by the tests)
 var trv = { lng: null, lat: null, debug: "", updates: 0, pans: 0, map: null, marker: null,
-            tiles: null, tileUrl: "", tileErrors: 0, track: null, trackPoints: 0, trackSegments: 0,
+            tiles: null, tileUrl: "", tileErrors: 0, track: null, trackFitted: false, trackPoints: 0, trackSegments: 0,
             placed: false };
 
 // Part of the view, from each edge, that the marker may enter before the view follows it.
 var TRV_EDGE = 0.2;
 var TRV_ZOOM = 16;
+// Smallest view (pixels each way) worth fitting the track into.
+var TRV_MIN_FIT_SIZE = 64;
 // Speeds (km/h) of the colour scale: green at 0, yellow at half, red from the top on.
 var TRV_SPEED_TOP = 120;
 var TRV_SPEED_STEPS = 12;
@@ -26,6 +28,15 @@ function trvInitMap() {
   trv.map = L.map("map", { zoomControl: true, attributionControl: true })
              .setView([37.5665, 126.9780], 13);
   trv.map.attributionControl.setPrefix(false);
+  // The page is loaded while its view is hidden behind the list; when it is shown (or resized)
+  // Leaflet must learn its size again, or the track is clipped to the old, empty view.
+  if (typeof ResizeObserver !== "undefined") {
+    new ResizeObserver(function () {
+      trv.map.invalidateSize({ animate: false });
+      if (trv.track && !trv.trackFitted)
+        trvFitTrack();
+    }).observe(document.getElementById("map"));
+  }
 }
 
 function trvSetTileUrl(url) {
@@ -152,14 +163,22 @@ function trvSetTrack(points) {
                              interactive: false }).addTo(group);
   group.addTo(trv.map);
   trv.track = group;
-  // The whole drive in view, inside the part where the marker does not move the view.
-  var size = trv.map.getSize();
-  if (size.x > 0 && size.y > 0) {
-    trv.map.fitBounds(group.getBounds(), { padding: [size.x * (TRV_EDGE + 0.05), size.y * (TRV_EDGE + 0.05)],
-                                           maxZoom: TRV_ZOOM, animate: false });
-    trv.placed = true;
-  }
+  trv.trackFitted = false;
+  trvFitTrack();
   return true;
+}
+
+// The whole drive in view, inside the part where the marker does not move the view.
+function trvFitTrack() {
+  // A view squeezed to a strip (hidden behind the list) would fit the drive at a useless zoom;
+  // wait until it has a real size.
+  var size = trv.map.getSize();
+  if (size.x < TRV_MIN_FIT_SIZE || size.y < TRV_MIN_FIT_SIZE)
+    return;
+  trv.map.fitBounds(trv.track.getBounds(), { padding: [size.x * (TRV_EDGE + 0.05), size.y * (TRV_EDGE + 0.05)],
+                                             maxZoom: TRV_ZOOM, animate: false });
+  trv.placed = true;
+  trv.trackFitted = true;
 }
 
 function trvLatLng(latlng) {

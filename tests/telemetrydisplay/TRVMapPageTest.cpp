@@ -169,6 +169,21 @@ TEST_F(MapPageFixture, DisplayMovesTheMarkerAlongTheSpeedColouredTrack)
     EXPECT_EQ(s.value(QLatin1String("updates")).toInt(), 1);
 }
 
+TEST_F(MapPageFixture, TrackSentWhileTheViewIsSqueezedIsFittedOnceItHasRoom)
+{
+    // The map sits behind the list until the user switches to it, squeezed to a strip.
+    open(QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png"));
+    const QString mapHeight = QStringLiteral("trv.map.getSize().y");
+    view.resize(100, 30); // 12 points of map over the status line
+    ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(mapHeight).toInt() == 12; }));
+    evaluate(QStringLiteral("trvSetTrack([[37.55477,126.970767,17],[37.555747,126.971713,43]])"));
+    view.resize(334, 300);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(mapHeight).toInt() == 282; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state().value(QLatin1String("zoom")).toInt() >= 15; }))
+        << "zoom " << state().value(QLatin1String("zoom")).toInt();
+    EXPECT_TRUE(evaluate(QStringLiteral("trv.map.getBounds().contains(trv.track.getBounds())")).toBool());
+}
+
 TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
 {
     open(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")); // nothing listens: no tiles
