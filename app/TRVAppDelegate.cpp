@@ -37,6 +37,7 @@
 #include <QSlider>
 #include <QTextEdit>
 #include <QThread>
+#include <QLabel>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -112,6 +113,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     buildMenu();
     installPlaybackShortcuts();
     setToolTips();
+    setFieldCaptions();
 
     m_mediaList->setDelegate(this);
     connect(
@@ -287,6 +289,20 @@ void TRVAppDelegate::setToolTips()
     setToolTip(m_ui->clockButton, "main.tooltip.time_setup");
     setToolTip(m_ui->menuButton, "menu.title");
     setToolTip(m_ui->closeButton, "main.tooltip.close");
+}
+
+// Captions of the GPS fields under the map.
+void TRVAppDelegate::setFieldCaptions()
+{
+    const std::pair<QLabel *, const char *> captions[] = {
+        { m_ui->speedLabel, "main.label.speed" },
+        { m_ui->longitudeLabel, "main.label.longitude" },
+        { m_ui->latitudeLabel, "main.label.latitude" },
+        { m_ui->hdopLabel, "main.label.hdop" },
+        { m_ui->sateliteLabel, "main.label.satellites" },
+    };
+    for (const auto &[label, key] : captions)
+        label->setText(trText(key));
 }
 
 TRVPlayInfo *TRVAppDelegate::playInfo() const

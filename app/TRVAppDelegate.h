@@ -96,6 +96,7 @@ private:
     void connectMediaControls();
     void installPlaybackShortcuts();
     void setToolTips();
+    void setFieldCaptions();
     void buildMenu();
     void initMediaListTableView();
     void loadMapPage();
