@@ -397,6 +397,8 @@ void TRVAppDelegate::initMediaListTableView()
     header->resizeSection(TRVMediaListModel::SaveModeColumn, kSaveModeColumnWidth);
     header->resizeSection(TRVMediaListModel::DateColumn, kDateColumnWidth);
     header->resizeSection(TRVMediaListModel::TimeColumn, kTimeColumnWidth);
+    // The file column is narrower than a recording's name; keep its channel and extension visible.
+    table->setTextElideMode(Qt::ElideMiddle);
     connect(table, &QAbstractItemView::doubleClicked, this, &TRVAppDelegate::changeAndPlay);
     connect(table, &TRVMediaListView::folderDropped, this, &TRVAppDelegate::openMediaDirectory);
 }
