@@ -214,7 +214,7 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
         return false;
     m_waitingForPlayStart = true;
     m_playRequested = false;
-    m_player->stop();
+    // Unloading stops the player too, without waiting for the old item's threads to end.
     m_player->unload();
 
     m_mediaIndex = index;

@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <utility>
 
-unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height)
+unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64 epoch)
 {
     const unsigned pitch = width * 4;
     // A little slack past the end: converters may write whole blocks.
     const size_t bytes = size_t(pitch) * height + 64;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (epoch != m_epoch)
+        return pitch;
     // libVLC asks again for each decoder it tries; keep the planes when the size stays.
     if (width != m_width || height != m_height || !m_back) {
         m_width = width;
         m_height = height;
         m_pitch = pitch;
+        m_bytes = bytes;
         m_back = std::make_shared<Plane>(bytes);
         m_ready = std::make_shared<Plane>(bytes);
         m_front = std::make_shared<Plane>(bytes);
@@ -25,16 +28,16 @@ unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height)
     return pitch;
 }
 
-uchar *TRVVideoFrameBuffer::backPixels()
+std::shared_ptr<TRVVideoFrameBuffer::Plane> TRVVideoFrameBuffer::backPlane(quint64 epoch)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_back ? m_back->data() : nullptr;
+    return epoch == m_epoch ? m_back : nullptr;
 }
 
-bool TRVVideoFrameBuffer::present()
+bool TRVVideoFrameBuffer::present(quint64 epoch, const std::shared_ptr<Plane> &plane)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_back)
+    if (epoch != m_epoch || !plane || plane != m_back)
         return false;
     std::swap(m_back, m_ready);
     m_fresh = true;
@@ -59,13 +62,23 @@ QSize TRVVideoFrameBuffer::visibleSize() const
     return m_visible;
 }
 
-void TRVVideoFrameBuffer::clear()
+quint64 TRVVideoFrameBuffer::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
     m_visible = QSize();
+    // The old item's decoder may still be writing its back plane; the new one gets its own.
+    if (m_back)
+        m_back = std::make_shared<Plane>(m_bytes);
+    return ++m_epoch;
+}
+
+quint64 TRVVideoFrameBuffer::epoch() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_epoch;
 }
 
 void TRVVideoFrameBuffer::setFrameNotifier(std::function<void()> notifier)

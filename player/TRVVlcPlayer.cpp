@@ -68,15 +68,31 @@ bool writeJpeg(const QImage &image, const QString &filePath)
 
 } // namespace
 
+// One libVLC player's view of its owner. It lives until that libVLC player is released, so a
+// player still stopping in the background never reaches freed memory; its pictures carry the
+// frame-buffer epoch of its load, so they are never shown once a newer load has begun. Its owner
+// detaches its events before retiring it and waits for every release before it dies.
+struct TRVVlcPlayer::Output
+{
+    TRVVlcPlayer *owner = nullptr;
+    std::shared_ptr<TRVVideoFrameBuffer> frames;
+    std::atomic<quint64> generation{0};
+    std::atomic<quint64> epoch{0};
+    // Video output thread only.
+    std::shared_ptr<TRVVideoFrameBuffer::Plane> writing;
+    std::vector<uchar> scratch; // written by a decoder whose pictures are no longer wanted
+    size_t pictureBytes = 0;
+};
+
 // Everything here runs on libVLC's threads: read what was set up before, post, never call libVLC.
 struct TRVVlcPlayer::Callbacks
 {
     static void onEvent(const libvlc_event_t *event, void *opaque)
     {
-        auto *self = static_cast<TRVVlcPlayer *>(opaque);
+        auto *output = static_cast<Output *>(opaque);
         Notice notice;
         notice.type = event->type;
-        notice.generation = self->m_generation.load();
+        notice.generation = output->generation.load();
         switch (event->type) {
         case libvlc_MediaPlayerTimeChanged:
             notice.value = event->u.media_player_time_changed.new_time;
@@ -93,34 +109,43 @@ struct TRVVlcPlayer::Callbacks
         default:
             break;
         }
-        self->post(std::move(notice));
+        output->owner->post(std::move(notice));
     }
 
     static unsigned format(void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
                            unsigned *lines)
     {
-        auto *self = static_cast<TRVVlcPlayer *>(*opaque);
+        auto *output = static_cast<Output *>(*opaque);
         // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
         std::memcpy(chroma, "RV32", 4);
-        pitches[0] = self->m_frames->configure(*width, *height);
+        pitches[0] = output->frames->configure(*width, *height, output->epoch.load());
         lines[0] = *height;
+        output->pictureBytes = size_t(pitches[0]) * *height + 64;
         return 1;
     }
 
     static void *lock(void *opaque, void **planes)
     {
-        planes[0] = static_cast<TRVVlcPlayer *>(opaque)->m_frames->backPixels();
+        auto *output = static_cast<Output *>(opaque);
+        output->writing = output->frames->backPlane(output->epoch.load());
+        if (output->writing) {
+            planes[0] = output->writing->data();
+        } else {
+            output->scratch.resize(output->pictureBytes);
+            planes[0] = output->scratch.data();
+        }
         return nullptr;
     }
 
     static void display(void *opaque, void *)
     {
-        auto *self = static_cast<TRVVlcPlayer *>(opaque);
-        if (self->m_frames->present()) {
+        auto *output = static_cast<Output *>(opaque);
+        const std::shared_ptr<TRVVideoFrameBuffer::Plane> plane = std::move(output->writing);
+        if (output->frames->present(output->epoch.load(), plane)) {
             Notice notice;
             notice.type = firstFrameNotice;
-            notice.generation = self->m_generation.load();
-            self->post(std::move(notice));
+            notice.generation = output->generation.load();
+            output->owner->post(std::move(notice));
         }
     }
 };
@@ -139,8 +164,8 @@ TRVVlcPlayer::TRVVlcPlayer(const QStringList &extraArgs, QObject *parent)
 
 TRVVlcPlayer::~TRVVlcPlayer()
 {
-    detachCallbacks();
-    m_player.reset();
+    retirePlayer();
+    m_releases.waitForDone(); // no callback of a retired player may outlive us
     m_media.reset();
     m_instance.reset();
 }
@@ -159,20 +184,27 @@ VlcSharedInstance TRVVlcPlayer::sharedInstance()
 
 void TRVVlcPlayer::init(VlcSharedInstance instance)
 {
+    m_releases.setMaxThreadCount(1);
     m_frames = std::make_shared<TRVVideoFrameBuffer>();
     m_instance = std::move(instance);
-    if (!m_instance)
-        return;
-    m_player.reset(libvlc_media_player_new(m_instance.get()));
-    if (m_player)
-        attachCallbacks();
+    if (m_instance)
+        createPlayer(1.0f);
 }
 
-void TRVVlcPlayer::attachCallbacks()
+void TRVVlcPlayer::createPlayer(float rate)
 {
+    m_player.reset(libvlc_media_player_new(m_instance.get()));
+    m_playerUsed = false;
+    if (!m_player)
+        return;
+    m_output = std::make_shared<Output>();
+    m_output->owner = this;
+    m_output->frames = m_frames;
+    m_output->generation = m_generation.load();
+    m_output->epoch = m_frames->epoch();
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
     for (libvlc_event_type_t type : playerEvents)
-        libvlc_event_attach(events, type, &Callbacks::onEvent, this);
+        libvlc_event_attach(events, type, &Callbacks::onEvent, m_output.get());
     // Video callbacks (RV32 into our buffer, painted by TRVVideoView) rather than a native
     // child window: libVLC 3 can draw into an X11 window only, so Wayland and offscreen (the
     // tests) need the callbacks anyway, and one path everywhere is the one we test. Cost on
@@ -181,20 +213,26 @@ void TRVVlcPlayer::attachCallbacks()
     // with callbacks 0-8, the machine loaded by other work). A native X11 window (xcb_x11
     // under Xvfb) took 54 % + 7 % in the X server at 1x, but works on X11 only.
     libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
-    libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, this);
+    libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, m_output.get());
+    if (rate != 1.0f)
+        libvlc_media_player_set_rate(m_player.get(), rate);
 }
 
-void TRVVlcPlayer::detachCallbacks()
+void TRVVlcPlayer::retirePlayer()
 {
     if (!m_player)
         return;
+    // Detaching waits for a running event callback; none is raised after it.
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
     for (libvlc_event_type_t type : playerEvents)
-        libvlc_event_detach(events, type, &Callbacks::onEvent, this);
-    // Stopping joins the decoder and the video output, so no video callback runs after this.
-    libvlc_media_player_stop(m_player.get());
-    libvlc_video_set_callbacks(m_player.get(), nullptr, nullptr, nullptr, nullptr);
-    libvlc_video_set_format_callbacks(m_player.get(), nullptr, nullptr);
+        libvlc_event_detach(events, type, &Callbacks::onEvent, m_output.get());
+    // The task keeps the player, its output (the video callbacks still run until the player is
+    // stopped) and the instance alive until the player is gone.
+    auto retired = std::make_shared<VlcPlayerPtr>(std::move(m_player));
+    m_releases.start([retired, output = std::move(m_output), instance = m_instance] {
+        libvlc_media_player_stop(retired->get());
+        retired->reset();
+    });
 }
 
 void TRVVlcPlayer::post(Notice notice)
@@ -281,16 +319,23 @@ void TRVVlcPlayer::releaseMedia()
 {
     if (!m_player)
         return;
-    // stop() returns once the old item's threads have ended, so every notice it raised is
-    // already tagged with the old generation when the generation moves on.
-    libvlc_media_player_stop(m_player.get());
-    m_generation.fetch_add(1);
-    libvlc_media_player_set_media(m_player.get(), nullptr);
+    const quint64 generation = m_generation.fetch_add(1) + 1;
+    const quint64 epoch = m_frames->clear();
+    if (m_playerUsed) {
+        // Stopping here would block for the old item's threads; a player that has never
+        // played has none and is kept.
+        const float rate = libvlc_media_player_get_rate(m_player.get());
+        retirePlayer();
+        createPlayer(rate);
+    } else {
+        m_output->generation = generation;
+        m_output->epoch = epoch;
+        libvlc_media_player_set_media(m_player.get(), nullptr);
+    }
     m_media.reset();
     m_path.clear();
     m_pendingTime.reset();
     m_pendingPosition.reset();
-    m_frames->clear();
 }
 
 QUrl TRVVlcPlayer::mediaUrl() const
@@ -319,6 +364,7 @@ void TRVVlcPlayer::play()
     const State current = state();
     if (current == State::Ended || current == State::Error)
         libvlc_media_player_stop(m_player.get());
+    m_playerUsed = true;
     libvlc_media_player_play(m_player.get());
     if (m_pendingTime)
         libvlc_media_player_set_time(m_player.get(), *m_pendingTime);

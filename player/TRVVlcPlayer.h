@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <atomic>
 #include <optional>
@@ -13,6 +14,9 @@
 // TRVMediaPlayer on libVLC 3. Decoded pictures go through libVLC's video callbacks into
 // frameBuffer(); libVLC's notices are raised on its own threads and only posted from there,
 // tagged with the load generation, to be turned into signals on the owner's thread.
+// libVLC 3 stops an item synchronously (it joins the decoder and output threads, 40-80 ms for
+// 1080p), so a load or unload after playing hands the libVLC player to a background thread to be
+// stopped and released, and goes on with a fresh one.
 class TRVVlcPlayer : public TRVMediaPlayer
 {
     Q_OBJECT
@@ -84,6 +88,7 @@ public:
 
 private:
     struct Callbacks; // libVLC's entry points, in the .cpp
+    struct Output;    // what one libVLC player's callbacks reach, in the .cpp
     struct Notice
     {
         int type = 0;
@@ -94,8 +99,8 @@ private:
     };
 
     void init(VlcSharedInstance instance);
-    void attachCallbacks();
-    void detachCallbacks();
+    void createPlayer(float rate);
+    void retirePlayer();
     void releaseMedia();
     bool hasRunningInput() const;
     void post(Notice notice);
@@ -105,6 +110,9 @@ private:
 
     VlcSharedInstance m_instance;
     VlcPlayerPtr m_player;
+    std::shared_ptr<Output> m_output;
+    bool m_playerUsed = false; // m_player has been told to play since it was made
+    QThreadPool m_releases;    // stops and releases retired libVLC players, one at a time
     VlcMediaPtr m_media;
     QString m_path;
     std::atomic<quint64> m_generation{0};
