@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,23 @@ TEST(SettingRecord, DefaultFileStartsWithVersionPlaceholderAndModel)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^TorvaV-[0-5]\\d[0-5]\\d$"))
                     .match(QString::fromLatin1(settingText(record.wifi_ssid))).hasMatch());
     EXPECT_EQ(bytes.mid(228 + 11, 5), QByteArray(5, '\0'));
+}
+
+TEST(SettingRecord, NetworkNameIsMinuteThenSecondOfTheLocalClock)
+{
+    // Only a fill that stays within one second of the clock can be compared; retry until one does.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QTime before = QTime::currentTime();
+        _FILEDATA record;
+        fillDefaultSettings(record);
+        const QTime after = QTime::currentTime();
+        if (before.minute() != after.minute() || before.second() != after.second())
+            continue;
+        const QByteArray expected = QString::asprintf("TorvaV-%02d%02d", before.minute(), before.second()).toLatin1();
+        EXPECT_EQ(QByteArray(record.wifi_ssid, 16), expected + QByteArray(16 - 11, '\0'));
+        return;
+    }
+    FAIL() << "the clock never stayed within one second";
 }
 
 TEST(SettingRecord, DefaultPasswordsComeFromTheProgramSettings)
