@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace {
 
 QString fixed(double value, int decimals)
@@ -24,9 +26,10 @@ QString letterField(char letter)
 
 QString displayRow(std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
 {
-    // The sign comes from the sample's own hemisphere letters, as the telemetry display does it.
-    const double latitude = nmeaToDegrees(gps.NS == 'S' ? -gps.Latitude : gps.Latitude);
-    const double longitude = nmeaToDegrees(gps.EW == 'W' ? -gps.Longitude : gps.Longitude);
+    // The sign comes from the sample's own hemisphere letters only, as the telemetry display does it:
+    // any letter other than N or E (an empty byte too) is south or west.
+    const double latitude = nmeaToDegrees(gps.NS == 'N' ? std::fabs(gps.Latitude) : -std::fabs(gps.Latitude));
+    const double longitude = nmeaToDegrees(gps.EW == 'E' ? std::fabs(gps.Longitude) : -std::fabs(gps.Longitude));
     return QStringList { QString::number(qulonglong(index)), fixed(g.x(), 4), fixed(g.y(), 4), fixed(g.z(), 4),
                          fixed(latitude, 6), fixed(longitude, 6), fixed(gps.HDOP, 1),
                          fixed(gps.SpeedOverGround, 1),

@@ -46,7 +46,12 @@ TEST(TelemetryTool, PrintsSamplesAsCsv)
     south.EW = 'W';
     south.unit = 1;
     south.speed = 30;
-    ASSERT_TRUE(writeTelemetryFile(path, { north, south }));
+    // Only the letters decide the sign: a stored sign is dropped, and a byte other than N or E
+    // (here an empty one) means south or west.
+    TelemetrySample lettersOnly = north;
+    lettersOnly.latitude = -3735.1234;
+    lettersOnly.EW = '\0';
+    ASSERT_TRUE(writeTelemetryFile(path, { north, south, lettersOnly }));
 
     const ToolRun display = runTool({ path });
     EXPECT_EQ(display.code, 0);
@@ -54,6 +59,7 @@ TEST(TelemetryTool, PrintsSamplesAsCsv)
                                  QStringLiteral("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites"),
                                  QStringLiteral("0,1.0000,-0.5000,0.0000,37.585390,127.008333,0.9,48.3,km/h,11"),
                                  QStringLiteral("1,1.0000,-0.5000,0.0000,-37.585390,-127.008333,0.9,30.0,mi/h,11"),
+                                 QStringLiteral("2,1.0000,-0.5000,0.0000,37.585390,-127.008333,0.9,48.3,km/h,11"),
                              }));
 
     const ToolRun raw = runTool({ QStringLiteral("--raw"), path });
@@ -63,6 +69,7 @@ TEST(TelemetryTool, PrintsSamplesAsCsv)
                                             "SatelliteUsedCount,unit"),
                              QStringLiteral("0,256,-128,0,83008,3735.123400,N,12700.500000,E,0.940000,48.300000,11,0"),
                              QStringLiteral("1,256,-128,0,83008,3735.123400,S,12700.500000,W,0.940000,30.000000,11,1"),
+                             QStringLiteral("2,256,-128,0,83008,-3735.123400,N,12700.500000,,0.940000,48.300000,11,0"),
                          }));
 }
 
