@@ -1,9 +1,10 @@
 #include "TRVVideoFrameBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
-unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64 epoch)
+unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64 epoch, const QSize &sourceSize)
 {
     const unsigned pitch = width * 4;
     // A little slack past the end: converters may write whole blocks.
@@ -21,7 +22,8 @@ unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64
         m_ready = std::make_shared<Plane>(bytes);
         m_front = std::make_shared<Plane>(bytes);
     }
-    m_visible = QSize();
+    m_source = sourceSize;
+    m_visible = m_videoSize = QSize();
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
@@ -50,10 +52,37 @@ bool TRVVideoFrameBuffer::present(quint64 epoch, const std::shared_ptr<Plane> &p
     return first;
 }
 
+QSize TRVVideoFrameBuffer::outputSize(const QSize &sourceSize) const
+{
+    QSize preferred;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        preferred = m_preferred;
+    }
+    if (preferred.isEmpty() || sourceSize.isEmpty()
+        || (preferred.width() >= sourceSize.width() && preferred.height() >= sourceSize.height()))
+        return sourceSize;
+    // Even sizes: the converter works on 2x2 chroma blocks.
+    const QSize fitted = sourceSize.scaled(preferred, Qt::KeepAspectRatio);
+    return QSize(std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1));
+}
+
+void TRVVideoFrameBuffer::setPreferredSize(const QSize &size)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_preferred = size;
+}
+
 void TRVVideoFrameBuffer::setVisibleSize(const QSize &size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_visible = QSize(std::min<int>(size.width(), int(m_width)), std::min<int>(size.height(), int(m_height)));
+    m_videoSize = size;
+    // Scaled like the whole picture, padding included.
+    QSize scaled = size;
+    if (!m_source.isEmpty() && m_source != QSize(int(m_width), int(m_height)))
+        scaled = QSize(int(std::lround(double(size.width()) * m_width / m_source.width())),
+                       int(std::lround(double(size.height()) * m_height / m_source.height())));
+    m_visible = QSize(std::min<int>(scaled.width(), int(m_width)), std::min<int>(scaled.height(), int(m_height)));
 }
 
 QSize TRVVideoFrameBuffer::visibleSize() const
@@ -68,7 +97,7 @@ quint64 TRVVideoFrameBuffer::clear()
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
-    m_visible = QSize();
+    m_visible = m_videoSize = QSize();
     // The old item's decoder may still be writing its back plane; the new one gets its own.
     if (m_back)
         m_back = std::make_shared<Plane>(m_bytes);
@@ -90,8 +119,9 @@ void TRVVideoFrameBuffer::setFrameNotifier(std::function<void()> notifier)
 TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
 {
     std::shared_ptr<const Plane> plane;
-    QSize visible;
+    QSize visible, videoSize;
     int pitch = 0;
+    quint64 epoch = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_hasFrame || m_visible.isEmpty())
@@ -102,10 +132,12 @@ TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
         }
         plane = m_front;
         visible = m_visible;
+        videoSize = m_videoSize;
+        epoch = m_epoch;
         pitch = int(m_pitch);
     }
     // The decoder never writes front, and a new configure() gives fresh planes, so reading
     // outside the lock is safe while plane is held.
     QImage image(static_cast<const uchar *>(plane->data()), visible.width(), visible.height(), pitch, QImage::Format_RGB32);
-    return {plane, image};
+    return {plane, image, videoSize.isEmpty() ? visible : videoSize, epoch};
 }

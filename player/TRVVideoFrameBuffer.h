@@ -30,20 +30,33 @@ public:
     {
         std::shared_ptr<const Plane> plane; // keeps the pixels alive while image is used
         QImage image;                       // wraps plane, visible part only
+        QSize videoSize;                    // the video's own size, image may be smaller
+        quint64 epoch = 0;                  // of the item it belongs to
         bool isValid() const { return !image.isNull(); }
     };
 
     // Decoder side. Each item's decoder writes with the epoch() of its load; a decoder of an
     // older item (still stopping in the background) changes nothing and gets no plane.
-    // New picture format; returns the bytes per line. Resets the visible size.
-    unsigned configure(unsigned width, unsigned height, quint64 epoch);
+    // New picture format of width x height, converted from pictures of sourceSize; returns
+    // the bytes per line. Resets the visible size.
+    unsigned configure(unsigned width, unsigned height, quint64 epoch, const QSize &sourceSize);
     // The plane to write the next picture into; null for an older item. Keep it until present().
     std::shared_ptr<Plane> backPlane(quint64 epoch);
     // plane (from backPlane()) holds a finished picture. Returns true for the first picture
     // since clear() or configure().
     bool present(quint64 epoch, const std::shared_ptr<Plane> &plane);
 
+    // The size (in pixels) to have libVLC deliver pictures at, for a picture of sourceSize:
+    // fitted into the preferred size when that is smaller, else the picture's own.
+    QSize outputSize(const QSize &sourceSize) const;
+
+    // Painter side: the largest area pictures are shown in, in device pixels (empty: any).
+    // Pictures bigger than that are scaled down by libVLC's converter, which costs far less
+    // than converting them whole and scaling while painting. Applies from the next item on.
+    void setPreferredSize(const QSize &size);
+
     // Owner side (main thread).
+    // The part of the source pictures that is the video (without the decoder's padding).
     void setVisibleSize(const QSize &size);
     QSize visibleSize() const;
     // Starts a new item: nothing is shown until its first picture. Returns its epoch.
@@ -64,7 +77,9 @@ private:
     unsigned m_width = 0, m_height = 0, m_pitch = 0;
     size_t m_bytes = 0;
     quint64 m_epoch = 0;
-    QSize m_visible;
+    QSize m_visible, m_videoSize;
+    QSize m_preferred;
+    QSize m_source; // what each picture is converted from
     bool m_fresh = false;    // ready holds a picture the painter has not taken
     bool m_hasFrame = false; // front or ready holds a picture of the current item
     bool m_firstPending = true;

@@ -13,6 +13,10 @@ TRVVideoView::TRVVideoView(QWidget *parent)
     // Every pixel is painted (picture or black), nothing behind needs drawing.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Hidden between recordings, the view is not resized by its layout; the area it is shown in
+    // is its parent's.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 TRVVideoView::~TRVVideoView()
@@ -40,6 +44,7 @@ void TRVVideoView::setPlayer(TRVMediaPlayer *player)
         return;
     }
     m_frames = player->frameBuffer();
+    notePreferredSize();
     // Runs on the decoder thread: post at most one repaint request at a time.
     m_frames->setFrameNotifier([this, pending = m_updatePending] {
         if (!pending->exchange(true))
@@ -53,6 +58,37 @@ void TRVVideoView::setPlayer(TRVMediaPlayer *player)
             repaint();
     });
     update();
+}
+
+void TRVVideoView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    notePreferredSize();
+}
+
+void TRVVideoView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    notePreferredSize();
+}
+
+bool TRVVideoView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        notePreferredSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+// A picture delivered at the view's size is not sharper when the view grows later (full
+// screen), until the next recording; the view then paints it scaled up with filtering.
+void TRVVideoView::notePreferredSize()
+{
+    if (!m_frames)
+        return;
+    QSize area = size();
+    if (const QWidget *parent = parentWidget())
+        area = area.expandedTo(parent->contentsRect().size());
+    m_frames->setPreferredSize(area * devicePixelRatioF());
 }
 
 void TRVVideoView::frameStep()
@@ -97,7 +133,7 @@ void TRVVideoView::paintEvent(QPaintEvent *event)
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    m_pictureSize = frame.image.size();
+    m_pictureSize = frame.videoSize; // the picture may come smaller, its shape is the video's
     const QRect target = pictureRect();
     // Bars only where the picture does not cover.
     const QRegion bars = QRegion(rect()).subtracted(QRegion(target));
@@ -108,12 +144,16 @@ void TRVVideoView::paintEvent(QPaintEvent *event)
     // its thread pool. 1080p30 at 2x on 2 cores: filtered 164-169 % CPU and 6-7 of 300 pictures
     // lost, nearest-pixel 142-149 % and 1-3 lost (bench/playback). So filter at normal speed only,
     // and not the first picture of a recording, which should appear at once.
+    // A new item may start without a paint in between (nothing to show while it loads).
+    if (frame.epoch != m_shownEpoch)
+        m_showing = false;
     const bool fast = m_fastPictures || !m_showing;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, !fast && target.size() != m_pictureSize);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !fast && target.size() != frame.image.size());
     painter.drawImage(target, frame.image);
     ++m_painted;
     if (!m_showing) {
         m_showing = true;
+        m_shownEpoch = frame.epoch;
         emit firstFramePainted();
     }
 }

@@ -37,9 +37,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void detach();
+    void notePreferredSize();
     void notePictureRate();
 
     QPointer<TRVMediaPlayer> m_player;
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_updatePending;
     QSize m_pictureSize;
     bool m_showing = false;
+    quint64 m_shownEpoch = 0; // of the frame buffer's item on show
     qint64 m_painted = 0;
     qint64 m_lastPresented = -1;
     QElapsedTimer m_pictureClock;

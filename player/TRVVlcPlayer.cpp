@@ -118,7 +118,14 @@ struct TRVVlcPlayer::Callbacks
         auto *output = static_cast<Output *>(*opaque);
         // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
         std::memcpy(chroma, "RV32", 4);
-        pitches[0] = output->frames->configure(*width, *height, output->epoch.load());
+        // Scaled down to the view by the same conversion: 1080p30 at 2x on 2 cores into a
+        // 960x540 view lost 55-74 of 300 pictures converted whole and 0-3 scaled here, and 1x
+        // took 96-101 % CPU against 121-123 % (bench/playback).
+        const QSize source{int(*width), int(*height)};
+        const QSize size = output->frames->outputSize(source);
+        *width = unsigned(size.width());
+        *height = unsigned(size.height());
+        pitches[0] = output->frames->configure(*width, *height, output->epoch.load(), source);
         lines[0] = *height;
         output->pictureBytes = size_t(pitches[0]) * *height + 64;
         return 1;
