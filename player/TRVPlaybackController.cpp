@@ -117,8 +117,10 @@ void TRVPlaybackController::bindViews()
     connect(m_playInfo, &TRVPlayInfo::positionChanged, this, &TRVPlaybackController::updatePositionDisplays);
     connect(m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
     connect(this, &TRVPlaybackController::volumeChanged, this, &TRVPlaybackController::updateAudioUI);
-    if (m_views.window)
-        m_views.window->installEventFilter(this);
+    // The scale follows the video area itself: the window's own resize comes before its layout
+    // has given the area its new size (leaving full screen would keep the full-screen scale).
+    if (m_views.videoContainerView)
+        m_views.videoContainerView->installEventFilter(this);
 }
 
 // Two-way binding to playInfo.position. A drag writes the position as it goes and seeks when
@@ -138,7 +140,7 @@ void TRVPlaybackController::bindPositionSlider(QSlider *slider)
 
 bool TRVPlaybackController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_views.window && event->type() == QEvent::Resize)
+    if (watched == m_views.videoContainerView && event->type() == QEvent::Resize)
         updatePlayInfoScale(); // contentResized
     return QObject::eventFilter(watched, event);
 }
