@@ -119,8 +119,8 @@ struct TRVVlcPlayer::Callbacks
         // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
         std::memcpy(chroma, "RV32", 4);
         // Scaled down to the view by the same conversion: 1080p30 at 2x on 2 cores into a
-        // 960x540 view lost 55-74 of 300 pictures converted whole and 0-3 scaled here, and 1x
-        // took 96-101 % CPU against 121-123 % (bench/playback).
+        // 960x540 view lost 55-74 of 300 pictures converted whole and 0-3 scaled here; 1x
+        // took 91-101 % CPU against 121-123 % (bench/playback).
         const QSize source{int(*width), int(*height)};
         const QSize size = output->frames->outputSize(source);
         *width = unsigned(size.width());
@@ -215,10 +215,10 @@ void TRVVlcPlayer::createPlayer(float rate)
     // Video callbacks (RV32 into our buffer, painted by TRVVideoView) rather than a native
     // child window: libVLC 3 can draw into an X11 window only, so Wayland and offscreen (the
     // tests) need the callbacks anyway, and one path everywhere is the one we test. Cost on
-    // 1080p30 H.264, 2 cores (taskset -c 0,1), 10 s (bench/playback): callbacks + view 1x
-    // 103-109 % CPU, 300/300 pictures, none lost; 2x 155-173 %, 8-22 of 300 lost (bare libVLC
-    // with callbacks 0-8, the machine loaded by other work). A native X11 window (xcb_x11
-    // under Xvfb) took 54 % + 7 % in the X server at 1x, but works on X11 only.
+    // 1080p30 H.264, 2 cores (taskset -c 0,1), 10 s, 960x540 view (bench/playback): 1x 91-101 %
+    // CPU, 2x 136-167 %, 0-3 of 300 pictures lost (bare libVLC converting whole pictures: 91 % /
+    // 163-168 %, 0 / 17-19). A native X11 window (xcb_x11 under Xvfb) took 54 % + 7 % in the X server
+    // at 1x, but works on X11 only.
     libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
     libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, m_output.get());
     if (rate != 1.0f)

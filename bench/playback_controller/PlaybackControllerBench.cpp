@@ -8,7 +8,8 @@
 // so BM_BareSwitch does the same with libVLC alone (the plainest program: one player, stop, new
 // item, play; pictures through video callbacks into one buffer, nothing painted, the same
 // instance options). BM_BareFromStopped starts with nothing playing, the lower bound of any
-// switch. Both alternate the same two files, after one warm-up run, like the window.
+// switch. Both alternate the same two files, after one warm-up run, like the window. The bare
+// program converts whole pictures, the window's player converts them to its view's size.
 #include "BareVlcPlayer.h"
 #include "ClipMaker.h"
 #include "TRVAppDelegate.h"
