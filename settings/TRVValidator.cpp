@@ -41,8 +41,8 @@ QString TRVValidator::formatBounds(const QString &format, double lower, double u
         } else if (!match.captured(2).isEmpty()) {
             result += QString::number(values[match.captured(2).toInt() - 1]);
         } else if (next < 2) {
-            const QByteArray spec = token.toLatin1().replace('l', "");
-            result += QString::asprintf(spec.constData(), values[next++]);
+            const QByteArray conversionText = token.toLatin1().replace('l', "");
+            result += QString::asprintf(conversionText.constData(), values[next++]);
         } else {
             result += token;
         }
