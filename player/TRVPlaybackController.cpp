@@ -188,7 +188,8 @@ void TRVPlaybackController::updatePositionDisplays(double position)
 QString TRVPlaybackController::timeText(qint64 ms)
 {
     const qint64 total = std::abs(ms) / 1000;
-    const QString sign = ms < 0 ? QStringLiteral("-") : QString();
+    // Whole seconds: less than a second left reads "00:00", not "-00:00".
+    const QString sign = ms < 0 && total > 0 ? QStringLiteral("-") : QString();
     if (total >= 3600)
         return sign + QString::asprintf("%lld:%02lld:%02lld", total / 3600, (total / 60) % 60, total % 60);
     return sign + QString::asprintf("%02lld:%02lld", total / 60, total % 60);

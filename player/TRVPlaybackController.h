@@ -93,7 +93,8 @@ public:
     // Playing, with a media item, and not at its very end.
     static bool isPlaying(const TRVMediaPlayer *player);
     static bool hasAudio(const TRVMediaPlayer *player);
-    // "00:00" form of a player time (negative times get a leading "-").
+    // "00:00" form of a player time in whole seconds (a negative one of a second or more gets a
+    // leading "-").
     static QString timeText(qint64 ms);
 
     void chooseAudioAuto();

@@ -139,6 +139,14 @@ protected:
         return testsupport::waitUntil([&] { return player->state() == State::Ended; }, timeoutMs);
     }
 
+    // The end notice has been handled: the play image and the slider at the end.
+    bool waitEndShown()
+    {
+        return testsupport::waitUntil([&] {
+            return !info->isPlaying() && ui->videoPositionSlider->value() == TRVPlaybackController::kSliderSteps;
+        });
+    }
+
     static QMessageBox *openAlert()
     {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -236,7 +244,7 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     ASSERT_TRUE(playback->playAtIndex(2));
     ASSERT_TRUE(waitPlaying());
     ASSERT_TRUE(waitEnded());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !info->isPlaying(); }));
+    ASSERT_TRUE(waitEndShown());
 
     // Slider still at the end: the recording is loaded again from the start.
     ASSERT_GE(ui->videoPositionSlider->value(), 998);
@@ -247,7 +255,7 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
 
     // Moved back at the end: it resumes there.
     ASSERT_TRUE(waitEnded());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !info->isPlaying(); }));
+    ASSERT_TRUE(waitEndShown());
     ui->videoPositionSlider->setValue(500);
     playback->clickPlayButton();
     EXPECT_FALSE(playback->waitingForPlayStart());
@@ -365,6 +373,32 @@ TEST_F(PlaybackControllerTest, SpeedVolumeAndSizeSteps)
     EXPECT_FALSE(window->isFullScreen());
     EXPECT_DOUBLE_EQ(info->speed(), 1.0);
     EXPECT_FLOAT_EQ(player->rate(), 1.0f);
+}
+
+// The last second of a recording reads "00:00" left and counts as no longer playing.
+TEST_F(PlaybackControllerTest, TheLastSecondIsNotPlaying)
+{
+    const struct
+    {
+        qint64 ms;
+        const char *text;
+    } times[] = { { 0, "00:00" }, { -400, "00:00" }, { -1400, "-00:01" }, { 65000, "01:05" }, { -3725000, "-1:02:05" } };
+    for (const auto &row : times)
+        EXPECT_EQ(TRVPlaybackController::timeText(row.ms), QLatin1String(row.text)) << row.ms;
+
+    start(g_clips->longOne);
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+    ui->videoPositionSlider->setValue(950);
+    bool playingInLastSecond = true;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const qint64 left = player->remainingTime();
+        if (player->state() != State::Playing || left <= -1000 || left >= 0)
+            return false;
+        playingInLastSecond = TRVPlaybackController::isPlaying(player);
+        return true;
+    }));
+    EXPECT_FALSE(playingInLastSecond);
 }
 
 TEST_F(PlaybackControllerTest, PlayAtIndexClampsToTheList)
