@@ -600,9 +600,11 @@ void TRVPlaybackController::videoPositionSliderMoved(int value)
     m_movingPosition = v;
     m_player->setPosition(float(v));
     if (old > v) {
-        // A step back: set it once more when the first seek has settled.
-        runLater(100, [this] {
-            m_player->setPosition(float(m_movingPosition));
+        // A step back: set it once more when the first seek has settled (on the same item).
+        const quint64 generation = m_player->generation();
+        runLater(100, [this, generation] {
+            if (m_player->generation() == generation)
+                m_player->setPosition(float(m_movingPosition));
             syncVideoPositionDelay(0.2);
         });
     } else {
@@ -649,8 +651,10 @@ void TRVPlaybackController::jumpBackward()
     const double p = std::max(0.0, double(m_player->position() - float(kJumpSeconds * 1000) / length));
     m_movingPosition = p;
     m_player->setPosition(float(p));
-    runLater(200, [this, p] {
-        m_player->setPosition(float(p));
+    const quint64 generation = m_player->generation();
+    runLater(200, [this, p, generation] {
+        if (m_player->generation() == generation)
+            m_player->setPosition(float(p));
         syncVideoPositionDelay(0.1);
     });
 }

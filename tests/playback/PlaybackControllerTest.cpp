@@ -308,6 +308,26 @@ TEST_F(PlaybackControllerTest, JumpsSettleAndStopAtTheEnds)
     ASSERT_TRUE(waitEnded(8000));
 }
 
+// A seek's delayed second step belongs to the item it was made on, not to the next load.
+TEST_F(PlaybackControllerTest, ALoadRightAfterASeekStartsAtTheBeginning)
+{
+    start(g_clips->longOne);
+    for (const bool jump : { true, false }) {
+        ASSERT_TRUE(playback->playAtIndex(0));
+        ASSERT_TRUE(waitPlaying());
+        ui->videoPositionSlider->setValue(800);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 19000 && !playback->moving(); }));
+        if (jump)
+            playback->jumpBackward(); // settles 0.2 s later
+        else
+            ui->videoPositionSlider->setValue(600); // a step back, set again 0.1 s later
+        ASSERT_TRUE(playback->playAtIndex(0));
+        ASSERT_TRUE(waitPlaying());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving() && player->time() > 500; }));
+        EXPECT_LT(player->time(), 5000) << jump;
+    }
+}
+
 TEST_F(PlaybackControllerTest, SpeedVolumeAndSizeSteps)
 {
     start(g_clips->longOne);
