@@ -4,36 +4,49 @@
 #include <cmath>
 #include <utility>
 
+// A little slack past the end: converters may write whole blocks.
+TRVVideoFrameBuffer::Plane::Plane(unsigned w, unsigned h)
+    : width(w)
+    , height(h)
+    , pitch(w * 4)
+    , bytes(new uchar[size_t(w) * 4 * h + 64])
+{
+}
+
 unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64 epoch, const QSize &sourceSize)
 {
-    const unsigned pitch = width * 4;
-    // A little slack past the end: converters may write whole blocks.
-    const size_t bytes = size_t(pitch) * height + 64;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (epoch != m_epoch)
-        return pitch;
-    // libVLC asks again for each decoder it tries; keep the planes when the size stays.
-    if (width != m_width || height != m_height || !m_back) {
-        m_width = width;
-        m_height = height;
-        m_pitch = pitch;
-        m_bytes = bytes;
-        m_back = std::make_shared<Plane>(bytes);
-        m_ready = std::make_shared<Plane>(bytes);
-        m_front = std::make_shared<Plane>(bytes);
-    }
+        return width * 4;
+    const bool sameVideo = m_hasFrame && sourceSize == m_source;
+    m_width = width;
+    m_height = height;
     m_source = sourceSize;
-    m_visible = m_videoSize = QSize();
+    // libVLC asks again for each decoder it tries; keep the planes when the size stays.
+    // Planes of another size are remade when the decoder next asks for one; until then the
+    // last picture of the same video stays on show.
+    if (!m_back)
+        m_back = std::make_shared<Plane>(width, height);
+    if (sameVideo)
+        return width * 4;
+    m_videoSize = QSize();
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
-    return pitch;
+    return width * 4;
+}
+
+std::shared_ptr<TRVVideoFrameBuffer::Plane> TRVVideoFrameBuffer::planeLocked()
+{
+    if (!m_back || m_back->width != m_width || m_back->height != m_height)
+        m_back = std::make_shared<Plane>(m_width, m_height);
+    return m_back;
 }
 
 std::shared_ptr<TRVVideoFrameBuffer::Plane> TRVVideoFrameBuffer::backPlane(quint64 epoch)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return epoch == m_epoch ? m_back : nullptr;
+    return epoch == m_epoch ? planeLocked() : nullptr;
 }
 
 bool TRVVideoFrameBuffer::present(quint64 epoch, const std::shared_ptr<Plane> &plane)
@@ -52,43 +65,80 @@ bool TRVVideoFrameBuffer::present(quint64 epoch, const std::shared_ptr<Plane> &p
     return first;
 }
 
-QSize TRVVideoFrameBuffer::outputSize(const QSize &sourceSize) const
+QSize TRVVideoFrameBuffer::outputSizeLocked(const QSize &sourceSize) const
 {
-    QSize preferred;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        preferred = m_preferred;
-    }
-    if (preferred.isEmpty() || sourceSize.isEmpty()
-        || (preferred.width() >= sourceSize.width() && preferred.height() >= sourceSize.height()))
+    if (m_preferred.isEmpty() || sourceSize.isEmpty()
+        || (m_preferred.width() >= sourceSize.width() && m_preferred.height() >= sourceSize.height()))
         return sourceSize;
     // Even sizes: the converter works on 2x2 chroma blocks.
-    const QSize fitted = sourceSize.scaled(preferred, Qt::KeepAspectRatio);
+    const QSize fitted = sourceSize.scaled(m_preferred, Qt::KeepAspectRatio);
     return QSize(std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1));
+}
+
+QSize TRVVideoFrameBuffer::outputSize(const QSize &sourceSize) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return outputSizeLocked(sourceSize);
 }
 
 void TRVVideoFrameBuffer::setPreferredSize(const QSize &size)
 {
+    std::function<void()> notifier;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_preferred == size)
+            return;
+        m_preferred = size;
+        notifier = m_preferredNotifier;
+    }
+    if (notifier)
+        notifier();
+}
+
+void TRVVideoFrameBuffer::setPreferredSizeNotifier(std::function<void()> notifier)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_preferred = size;
+    m_preferredNotifier = std::move(notifier);
+}
+
+bool TRVVideoFrameBuffer::outputTooSmall() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_width == 0 || m_height == 0 || m_source.isEmpty())
+        return false;
+    // Small steps are not worth a restart of the output: the painter scales them.
+    const QSize wanted = outputSizeLocked(m_source);
+    return wanted.width() * 10 > int(m_width) * 11 || wanted.height() * 10 > int(m_height) * 11;
+}
+
+QSize TRVVideoFrameBuffer::producedSize() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return QSize(int(m_width), int(m_height));
+}
+
+QSize TRVVideoFrameBuffer::visibleLocked(unsigned width, unsigned height) const
+{
+    // Scaled like the whole picture, padding included.
+    QSize scaled = m_videoSize;
+    if (!m_source.isEmpty() && m_source != QSize(int(width), int(height)))
+        scaled = QSize(int(std::lround(double(m_videoSize.width()) * width / m_source.width())),
+                       int(std::lround(double(m_videoSize.height()) * height / m_source.height())));
+    return QSize(std::min<int>(scaled.width(), int(width)), std::min<int>(scaled.height(), int(height)));
 }
 
 void TRVVideoFrameBuffer::setVisibleSize(const QSize &size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_videoSize = size;
-    // Scaled like the whole picture, padding included.
-    QSize scaled = size;
-    if (!m_source.isEmpty() && m_source != QSize(int(m_width), int(m_height)))
-        scaled = QSize(int(std::lround(double(size.width()) * m_width / m_source.width())),
-                       int(std::lround(double(size.height()) * m_height / m_source.height())));
-    m_visible = QSize(std::min<int>(scaled.width(), int(m_width)), std::min<int>(scaled.height(), int(m_height)));
 }
 
 QSize TRVVideoFrameBuffer::visibleSize() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_visible;
+    if (m_videoSize.isEmpty())
+        return {};
+    return visibleLocked(m_width, m_height);
 }
 
 quint64 TRVVideoFrameBuffer::clear()
@@ -97,10 +147,11 @@ quint64 TRVVideoFrameBuffer::clear()
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
-    m_visible = m_videoSize = QSize();
+    m_videoSize = QSize();
     // The old item's decoder may still be writing its back plane; the new one gets its own.
-    if (m_back)
-        m_back = std::make_shared<Plane>(m_bytes);
+    m_back.reset();
+    m_width = m_height = 0;
+    m_source = QSize();
     return ++m_epoch;
 }
 
@@ -120,24 +171,23 @@ TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
 {
     std::shared_ptr<const Plane> plane;
     QSize visible, videoSize;
-    int pitch = 0;
     quint64 epoch = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_hasFrame || m_visible.isEmpty())
+        if (!m_hasFrame || m_videoSize.isEmpty())
             return {};
         if (m_fresh) {
             std::swap(m_ready, m_front);
             m_fresh = false;
         }
         plane = m_front;
-        visible = m_visible;
+        visible = visibleLocked(plane->width, plane->height);
         videoSize = m_videoSize;
         epoch = m_epoch;
-        pitch = int(m_pitch);
     }
-    // The decoder never writes front, and a new configure() gives fresh planes, so reading
-    // outside the lock is safe while plane is held.
-    QImage image(static_cast<const uchar *>(plane->data()), visible.width(), visible.height(), pitch, QImage::Format_RGB32);
-    return {plane, image, videoSize.isEmpty() ? visible : videoSize, epoch};
+    // The decoder never writes front, and planes are never resized, so reading outside the lock
+    // is safe while plane is held.
+    QImage image(static_cast<const uchar *>(plane->data()), visible.width(), visible.height(), int(plane->pitch),
+                 QImage::Format_RGB32);
+    return {plane, image, videoSize, epoch};
 }

@@ -18,11 +18,9 @@ public:
     // Pixels of one picture; not cleared, a plane is only shown after the decoder filled it.
     struct Plane
     {
-        explicit Plane(size_t size)
-            : bytes(new uchar[size])
-        {
-        }
+        Plane(unsigned width, unsigned height);
         uchar *data() const { return bytes.get(); }
+        const unsigned width, height, pitch;
         std::unique_ptr<uchar[]> bytes;
     };
 
@@ -38,9 +36,12 @@ public:
     // Decoder side. Each item's decoder writes with the epoch() of its load; a decoder of an
     // older item (still stopping in the background) changes nothing and gets no plane.
     // New picture format of width x height, converted from pictures of sourceSize; returns
-    // the bytes per line. Resets the visible size.
+    // the bytes per line. Before the item's first picture this starts it afresh (libVLC tries
+    // several decoders); after it (the output was re-created at another size) the last picture
+    // stays on show until one of the new size is presented.
     unsigned configure(unsigned width, unsigned height, quint64 epoch, const QSize &sourceSize);
-    // The plane to write the next picture into; null for an older item. Keep it until present().
+    // The plane to write the next picture into, of the configured size; null for an older item.
+    // Keep it until present().
     std::shared_ptr<Plane> backPlane(quint64 epoch);
     // plane (from backPlane()) holds a finished picture. Returns true for the first picture
     // since clear() or configure().
@@ -52,8 +53,15 @@ public:
 
     // Painter side: the largest area pictures are shown in, in device pixels (empty: any).
     // Pictures bigger than that are scaled down by libVLC's converter, which costs far less
-    // than converting them whole and scaling while painting. Applies from the next item on.
+    // than converting them whole and scaling while painting. Applies from the next configure().
     void setPreferredSize(const QSize &size);
+    // Called (on the caller's thread, outside the lock) when setPreferredSize() changes it.
+    void setPreferredSizeNotifier(std::function<void()> notifier);
+    // True when pictures come noticeably smaller (over 10 % in a dimension) than outputSize()
+    // would now choose: re-creating the output would make them sharper.
+    bool outputTooSmall() const;
+    // Size pictures are converted to now (empty before the first configure()).
+    QSize producedSize() const;
 
     // Owner side (main thread).
     // The part of the source pictures that is the video (without the decoder's padding).
@@ -74,11 +82,15 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<Plane> m_back, m_ready, m_front;
-    unsigned m_width = 0, m_height = 0, m_pitch = 0;
-    size_t m_bytes = 0;
+    std::shared_ptr<Plane> planeLocked(); // m_back, remade when of another size
+    QSize visibleLocked(unsigned width, unsigned height) const;
+    QSize outputSizeLocked(const QSize &sourceSize) const;
+
+    unsigned m_width = 0, m_height = 0;
     quint64 m_epoch = 0;
-    QSize m_visible, m_videoSize;
+    QSize m_videoSize; // the video's own size (empty until known)
     QSize m_preferred;
+    std::function<void()> m_preferredNotifier;
     QSize m_source; // what each picture is converted from
     bool m_fresh = false;    // ready holds a picture the painter has not taken
     bool m_hasFrame = false; // front or ready holds a picture of the current item
