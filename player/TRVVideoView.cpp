@@ -79,8 +79,9 @@ bool TRVVideoView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// A picture delivered at the view's size is not sharper when the view grows later (full
-// screen), until the next recording; the view then paints it scaled up with filtering.
+// Pictures come at the view's size when it is smaller than the video. When the view grows
+// (full screen), the player re-creates its output at the new size a moment later; until then
+// the picture is painted scaled up.
 void TRVVideoView::notePreferredSize()
 {
     if (!m_frames)

@@ -171,6 +171,7 @@ TRVVlcPlayer::TRVVlcPlayer(const QStringList &extraArgs, QObject *parent)
 
 TRVVlcPlayer::~TRVVlcPlayer()
 {
+    m_frames->setPreferredSizeNotifier({});
     retirePlayer();
     m_releases.waitForDone(); // no callback of a retired player may outlive us
     m_media.reset();
@@ -193,6 +194,11 @@ void TRVVlcPlayer::init(VlcSharedInstance instance)
 {
     m_releases.setMaxThreadCount(1);
     m_frames = std::make_shared<TRVVideoFrameBuffer>();
+    // One restart after a window drag or the full-screen animation, not one per step.
+    m_outputResize.setSingleShot(true);
+    m_outputResize.setInterval(200);
+    connect(&m_outputResize, &QTimer::timeout, this, &TRVVlcPlayer::enlargeOutput);
+    m_frames->setPreferredSizeNotifier([this] { m_outputResize.start(); });
     m_instance = std::move(instance);
     if (m_instance)
         createPlayer(1.0f);
@@ -269,6 +275,8 @@ void TRVVlcPlayer::deliver(const Notice &notice)
         break;
     case libvlc_MediaPlayerPlaying:
         applyAudioSettings(); // a new sound output starts at its own volume
+        if (m_frames->outputTooSmall())
+            m_outputResize.start(); // the view grew while paused
         emit stateChanged(State::Playing);
         emit playing();
         break;
@@ -560,6 +568,29 @@ TRVVlcPlayer::PictureStats TRVVlcPlayer::pictureStats() const
     if (!m_media || !libvlc_media_get_stats(m_media.get(), &stats))
         return {};
     return {stats.i_decoded_video, stats.i_displayed_pictures, stats.i_lost_pictures};
+}
+
+// libVLC 3 asks for the picture format only when it makes a video output, so pictures stay at
+// the size the view had then. Re-selecting the video track makes a new output (and decoder).
+// Only while playing: the new decoder needs a seek to show a whole picture (it would show grey
+// until the next key frame), and libVLC's time is ahead of the shown picture by its read-ahead
+// (about 300 ms), so paused, that seek would show a later picture than the one being looked at.
+// Paused, the picture is scaled up until playback goes on.
+void TRVVlcPlayer::enlargeOutput()
+{
+    if (!m_player || !m_media || state() != State::Playing || !m_frames->outputTooSmall())
+        return;
+    const int track = libvlc_video_get_track(m_player.get());
+    const qint64 now = libvlc_media_player_get_time(m_player.get());
+    if (track < 0)
+        return;
+    TRVLog() << "video output re-created for a larger view:" << m_frames->producedSize() << "->"
+             << m_frames->outputSize(videoSize());
+    libvlc_video_set_track(m_player.get(), -1);
+    libvlc_video_set_track(m_player.get(), track);
+    // Decodes from the key frame before; skips the read-ahead. A time of 0 may only be unknown yet.
+    if (now > 0)
+        libvlc_media_player_set_time(m_player.get(), now);
 }
 
 void TRVVlcPlayer::applyAudioSettings()

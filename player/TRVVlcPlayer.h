@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <optional>
@@ -107,6 +108,7 @@ private:
     void deliver(const Notice &notice);
     void finishSnapshot(const QString &libraryFile);
     void applyAudioSettings();
+    void enlargeOutput();
 
     VlcSharedInstance m_instance;
     VlcPlayerPtr m_player;
@@ -125,4 +127,5 @@ private:
     QTemporaryDir m_snapshotDir; // private (0700): libVLC writes PNG there, we convert to JPEG
     int m_snapshotSerial = 0;
     QHash<QString, QString> m_pendingSnapshots; // libVLC's file -> requested file
+    QTimer m_outputResize; // after the view grew: re-create the video output at the new size
 };

@@ -115,3 +115,59 @@ TEST_F(VideoViewTest, OutlivesItsPlayer)
     EXPECT_EQ(view.player(), nullptr);
     view.grab(); // paints the last picture, no crash
 }
+
+TEST_F(VideoViewTest, PicturesFollowAViewThatGrows)
+{
+    QSignalSpy painted(&view, &TRVVideoView::firstFramePainted);
+    view.resize(320, 180); // half the video's size
+    ASSERT_TRUE(player.load(clips.withSound));
+    player.play();
+    ASSERT_TRUE(painted.wait(10000));
+    const auto frames = player.frameBuffer();
+    const QSize small = frames->producedSize(); // the decoder's padding included
+    EXPECT_LE(small.width(), 320);
+    EXPECT_LE(small.height(), 180);
+    EXPECT_LT(frames->currentFrame().image.height(), 360);
+
+    // Full screen: pictures come at the video's own size (never larger) and playback goes on.
+    const qint64 before = player.time();
+    view.resize(1280, 720);
+    ASSERT_TRUE(waitUntil([&] { return frames->currentFrame().image.size() == withSoundSize; }, 5000))
+        << frames->producedSize().width() << "x" << frames->producedSize().height();
+    EXPECT_GE(frames->producedSize().width(), withSoundSize.width());
+    EXPECT_LE(frames->producedSize().width(), withSoundSize.width() + 32);
+    const qint64 presented = frames->presentedFrames();
+    EXPECT_TRUE(waitUntil([&] { return frames->presentedFrames() > presented + 3; }, 5000));
+    EXPECT_GE(player.time(), before);
+    EXPECT_EQ(painted.size(), 1); // the same recording, shown without a gap
+    EXPECT_EQ(player.state(), TRVMediaPlayer::State::Playing);
+}
+
+TEST_F(VideoViewTest, PausedPictureStaysWhenTheViewGrowsAndSharpensOnPlay)
+{
+    QSignalSpy painted(&view, &TRVVideoView::firstFramePainted);
+    view.resize(320, 180);
+    ASSERT_TRUE(player.load(clips.withSound));
+    player.play();
+    ASSERT_TRUE(painted.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return player.time() > 500; }, 5000));
+    QSignalSpy paused(&player, &TRVMediaPlayer::paused);
+    player.pause();
+    ASSERT_TRUE(paused.wait(5000));
+    const auto frames = player.frameBuffer();
+    const qint64 at = player.time();
+    const QSize produced = frames->producedSize();
+    const QSize small = frames->currentFrame().image.size();
+
+    // The picture looked at stays (scaled up), not moved to another one.
+    view.resize(1280, 720);
+    // (Past the restart delay nothing has changed.)
+    EXPECT_FALSE(waitUntil([&] { return frames->producedSize() != produced; }, 1000));
+    EXPECT_EQ(frames->currentFrame().image.size(), small);
+    EXPECT_NEAR(double(player.time()), double(at), 100.0);
+    EXPECT_EQ(player.state(), TRVMediaPlayer::State::Paused);
+
+    player.play();
+    EXPECT_TRUE(waitUntil([&] { return frames->currentFrame().image.size() == withSoundSize; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return player.time() > at + 200; }, 5000));
+}
