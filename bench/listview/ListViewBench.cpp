@@ -1,4 +1,5 @@
 // Reloading the recording list of a full card (15000 recordings) and painting the table once.
+#include "BenchSupport.h"
 #include "TRVMediaList.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
@@ -71,11 +72,5 @@ BENCHMARK(BM_PaintScrolledToEnd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Playback cost of TRVVlcPlayer + TRVVideoView against a bare libVLC program.
 //   bench_playback [--clip=FILE.mp4] [google-benchmark options]
 // Without --clip a 10 s 1080p30 H.264 + AAC clip is made with ffmpeg in a temporary folder.
+#include "BenchSupport.h"
 #include "BareVlcPlayer.h"
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
@@ -36,21 +37,6 @@ bool makeClip(const QString &path)
         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
         path};
     return QProcess::execute(QStringLiteral("ffmpeg"), args) == 0;
-}
-
-// Runs the event loop until signal fires or timeoutMs pass.
-template <typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal, int timeoutMs)
-{
-    QEventLoop loop;
-    bool fired = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        fired = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return fired;
 }
 
 struct Wrapper

@@ -10,6 +10,7 @@
 // instance options). BM_BareFromStopped starts with nothing playing, the lower bound of any
 // switch. Both alternate the same two files, after one warm-up run, like the window. The bare
 // program converts whole pictures, the window's player converts them to its view's size.
+#include "BenchSupport.h"
 #include "BareVlcPlayer.h"
 #include "ClipMaker.h"
 #include "TRVAppDelegate.h"
@@ -42,21 +43,6 @@ namespace {
 QString g_folder;
 std::vector<std::string> g_clips; // the two recordings
 double g_bareSwitchMs = 0, g_bareFromStoppedMs = 0, g_windowMs = 0;
-
-// Runs the event loop until signal fires or timeoutMs pass.
-template <typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal, int timeoutMs)
-{
-    QEventLoop loop;
-    bool fired = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        fired = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return fired;
-}
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {

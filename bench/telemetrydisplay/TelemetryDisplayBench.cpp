@@ -1,5 +1,6 @@
 // One play-position update over an hour's recording (3600 samples): both displays and the repaint of
 // the graph at the main window's size (340 x 130), and the rebuild of the curves once per load.
+#include "BenchSupport.h"
 #include "GraphView.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMapScriptSink.h"
@@ -129,11 +130,5 @@ BENCHMARK(BM_TrackScript)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
