@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 // A little slack past the end: converters may write whole blocks.
@@ -33,6 +34,7 @@ unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
+    m_still.reset();
     return width * 4;
 }
 
@@ -152,6 +154,7 @@ quint64 TRVVideoFrameBuffer::clear()
     m_back.reset();
     m_width = m_height = 0;
     m_source = QSize();
+    m_still.reset();
     return ++m_epoch;
 }
 
@@ -167,6 +170,39 @@ void TRVVideoFrameBuffer::setFrameNotifier(std::function<void()> notifier)
     m_notifier = std::move(notifier);
 }
 
+bool TRVVideoFrameBuffer::showStill(const QImage &image, quint64 epoch)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull())
+        return false;
+    auto still = std::make_shared<Plane>(unsigned(rgb.width()), unsigned(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(still->data() + size_t(y) * still->pitch, rgb.constScanLine(y), still->pitch);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (epoch != m_epoch || !m_hasFrame)
+        return false;
+    m_still = std::move(still);
+    if (m_notifier)
+        m_notifier();
+    return true;
+}
+
+void TRVVideoFrameBuffer::releaseStill()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_still)
+        return;
+    m_still.reset();
+    if (m_notifier)
+        m_notifier();
+}
+
+bool TRVVideoFrameBuffer::hasStill() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_still != nullptr;
+}
+
 TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
 {
     std::shared_ptr<const Plane> plane;
@@ -180,8 +216,13 @@ TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
             std::swap(m_ready, m_front);
             m_fresh = false;
         }
-        plane = m_front;
-        visible = visibleLocked(plane->width, plane->height);
+        if (m_still) {
+            plane = m_still;
+            visible = QSize(int(plane->width), int(plane->height));
+        } else {
+            plane = m_front;
+            visible = visibleLocked(plane->width, plane->height);
+        }
         videoSize = m_videoSize;
         epoch = m_epoch;
     }

@@ -74,6 +74,13 @@ public:
     // keep it short.
     void setFrameNotifier(std::function<void()> notifier);
 
+    // Shows image (a picture of the current item, usually at the video's own size, made while
+    // paused) instead of the decoder's pictures until releaseStill() or the next item; false
+    // when epoch is no longer current or nothing is shown. Calls the frame notifier.
+    bool showStill(const QImage &image, quint64 epoch);
+    void releaseStill();
+    bool hasStill() const;
+
     // Painter side: the newest presented picture, or an invalid frame when none is shown.
     Frame currentFrame();
 
@@ -82,6 +89,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<Plane> m_back, m_ready, m_front;
+    std::shared_ptr<const Plane> m_still; // shown instead of the decoder's pictures
     std::shared_ptr<Plane> planeLocked(); // m_back, remade when of another size
     QSize visibleLocked(unsigned width, unsigned height) const;
     QSize outputSizeLocked(const QSize &sourceSize) const;
