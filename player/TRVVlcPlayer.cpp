@@ -38,8 +38,11 @@ QList<QByteArray> instanceArgs(const QStringList &extraArgs)
     // the mode only changes the chroma upsampling. The default (bicubic) conversion is the
     // bottleneck at double speed: 1080p30 at 2x on 2 cores lost 59-82 of 300 pictures with it
     // and 2 with fast bilinear; at 1x it costs 100 % of a core against 83 % (bench/playback).
+    // --no-osd: after a snapshot libVLC writes its file name over the video (our private
+    // folder's path, shown over the paused picture and the next seconds of playback).
     QList<QByteArray> args{QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
-                           QByteArrayLiteral("--no-snapshot-preview"), QByteArrayLiteral("--swscale-mode=0")};
+                           QByteArrayLiteral("--no-snapshot-preview"), QByteArrayLiteral("--swscale-mode=0"),
+                           QByteArrayLiteral("--no-osd")};
     const QString fromEnv = qEnvironmentVariable("TORVA_VLC_ARGS");
     for (const QString &arg : fromEnv.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         args.append(arg.toLocal8Bit());
@@ -347,6 +350,7 @@ void TRVVlcPlayer::releaseMedia()
         m_output->epoch = epoch;
         libvlc_media_player_set_media(m_player.get(), nullptr);
     }
+    ++m_stillRequest; // clear() dropped the still
     m_media.reset();
     m_path.clear();
     m_pendingTime.reset();
@@ -380,6 +384,7 @@ void TRVVlcPlayer::play()
     if (current == State::Ended || current == State::Error)
         libvlc_media_player_stop(m_player.get());
     m_playerUsed = true;
+    dropSharpStill();
     libvlc_media_player_play(m_player.get());
     if (m_pendingTime)
         libvlc_media_player_set_time(m_player.get(), *m_pendingTime);
@@ -399,6 +404,7 @@ void TRVVlcPlayer::stop()
 {
     if (!m_player)
         return;
+    dropSharpStill();
     libvlc_media_player_stop(m_player.get());
     m_pendingTime.reset();
     m_pendingPosition.reset();
@@ -406,8 +412,13 @@ void TRVVlcPlayer::stop()
 
 void TRVVlcPlayer::nextFrame()
 {
-    if (m_player && m_media)
-        libvlc_media_player_next_frame(m_player.get());
+    if (!m_player || !m_media)
+        return;
+    dropSharpStill();
+    libvlc_media_player_next_frame(m_player.get());
+    // The next picture comes from libVLC's queue at once; sharpen it too.
+    if (m_frames->outputTooSmall())
+        m_outputResize.start();
 }
 
 bool TRVVlcPlayer::isPlaying() const
@@ -439,6 +450,7 @@ void TRVVlcPlayer::setPosition(float position)
         return;
     position = std::clamp(position, 0.0f, 1.0f);
     if (hasRunningInput()) {
+        dropSharpStill();
         libvlc_media_player_set_position(m_player.get(), position);
     } else {
         m_pendingPosition = position;
@@ -461,6 +473,7 @@ void TRVVlcPlayer::setTime(qint64 ms)
         return;
     ms = std::max<qint64>(0, ms);
     if (hasRunningInput()) {
+        dropSharpStill();
         libvlc_media_player_set_time(m_player.get(), ms);
     } else {
         m_pendingTime = ms;
@@ -575,10 +588,16 @@ TRVVlcPlayer::PictureStats TRVVlcPlayer::pictureStats() const
 // Only while playing: the new decoder needs a seek to show a whole picture (it would show grey
 // until the next key frame), and libVLC's time is ahead of the shown picture by its read-ahead
 // (about 300 ms), so paused, that seek would show a later picture than the one being looked at.
-// Paused, the picture is scaled up until playback goes on.
+// Paused, a snapshot stands in for the picture instead.
 void TRVVlcPlayer::enlargeOutput()
 {
-    if (!m_player || !m_media || state() != State::Playing || !m_frames->outputTooSmall())
+    if (!m_player || !m_media || !m_frames->outputTooSmall())
+        return;
+    if (state() == State::Paused) {
+        takeSharpStill();
+        return;
+    }
+    if (state() != State::Playing)
         return;
     const int track = libvlc_video_get_track(m_player.get());
     const qint64 now = libvlc_media_player_get_time(m_player.get());
@@ -591,6 +610,48 @@ void TRVVlcPlayer::enlargeOutput()
     // Decodes from the key frame before; skips the read-ahead. A time of 0 may only be unknown yet.
     if (now > 0)
         libvlc_media_player_set_time(m_player.get(), now);
+}
+
+// libVLC's snapshot is the picture on show, before it is scaled for us: the same picture at the
+// video's own size. libVLC 3 takes it synchronously (waits for the output, writes a PNG: 200-370 ms
+// for 1080p on 2 cores), so it runs on the release thread, whose order also keeps the player
+// alive until it is done. The snapshot notice it raises matches no user request and is ignored.
+void TRVVlcPlayer::takeSharpStill()
+{
+    if (m_stillPending || m_frames->hasStill() || !hasVideoOut() || !m_snapshotDir.isValid())
+        return;
+    m_stillPending = true;
+    const QString file = m_snapshotDir.filePath(QStringLiteral("still-%1.png").arg(++m_snapshotSerial));
+    libvlc_media_player_t *player = m_player.get();
+    libvlc_media_player_retain(player);
+    m_releases.start([this, player, file, generation = m_generation.load(), epoch = m_frames->epoch(),
+                      request = m_stillRequest] {
+        QImage image;
+        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(file).constData(), 0, 0) == 0)
+            image.load(file);
+        QFile::remove(file);
+        libvlc_media_player_release(player);
+        QMetaObject::invokeMethod(
+            this, [this, image, generation, epoch, request] { showSharpStill(image, generation, epoch, request); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TRVVlcPlayer::showSharpStill(const QImage &image, quint64 generation, quint64 epoch, int request)
+{
+    m_stillPending = false;
+    if (image.isNull() || generation != m_generation.load() || request != m_stillRequest
+        || state() != State::Paused)
+        return;
+    if (m_frames->showStill(image, epoch))
+        TRVLog() << "paused picture shown at" << image.size() << "instead of" << m_frames->producedSize();
+}
+
+// Playing, stepping or seeking: the decoder's pictures are the ones to show again.
+void TRVVlcPlayer::dropSharpStill()
+{
+    ++m_stillRequest;
+    m_frames->releaseStill();
 }
 
 void TRVVlcPlayer::applyAudioSettings()

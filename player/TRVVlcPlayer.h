@@ -29,7 +29,7 @@ public:
     ~TRVVlcPlayer() override;
 
     // The instance all default-constructed players share, made on first use with the options
-    // "--no-video-title-show", "--quiet", "--no-snapshot-preview", "--swscale-mode=0" and those
+    // "--no-video-title-show", "--quiet", "--no-snapshot-preview", "--swscale-mode=0", "--no-osd" and those
     // in the environment variable TORVA_VLC_ARGS (separated by spaces). Null when libVLC cannot
     // start.
     static VlcSharedInstance sharedInstance();
@@ -109,6 +109,9 @@ private:
     void finishSnapshot(const QString &libraryFile);
     void applyAudioSettings();
     void enlargeOutput();
+    void takeSharpStill();
+    void showSharpStill(const QImage &image, quint64 generation, quint64 epoch, int request);
+    void dropSharpStill();
 
     VlcSharedInstance m_instance;
     VlcPlayerPtr m_player;
@@ -128,4 +131,8 @@ private:
     int m_snapshotSerial = 0;
     QHash<QString, QString> m_pendingSnapshots; // libVLC's file -> requested file
     QTimer m_outputResize; // after the view grew: re-create the video output at the new size
+    // Paused, a full-size snapshot of the shown picture stands in for the small one; a request
+    // is worth showing only while its number is current (no play, step or seek since).
+    int m_stillRequest = 0;
+    bool m_stillPending = false;
 };

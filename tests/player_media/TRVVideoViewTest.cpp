@@ -5,9 +5,13 @@
 #include "TestSupport.h"
 
 #include <QImage>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using testsupport::waitUntil;
 
@@ -25,6 +29,21 @@ int nonBlackPixels(const QImage &image, const QRect &area)
         for (int x = area.left(); x <= area.right(); x += 4)
             count += isBlack(image.pixel(x, y)) ? 0 : 1;
     return count;
+}
+
+// Mean difference per channel (0-255) of two pictures seen at a coarse size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QSize coarse(40, 22);
+    const QImage x = a.convertToFormat(QImage::Format_RGB32).scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32).scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int row = 0; row < coarse.height(); ++row)
+        for (int col = 0; col < coarse.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * coarse.width() * coarse.height());
 }
 
 class VideoViewTest : public ::testing::Test
@@ -143,7 +162,7 @@ TEST_F(VideoViewTest, PicturesFollowAViewThatGrows)
     EXPECT_EQ(player.state(), TRVMediaPlayer::State::Playing);
 }
 
-TEST_F(VideoViewTest, PausedPictureStaysWhenTheViewGrowsAndSharpensOnPlay)
+TEST_F(VideoViewTest, PausedPictureSharpensInPlaceWhenTheViewGrows)
 {
     QSignalSpy painted(&view, &TRVVideoView::firstFramePainted);
     view.resize(320, 180);
@@ -155,19 +174,43 @@ TEST_F(VideoViewTest, PausedPictureStaysWhenTheViewGrowsAndSharpensOnPlay)
     player.pause();
     ASSERT_TRUE(paused.wait(5000));
     const auto frames = player.frameBuffer();
+    // The picture on show settles a moment after the notice; libVLC shows it again and again.
+    const qint64 settled = frames->presentedFrames() + 3;
+    ASSERT_TRUE(waitUntil([&] { return frames->presentedFrames() > settled; }, 5000));
     const qint64 at = player.time();
     const QSize produced = frames->producedSize();
-    const QSize small = frames->currentFrame().image.size();
+    const QImage small = frames->currentFrame().image.copy();
+    ASSERT_LT(small.width(), withSoundSize.width());
 
-    // The picture looked at stays (scaled up), not moved to another one.
+    // Full screen: the same picture at the video's own size, without moving on.
     view.resize(1280, 720);
-    // (Past the restart delay nothing has changed.)
-    EXPECT_FALSE(waitUntil([&] { return frames->producedSize() != produced; }, 1000));
-    EXPECT_EQ(frames->currentFrame().image.size(), small);
+    ASSERT_TRUE(waitUntil([&] { return frames->currentFrame().image.size() == withSoundSize; }, 5000));
+    // Not exact: the small picture's scaling places edges a pixel or two off.
+    EXPECT_LT(meanDifference(frames->currentFrame().image, small), 20.0);
+    EXPECT_EQ(frames->producedSize(), produced);
     EXPECT_NEAR(double(player.time()), double(at), 100.0);
     EXPECT_EQ(player.state(), TRVMediaPlayer::State::Paused);
+    EXPECT_EQ(painted.size(), 1);
+    EXPECT_GT(nonBlackPixels(view.grab().toImage(), view.pictureRect().adjusted(4, 4, -4, -4)), 50);
 
+    // A capture taken now is the user's own file, and the sharp picture stays.
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("capture.jpg"));
+    ASSERT_TRUE(player.saveSnapshot(capture));
+    EXPECT_EQ(QImage(capture).size(), withSoundSize);
+    EXPECT_EQ(frames->currentFrame().image.size(), withSoundSize);
+
+    // A step shows the next picture, sharpened again a moment later.
+    const QImage sharp = frames->currentFrame().image.copy();
+    view.frameStep();
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shown = frames->currentFrame().image;
+        return shown.size() == withSoundSize && shown != sharp;
+    }, 5000));
+
+    // Playing on: pictures come from the decoder again, at the larger size.
     player.play();
+    EXPECT_TRUE(waitUntil([&] { return frames->producedSize().width() >= withSoundSize.width(); }, 5000));
     EXPECT_TRUE(waitUntil([&] { return frames->currentFrame().image.size() == withSoundSize; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return player.time() > at + 200; }, 5000));
 }
