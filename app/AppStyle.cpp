@@ -1,5 +1,6 @@
 #include "AppStyle.h"
 
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
-#include "SettingsKeys.h"
+#include "AppSettingsKeys.h"
 #include "TRVCupsPrintService.h"
 #include "TRVFrameCapture.h"
 #include "TRVLog.h"
@@ -13,9 +13,12 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
 #include "TRVTelemetryDisplay.h"
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
+#include "TRVWindowLauncher.h"
+#include "WindowFactories.h"
 #include "ZNImageButton.h"
 #include "ZNThreePartImageView.h"
 #include "ZNVideoBackgroundImageView.h"
@@ -78,6 +81,8 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
 {
     m_window = createWindow();
     m_window->installEventFilter(this);
+    m_windowLauncher = new TRVWindowLauncher(this);
+    registerWindowFactories(*m_windowLauncher, *this);
 
     createPlayer();
     m_mediaList = std::make_unique<TRVMediaList>();
@@ -428,7 +433,7 @@ void TRVAppDelegate::applicationDidFinishLaunching()
 void TRVAppDelegate::storeInterfaceLanguage()
 {
     QSettings settings;
-    const QLatin1String key(SettingsKeys::AppleLanguages);
+    const QLatin1String key(AppSettingsKeys::AppleLanguages);
     const QStringList languages
         = settings.contains(key) ? settings.value(key).toStringList() : QLocale::system().uiLanguages();
     for (const QString &language : languages)
@@ -503,12 +508,12 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
 
 void TRVAppDelegate::showSettingPanel()
 {
-    TRVLog() << QStringLiteral("showSettingPanel");
+    m_windowLauncher->open(TRVWindowLauncher::SettingsWindow);
 }
 
 void TRVAppDelegate::showTimeSetupPanel()
 {
-    TRVLog() << QStringLiteral("showTimeSetupPanel");
+    m_windowLauncher->open(TRVWindowLauncher::ClockWindow);
 }
 
 void TRVAppDelegate::closeWindow()
@@ -607,6 +612,7 @@ void TRVAppDelegate::windowWillClose()
 // Stops playback and releases the player and its view.
 void TRVAppDelegate::die()
 {
+    m_windowLauncher->closeAll();
     stopPlay();
     // Both hold the player.
     delete m_frameCapture;

@@ -25,6 +25,7 @@ class TRVPlaybackController;
 class TRVPlayInfo;
 class TRVTelemetryDisplay;
 class TRVVideoView;
+class TRVWindowLauncher;
 
 // Controller of the main window: builds the window and the recording library, lays the window
 // out, opens folders and keeps the list. Playback with its transport controls, the telemetry
@@ -52,6 +53,8 @@ public:
     TRVTelemetryDisplay *telemetryDisplay() const { return m_telemetryDisplay.get(); }
     TRVMapPage *mapPage() const { return m_mapPage; }
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
+    // Makes and owns the settings, clock, format and drive-record windows.
+    TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;
     TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player
+    TRVWindowLauncher *m_windowLauncher = nullptr; // child
     int m_rightViewMode = 0;
     bool m_bKorean = false;
     // Scan threads waiting for the main thread; the destructor lets them through before the

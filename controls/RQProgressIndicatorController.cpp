@@ -1,6 +1,7 @@
 #include "RQProgressIndicatorController.h"
 
 #include "RQProgressIndicator.h"
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "ZNImageButton.h"
 
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 #include "ZNImageButtonCell.h"
 

@@ -1,6 +1,7 @@
 #include "ZNImageButtonCell.h"
 
 #include "ImageDrawing.h"
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 
 QStringList ZNImageButtonCell::bezelImageNames(bool stateOn, bool highlighted)

@@ -1,6 +1,7 @@
 #include "ZNThreePartImageView.h"
 
 #include "ImageDrawing.h"
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 
 #include <QPainter>

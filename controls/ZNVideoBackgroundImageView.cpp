@@ -1,5 +1,6 @@
 #include "ZNVideoBackgroundImageView.h"
 
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 
 #include <QPainter>

@@ -31,28 +31,3 @@ bool installTexts(const QString &language)
     QCoreApplication::installTranslator(translator);
     return true;
 }
-
-QPixmap imageNamed(const QString &name)
-{
-    if (name.isEmpty())
-        return QPixmap();
-    // Names may carry the type they were drawn in ("record_p.png", "blueProgress.tif").
-    QString base = name;
-    for (const char *ext : { ".png", ".tif", ".tiff", ".svg" }) {
-        if (base.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) {
-            base.chop(int(qstrlen(ext)));
-            break;
-        }
-    }
-    for (const char *suffix : { ".png", ".svg" }) {
-        const QString path = QStringLiteral(":/images/") + base + QLatin1String(suffix);
-        if (QFile::exists(path))
-            return QPixmap(path);
-    }
-    return QPixmap();
-}
-
-QString mapPagePath(const QString &name)
-{
-    return QStringLiteral(":/pages/") + name + QStringLiteral(".htm");
-}

@@ -1,7 +1,7 @@
 #include "TRVAppDelegate.h"
 
 #include "CustomWindow.h"
-#include "SettingsKeys.h"
+#include "AppSettingsKeys.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "TestSupport.h"
@@ -104,7 +104,7 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
         SCOPED_TRACE(c.name);
         QSettings().clear();
         if (c.stored.isValid())
-            QSettings().setValue(QLatin1String(SettingsKeys::AppleLanguages), c.stored);
+            QSettings().setValue(QLatin1String(AppSettingsKeys::AppleLanguages), c.stored);
         g_logLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectLog);
         auto delegate = start();
@@ -118,7 +118,7 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
             if (line.startsWith(QLatin1String("SUPPORT_LANGUAGE=")))
                 supportLines << line;
         EXPECT_EQ(supportLines, expected);
-        EXPECT_EQ(QSettings().value(QLatin1String(SettingsKeys::AppleLanguages)).toStringList(),
+        EXPECT_EQ(QSettings().value(QLatin1String(AppSettingsKeys::AppleLanguages)).toStringList(),
             QStringList { QStringLiteral("en") });
         EXPECT_FALSE(delegate->isKorean());
     }

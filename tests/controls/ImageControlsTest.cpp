@@ -1,5 +1,6 @@
 #include "CustomBackgroundBox.h"
 #include "TRVScrollableVideoContainerView.h"
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 #include "ZNColorBackgroundView.h"
 #include "ZNImageButton.h"

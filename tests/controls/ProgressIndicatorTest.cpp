@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,5 @@
 // Every image listed in IMAGES.md is in the resources, loads as a pixmap and has its listed size.
+#include "ResourceImages.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
 

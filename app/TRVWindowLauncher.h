@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// Opens the main window's other windows (settings, clock, card formatter, drive records). Each
+// opening makes a fresh window from its factory and replaces, and so releases, the one of the same
+// kind opened before; the launcher owns them all, so the main window does not grow with them.
+class TRVWindowLauncher : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { SettingsWindow, ClockWindow, FormatWindow, DriveRecordsWindow };
+    static constexpr int kKindCount = 4;
+
+    // Makes a new top-level window, not shown yet; nullptr when it cannot be made.
+    using Factory = std::function<QWidget *()>;
+
+    explicit TRVWindowLauncher(QObject *parent = nullptr);
+    ~TRVWindowLauncher() override;
+
+    void setFactory(Kind kind, Factory factory);
+    bool canOpen(Kind kind) const;
+
+    // Makes and shows a new window of the kind, replacing the earlier one; nullptr without a factory.
+    QWidget *open(Kind kind);
+    // The window of the kind opened last, or nullptr.
+    QWidget *window(Kind kind) const;
+    // Releases every window (before the main window goes away).
+    void closeAll();
+
+signals:
+    void opened(TRVWindowLauncher::Kind kind, QWidget *window);
+
+private:
+    std::array<Factory, kKindCount> m_factories;
+    std::array<std::unique_ptr<QWidget>, kKindCount> m_windows;
+};

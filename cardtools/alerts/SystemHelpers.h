@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+// Moves `view` so that it is centred horizontally on `reference`; its vertical position is kept.
+// Both frames are taken in the coordinates of the view's parent. An absent view counts as a zero frame.
+void centerViewHorizontally(QWidget *view, const QWidget *reference);
+
+// Called once the alert is dismissed, with the alert (still alive) and its return code.
+using AlertEndCallback = std::function<void(QMessageBox *alert, int returnCode)>;
+
+// Window-modal warning box with one "OK" button; returns at once. The box deletes itself after
+// the callback has run.
+void showAlertSheet(QWidget *window, const QString &title, const QString &text,
+                    const AlertEndCallback &endCallback = {});
+
+// showAlertSheet without a callback.
+void showAlert(QWidget *window, const QString &title, const QString &text);

@@ -1,0 +1,6 @@
+#include "StringHelpers.h"
+
+bool isEmptyString(const QString &text)
+{
+    return text.isEmpty();
+}

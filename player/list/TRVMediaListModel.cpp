@@ -1,0 +1,186 @@
+#include "TRVMediaListModel.h"
+
+#include "TRVMediaList.h"
+#include "ResourceImages.h"
+#include "TRVTexts.h"
+
+#include <QFont>
+
+namespace {
+
+constexpr int kCellFontPixels = 11;
+
+} // namespace
+
+TRVMediaListModel::TRVMediaListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columnNames { trText("filelist.mode"), trText("filelist.date"), trText("filelist.time"),
+        trText("filelist.file") }
+{ }
+
+void TRVMediaListModel::reload(const TRVMediaList &list)
+{
+    setMedias(list.medias());
+}
+
+void TRVMediaListModel::setMedias(const QVector<TRVMediaPtr> &medias)
+{
+    beginResetModel();
+    m_medias = medias;
+    endResetModel();
+}
+
+TRVMediaPtr TRVMediaListModel::mediaAtRow(int row) const
+{
+    if (row < 0 || row >= m_medias.size())
+        return nullptr;
+    return m_medias.at(row);
+}
+
+int TRVMediaListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_medias.size());
+}
+
+int TRVMediaListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
+{
+    const TRVMediaPtr media = mediaAtRow(index.row());
+    if (!media || index.column() < 0 || index.column() >= ColumnCount)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return displayText(*media, index.column());
+    case Qt::DecorationRole:
+        if (index.column() == SaveModeColumn) {
+            const QPixmap icon = divisionIcon(media->mediaDivision());
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        return QVariant();
+    case IconNameRole:
+        return index.column() == SaveModeColumn ? divisionIconName(media->mediaDivision()) : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == FileColumn ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    case Qt::FontRole: {
+        QFont font;
+        font.setPixelSize(kCellFontPixels);
+        return font;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TRVMediaListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_columnNames.at(section);
+    case IdentifierRole:
+        return columnIdentifier(section);
+    case Qt::TextAlignmentRole:
+        return section == FileColumn ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags TRVMediaListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QString TRVMediaListModel::columnIdentifier(int column)
+{
+    switch (column) {
+    case SaveModeColumn:
+        return QStringLiteral("saveMode");
+    case DateColumn:
+        return QStringLiteral("date");
+    case TimeColumn:
+        return QStringLiteral("time");
+    case FileColumn:
+        return QStringLiteral("file");
+    default:
+        return QString();
+    }
+}
+
+QString TRVMediaListModel::divisionText(int division)
+{
+    switch (division) {
+    case TRVMedia::Always:
+        return trText("media.always");
+    case TRVMedia::Motion:
+        return trText("media.motion");
+    case TRVMedia::Event:
+        return trText("media.event");
+    default:
+        return trText("media.unknown");
+    }
+}
+
+QString TRVMediaListModel::divisionIconName(int division)
+{
+    switch (division) {
+    case TRVMedia::Always:
+        return QStringLiteral("car_alwa");
+    case TRVMedia::Motion:
+        return QStringLiteral("car_motion");
+    case TRVMedia::Event:
+        return QStringLiteral("car_event");
+    default:
+        return QString();
+    }
+}
+
+QString TRVMediaListModel::dateText(const TRVMedia &media)
+{
+    if (media.year() < 1)
+        return QString();
+    return QString::asprintf("%04d-%02d-%02d", media.year(), media.month(), media.day());
+}
+
+QString TRVMediaListModel::timeText(const TRVMedia &media)
+{
+    if (media.year() < 1)
+        return QString();
+    return QString::asprintf("%02d:%02d:%02d", media.hour(), media.minute(), media.second());
+}
+
+QVariant TRVMediaListModel::displayText(const TRVMedia &media, int column) const
+{
+    switch (column) {
+    case SaveModeColumn:
+        return divisionText(media.mediaDivision());
+    case DateColumn:
+        return dateText(media);
+    case TimeColumn:
+        return timeText(media);
+    case FileColumn:
+        return media.fileName();
+    default:
+        return QVariant();
+    }
+}
+
+QPixmap TRVMediaListModel::divisionIcon(int division) const
+{
+    if (!m_iconsLoaded) {
+        m_iconsLoaded = true;
+        for (int d = TRVMedia::Always; d <= TRVMedia::Event; ++d)
+            m_icons.append(imageNamed(divisionIconName(d)));
+    }
+    if (division < 0 || division >= m_icons.size())
+        return QPixmap();
+    return m_icons.at(division);
+}

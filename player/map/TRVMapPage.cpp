@@ -1,0 +1,166 @@
+#include "TRVMapPage.h"
+
+#include "MapSettingsKeys.h"
+#include "TRVLog.h"
+#include "TRVTexts.h"
+
+#include <QSettings>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Calls queued before the page has loaded; older ones are dropped beyond this.
+constexpr int kMaxPending = 64;
+
+bool isWebAddress(const QString &text)
+{
+    const QUrl url(text); // tolerant: the {z}/{x}/{y} placeholders are no URL characters
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+           && !url.host().isEmpty();
+}
+
+} // namespace
+
+const char TRVMapPage::kUserAgent[] = "TorvaViewer/0.1 (+dash camera companion)";
+
+TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent) : QObject(parent), m_view(view)
+{
+    if (!m_view)
+        return;
+    // A dropped file or the menu's Back/Reload would replace the page and lose marker and track.
+    m_view->setAcceptDrops(false);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(m_view.data(), &QWebEngineView::loadFinished, this, &TRVMapPage::onLoadFinished);
+}
+
+QString TRVMapPage::pageNameForLanguage(const QString &language)
+{
+    return language == QLatin1String("ko") ? QStringLiteral("map2") : QStringLiteral("map2_eng");
+}
+
+QString TRVMapPage::tileUrlFromSettings()
+{
+    const QString url = QSettings().value(QLatin1String(MapSettingsKeys::MapTileUrl)).toString().trimmed();
+    if (isWebAddress(url))
+        return url;
+    if (!url.isEmpty())
+        TRVWarn() << "map tile address is not a web address, using the default:" << url;
+    return QLatin1String(MapSettingsKeys::DefaultMapTileUrl);
+}
+
+void TRVMapPage::loadPage(const QString &name)
+{
+    if (!m_view)
+        return;
+    m_ready = false;
+    m_tileUrl = tileUrlFromSettings();
+    m_view->page()->profile()->setHttpUserAgent(QLatin1String(kUserAgent));
+    m_view->load(QUrl(QStringLiteral("qrc") + mapPagePath(name)));
+}
+
+void TRVMapPage::onLoadFinished(bool ok)
+{
+    if (!ok) {
+        TRVWarn() << "map page failed to load";
+        emit pageLoaded(false);
+        return;
+    }
+    m_ready = true;
+    if (!m_tileUrl.isEmpty())
+        m_view->page()->runJavaScript(tileUrlScript(m_tileUrl));
+    const QStringList pending = std::exchange(m_pending, {});
+    for (const QString &script : pending)
+        m_view->page()->runJavaScript(script);
+    emit pageLoaded(true);
+}
+
+void TRVMapPage::evaluateScript(const QString &script)
+{
+    if (!m_view)
+        return;
+    if (!m_ready) {
+        if (m_pending.size() >= kMaxPending)
+            m_pending.removeFirst();
+        m_pending.append(script);
+        return;
+    }
+    m_view->page()->runJavaScript(script);
+}
+
+QString TRVMapPage::setLatLagScript(double longitude, double latitude)
+{
+    return QString::asprintf("setLatLag('%lf','%lf')", longitude, latitude);
+}
+
+QString TRVMapPage::debugScript(const QString &text)
+{
+    return QStringLiteral("TRVDebug(%1)").arg(scriptString(text));
+}
+
+QString TRVMapPage::tileUrlScript(const QString &url)
+{
+    return QStringLiteral("trvSetTileUrl(%1)").arg(scriptString(url));
+}
+
+QString TRVMapPage::trackScript(const std::vector<TrackPoint> &track)
+{
+    // to_chars: fast, and independent of the process locale (no decimal commas).
+    QByteArray script;
+    script.reserve(qsizetype(track.size()) * 32 + 16);
+    script += "trvSetTrack([";
+    char number[64];
+    const auto append = [&](double value, int decimals) {
+        const std::to_chars_result end =
+            std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
+        script.append(number, qsizetype(end.ptr - number));
+    };
+    bool first = true;
+    for (const TrackPoint &point : track) {
+        if (!std::isfinite(point.latitude) || !std::isfinite(point.longitude) || !std::isfinite(point.speed))
+            continue;
+        script += first ? "[" : ",[";
+        first = false;
+        append(point.latitude, 6);
+        script += ',';
+        append(point.longitude, 6);
+        script += ',';
+        append(point.speed, 1);
+        script += ']';
+    }
+    script += "])";
+    return QString::fromLatin1(script);
+}
+
+QString TRVMapPage::scriptString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\'': out += QLatin1String("\\'"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+                out += QString::asprintf("\\u%04x", unsigned(c.unicode()));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+QString mapPagePath(const QString &name)
+{
+    return QStringLiteral(":/pages/") + name + QStringLiteral(".htm");
+}

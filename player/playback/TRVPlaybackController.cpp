@@ -1,0 +1,715 @@
+#include "TRVPlaybackController.h"
+
+#include "CustomWindow.h"
+#include "RQProgressIndicator.h"
+#include "SystemHelpers.h"
+#include "TRVBlackBoxData.h"
+#include "TRVLog.h"
+#include "TRVMedia.h"
+#include "TRVMediaList.h"
+#include "TRVPlayInfo.h"
+#include "TRVTelemetryDisplay.h"
+#include "ResourceImages.h"
+#include "TRVTexts.h"
+#include "ZNImageButton.h"
+#include "ZNVideoBackgroundImageView.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kPlayStopTimerMs = 1000;
+constexpr int kPlayNextDelayMs = 1000;
+constexpr int kLoadingTickMs = 300;
+constexpr double kLoadingSeconds = 15.0;
+constexpr int kJumpSeconds = 10;
+constexpr double kEndCheckPosition = 0.988;
+constexpr double kAtEndPosition = 0.998;
+constexpr double kSizeStepFraction = 0.2;
+constexpr int kScreenHeightReserve = 100;
+
+int sliderSteps(double fraction)
+{
+    return int(std::lround(std::clamp(fraction, 0.0, 1.0) * TRVPlaybackController::kSliderSteps));
+}
+
+int msFromSeconds(double s)
+{
+    return int(std::lround(s * 1000.0));
+}
+
+} // namespace
+
+TRVPlaybackController::TRVPlaybackController(const Views &views, TRVMediaPlayer *player, QWidget *video1View,
+                                             TRVMediaList *mediaList, QObject *parent)
+    : QObject(parent)
+    , m_views(views)
+    , m_player(player)
+    , m_video1View(video1View)
+    , m_mediaList(mediaList)
+    , m_playInfo(new TRVPlayInfo(this))
+    , m_playStopTimer(new QTimer(this))
+{
+    m_playStopTimer->setInterval(kPlayStopTimerMs);
+    connect(m_playStopTimer, &QTimer::timeout, this, &TRVPlaybackController::timerPlayNext);
+    m_playStartTimeout.setSingleShot(true);
+    m_playStartTimeout.setInterval(kPlayStartTimeoutMs);
+    connect(&m_playStartTimeout, &QTimer::timeout, this, [this] {
+        if (m_waitingForPlayStart)
+            failLoad();
+    });
+
+    connect(m_player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackController::mediaPlayerStateChanged);
+    connect(m_player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackController::mediaPlayerTimeChanged);
+    // The picture size is often known only after the first playing report.
+    connect(m_player, &TRVMediaPlayer::firstFrameShown, this, [this] {
+        if (m_playInfo->scale() == 0.0)
+            updatePlayInfoScale();
+    });
+    bindViews();
+    if (m_video1View)
+        m_video1View->hide();
+    m_playInfo->setIsPlaying(false);
+    updateAudioUI();
+}
+
+TRVPlaybackController::~TRVPlaybackController()
+{
+    // A telemetry read still running keeps its own store and finds nobody to hand over to.
+    ++m_loadGeneration;
+}
+
+// Bindings and observations of the playback state.
+void TRVPlaybackController::bindViews()
+{
+    bindPositionSlider(m_views.videoPositionSlider);
+    bindPositionSlider(m_views.videoPositionSliderForFullScreen);
+    if (m_views.volumeSlider) {
+        m_views.volumeSlider->setRange(0, int(kMaxVolume));
+        connect(m_views.volumeSlider, &QSlider::valueChanged, this, &TRVPlaybackController::volumeSliderMoved);
+    }
+
+    connect(m_playInfo, &TRVPlayInfo::speedChanged, this, [this](double speed) {
+        if (m_views.speedTextButton)
+            m_views.speedTextButton->setText(QString::asprintf("%.1fx", speed));
+    });
+    connect(m_playInfo, &TRVPlayInfo::scaleChanged, this, [this](double scale) {
+        if (m_views.sizeTextButton)
+            m_views.sizeTextButton->setText(QString::asprintf("%.2fx", scale));
+    });
+    connect(m_playInfo, &TRVPlayInfo::isPlayingChanged, this, [this](bool playing) {
+        if (m_views.playButton)
+            m_views.playButton->setImageName(playing ? QStringLiteral("icon_pause_n") : QStringLiteral("icon_play_n"));
+    });
+    connect(m_playInfo, &TRVPlayInfo::positionChanged, this, &TRVPlaybackController::updatePositionDisplays);
+    connect(m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
+    connect(this, &TRVPlaybackController::volumeChanged, this, &TRVPlaybackController::updateAudioUI);
+    // The scale follows the video area itself: the window's own resize comes before its layout
+    // has given the area its new size (leaving full screen would keep the full-screen scale).
+    if (m_views.videoContainerView)
+        m_views.videoContainerView->installEventFilter(this);
+}
+
+// Two-way binding to playInfo.position. A drag writes the position as it goes and seeks when
+// released; a click on the groove or a key seeks at once.
+void TRVPlaybackController::bindPositionSlider(QSlider *slider)
+{
+    if (!slider)
+        return;
+    slider->setRange(0, kSliderSteps);
+    connect(slider, &QSlider::valueChanged, this, [this, slider](int value) {
+        m_playInfo->setPosition(double(value) / kSliderSteps);
+        if (!slider->isSliderDown())
+            videoPositionSliderMoved(value);
+    });
+    connect(slider, &QSlider::sliderReleased, this, [this, slider] { videoPositionSliderMoved(slider->value()); });
+}
+
+bool TRVPlaybackController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_views.videoContainerView && event->type() == QEvent::Resize)
+        updatePlayInfoScale(); // contentResized
+    return QObject::eventFilter(watched, event);
+}
+
+void TRVPlaybackController::setVolume(quint64 volume)
+{
+    volume = std::min(volume, kMaxVolume);
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    emit volumeChanged(m_volume);
+}
+
+void TRVPlaybackController::runLater(int ms, std::function<void()> work)
+{
+    QTimer::singleShot(ms, this, std::move(work));
+}
+
+double TRVPlaybackController::sliderValue() const
+{
+    return m_views.videoPositionSlider ? double(m_views.videoPositionSlider->value()) / kSliderSteps : 0.0;
+}
+
+void TRVPlaybackController::setSliderValue(QSlider *slider, double fraction)
+{
+    if (!slider || slider->isSliderDown())
+        return;
+    const QSignalBlocker echo(slider);
+    slider->setValue(sliderSteps(fraction));
+}
+
+void TRVPlaybackController::setSlidersToPosition(double position)
+{
+    setSliderValue(m_views.videoPositionSlider, position);
+    setSliderValue(m_views.videoPositionSliderForFullScreen, position);
+}
+
+void TRVPlaybackController::updatePositionDisplays(double position)
+{
+    setSlidersToPosition(position >= 1.0 ? 1.0 : position);
+    if (m_telemetryDisplay)
+        m_telemetryDisplay->updateByPlayPosition(position);
+}
+
+QString TRVPlaybackController::timeText(qint64 ms)
+{
+    const qint64 total = std::abs(ms) / 1000;
+    // Whole seconds: less than a second left reads "00:00", not "-00:00".
+    const QString sign = ms < 0 && total > 0 ? QStringLiteral("-") : QString();
+    if (total >= 3600)
+        return sign + QString::asprintf("%lld:%02lld:%02lld", total / 3600, (total / 60) % 60, total % 60);
+    return sign + QString::asprintf("%02lld:%02lld", total / 60, total % 60);
+}
+
+bool TRVPlaybackController::isPlaying(const TRVMediaPlayer *player)
+{
+    return player && player->hasMedia() && player->isPlaying()
+        && timeText(player->remainingTime()) != QLatin1String("00:00");
+}
+
+bool TRVPlaybackController::hasAudio(const TRVMediaPlayer *player)
+{
+    return player && player->hasMedia() && player->audioTrackCount() > 0;
+}
+
+bool TRVPlaybackController::playAtIndex(qint64 index)
+{
+    const qint64 count = m_mediaList ? m_mediaList->count() : 0;
+    if (count == 0 || m_waitingForPlayStart)
+        return false;
+    index = std::clamp<qint64>(index, 0, count - 1);
+    const TRVMediaPtr media = m_mediaList->mediaAtIndex(index);
+    if (!media)
+        return false;
+    m_waitingForPlayStart = true;
+    m_playRequested = false;
+    // Unloading stops the player too, without waiting for the old item's threads to end.
+    m_player->unload();
+
+    m_mediaIndex = index;
+    if (QAbstractItemView *table = m_views.mediaListTableView; table && table->model()
+        && index < table->model()->rowCount()) {
+        const QModelIndex row = table->model()->index(int(index), 0);
+        table->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        table->scrollTo(row);
+    }
+    m_preparingPlayNext = false;
+    startTimerPlayNext();
+
+    m_loadingPath = media->path();
+    updateVideoUI();
+    showLoading(QStringLiteral("Loading..."));
+
+    // The store of the old recording stays on show until the new one is handed over; the new one
+    // is filled apart, so a slow read of an older load can never reach the one on show.
+    const quint64 generation = ++m_loadGeneration;
+    if (m_telemetryDisplay)
+        m_telemetryDisplay->beginLoad();
+    const QString path = m_loadingPath;
+    delete m_telemetryRead;
+    m_telemetryRead = new QFutureWatcher<std::shared_ptr<TRVBlackBoxData>>(this);
+    auto *watcher = m_telemetryRead;
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation] { handOver(generation, watcher->result()); });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
+        auto store = std::make_shared<TRVBlackBoxData>();
+        store->ExtractStreamInformation(QFile::encodeName(path).constData());
+        return store;
+    }));
+    m_playStartTimeout.start();
+    return true;
+}
+
+void TRVPlaybackController::handOver(quint64 loadGeneration, std::shared_ptr<TRVBlackBoxData> store)
+{
+    if (loadGeneration != m_loadGeneration || !m_waitingForPlayStart)
+        return; // superseded by a newer load, or given up
+    m_blackBoxData = std::move(store);
+    if (m_telemetryDisplay)
+        m_telemetryDisplay->handOver(m_blackBoxData.get());
+    initMediaControlView();
+    m_playRequested = true;
+    m_player->play();
+    m_playStartTimeout.start();
+    emit loadHandedOver();
+}
+
+// The file could not be played: free the player for the next load and tell the user.
+void TRVPlaybackController::failLoad()
+{
+    const QString path = m_loadingPath;
+    ++m_loadGeneration;
+    m_waitingForPlayStart = false;
+    m_playRequested = false;
+    m_playStartTimeout.stop();
+    m_player->unload();
+    hideLoading();
+    m_playInfo->setIsPlaying(false);
+    showVideoViewForState();
+    TRVWarn() << "could not play" << path;
+    emit loadFailed(path);
+    showAlert(m_views.window, QStringLiteral("Warning"),
+              trText("msg.play_failed_fmt").arg(QFileInfo(path).fileName()));
+}
+
+bool TRVPlaybackController::playNext()
+{
+    if (m_mediaList && m_mediaIndex + 1 < m_mediaList->count())
+        return playAtIndex(m_mediaIndex + 1);
+    return false;
+}
+
+bool TRVPlaybackController::playPrevious()
+{
+    if (m_mediaIndex > 0)
+        return playAtIndex(m_mediaIndex - 1);
+    return false;
+}
+
+void TRVPlaybackController::stopPlay()
+{
+    m_player->pause();
+    m_player->unload();
+    // A load in progress ends here too, or every later load would be refused.
+    ++m_loadGeneration;
+    m_waitingForPlayStart = false;
+    m_playRequested = false;
+    m_preparingPlayNext = false;
+    m_playStartTimeout.stop();
+    hideLoading();
+    m_playInfo->setIsPlaying(false);
+    showVideoViewForState();
+}
+
+void TRVPlaybackController::updateVideoUI()
+{
+    m_player->load(m_loadingPath);
+    if (m_views.player1BackgroundView)
+        m_views.player1BackgroundView->setLogoImage(imageNamed(QStringLiteral("v1_front_logo")));
+}
+
+void TRVPlaybackController::initMediaControlView()
+{
+    m_waitingForPlayStart = true;
+    setSliderValue(m_views.videoPositionSlider, 0.0);
+    setVideoScaleIndex(0);
+    if (m_updateSideButtons)
+        m_updateSideButtons();
+    m_playInfo->setSpeed(1.0);
+    m_player->setRate(1.0f);
+    m_playInfo->setPosition(0.0);
+    if (m_telemetryDisplay)
+        m_telemetryDisplay->resetFields();
+}
+
+// Shown while it plays, and at the end and while paused so that the last picture stays.
+void TRVPlaybackController::showVideoViewForState()
+{
+    if (!m_video1View)
+        return;
+    const TRVMediaPlayer::State state = m_player->state();
+    const bool playing = m_player->hasMedia() && m_player->isPlaying();
+    const bool keepPicture = m_player->hasMedia()
+        && (state == TRVMediaPlayer::State::Ended || state == TRVMediaPlayer::State::Paused);
+    m_video1View->setVisible(playing || keepPicture);
+}
+
+void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
+{
+    showVideoViewForState();
+    if (!m_player->hasMedia())
+        return;
+    const bool failed = state == TRVMediaPlayer::State::Error || state == TRVMediaPlayer::State::Stopped
+        || state == TRVMediaPlayer::State::Ended;
+    if (m_waitingForPlayStart && m_playRequested && failed) {
+        failLoad();
+        return;
+    }
+    m_playInfo->setIsPlaying(isPlaying(m_player));
+    if (m_player->state() == TRVMediaPlayer::State::Ended) {
+        didFinishPlay();
+    } else if (m_player->isPlaying()) {
+        if (m_waitingForPlayStart) {
+            m_waitingForPlayStart = false;
+            m_playStartTimeout.stop();
+            didStartPlayer();
+        } else {
+            updateAudioUI();
+        }
+    }
+}
+
+void TRVPlaybackController::didStartPlayer()
+{
+    if (!m_player->hasMedia())
+        return;
+    m_playInfo->setSpeed(double(m_player->rate()));
+    m_playInfo->setIsPlaying(isPlaying(m_player));
+    chooseAudioAuto();
+    updateAudioUI();
+    if (m_playInfo->scale() == 0.0 && m_player->hasVideoOut() && m_player->videoSize().width() > 0)
+        updatePlayInfoScale();
+}
+
+void TRVPlaybackController::didFinishPlay()
+{
+    m_playInfo->setPosition(double(m_player->position()));
+    m_playInfo->setIsPlaying(isPlaying(m_player));
+}
+
+void TRVPlaybackController::mediaPlayerTimeChanged(qint64)
+{
+    showVideoViewForState();
+    m_preparingPlayNext = false;
+    if (!m_stopVideoLoadingView) {
+        hideLoading();
+        chooseAudioAuto();
+    }
+    m_playInfo->setIsPlaying(isPlaying(m_player));
+    if (m_moving) {
+        m_timeNoticeCounter = -1;
+        if (m_movingPosition > 0)
+            m_playInfo->setPosition(m_movingPosition);
+        return;
+    }
+    m_timeNoticeCounter = (m_timeNoticeCounter + 1) % 3;
+    const bool dragging = (m_views.videoPositionSlider && m_views.videoPositionSlider->isSliderDown())
+        || (m_views.videoPositionSliderForFullScreen && m_views.videoPositionSliderForFullScreen->isSliderDown());
+    if (m_timeNoticeCounter == 0 && !dragging)
+        m_playInfo->setPosition(double(m_player->position()));
+}
+
+void TRVPlaybackController::chooseAudioAuto()
+{
+    int direction = TRVMediaDirectionUnknown;
+    if (hasAudio(m_player) && m_player->hasMedia())
+        direction = mediaDirection(m_player->mediaUrl());
+    m_playInfo->setAudioMediaDirection(direction);
+}
+
+void TRVPlaybackController::updateAudioUI()
+{
+    m_player->setMuted(false);
+    m_player->setVolume(int(m_volume));
+    if (m_views.volumeSlider) {
+        const QSignalBlocker echo(m_views.volumeSlider);
+        m_views.volumeSlider->setValue(int(m_volume));
+    }
+}
+
+void TRVPlaybackController::updatePlayInfoScale()
+{
+    if (!m_player->isPlaying() || !m_player->hasVideoOut() || !m_views.videoContainerView)
+        return;
+    const int pictureHeight = m_player->videoSize().height();
+    if (pictureHeight > 0)
+        m_playInfo->setScale(double(m_views.videoContainerView->height()) / pictureHeight);
+}
+
+void TRVPlaybackController::startTimerPlayNext()
+{
+    m_playStopTimer->start();
+}
+
+void TRVPlaybackController::timerPlayNext()
+{
+    if (m_preparingPlayNext || m_player->state() != TRVMediaPlayer::State::Ended
+        || m_player->position() < kEndCheckPosition)
+        return;
+    m_preparingPlayNext = true;
+    // A replay or another load in the meantime takes precedence.
+    runLater(kPlayNextDelayMs, [this] {
+        if (m_preparingPlayNext)
+            playNext();
+    });
+}
+
+void TRVPlaybackController::syncVideoPositionDelay(double delay)
+{
+    if (m_player->hasMedia())
+        runLater(msFromSeconds(delay), [this] { m_moving = false; });
+}
+
+void TRVPlaybackController::setVideoScaleIndex(qint64 step)
+{
+    CustomWindow *window = m_views.window;
+    if (!window)
+        return;
+    const QRect frame = window->geometry();
+    const QSize min = minWindowSize();
+    QSize size(frame.width() + int(std::lround(min.width() * kSizeStepFraction * double(step))),
+               frame.height() + int(std::lround(min.height() * kSizeStepFraction * double(step))));
+    QScreen *screen = window->screen();
+    if (step > 0) {
+        if (window->isFullScreen())
+            return;
+        if (screen
+            && (size.width() > screen->geometry().width()
+                || size.height() > screen->geometry().height() - kScreenHeightReserve)) {
+            window->enterFullscreen();
+            return;
+        }
+    } else if (window->isFullScreen()) {
+        window->leaveFullscreen();
+        return;
+    }
+    if (size.width() < min.width() || size.height() < min.height())
+        size = min;
+    // The lower left corner stays where it is; the window grows upwards and to the right, but
+    // never above the top of the screen's free area.
+    QRect target(QPoint(frame.left(), frame.bottom() + 1 - size.height()), size);
+    if (screen && target.top() < screen->availableGeometry().top())
+        target.moveTop(screen->availableGeometry().top());
+    if (target != frame)
+        window->setGeometry(target);
+}
+
+void TRVPlaybackController::showLoading(const QString &)
+{
+    m_stopVideoLoadingView = false;
+    m_progress = 0;
+    const quint64 serial = ++m_loadingSerial;
+    if (RQProgressIndicator *indicator = m_views.progressIndicator) {
+        indicator->setIndeterminate(true);
+        indicator->show();
+        indicator->raise();
+        indicator->setDoubleValue(indicator->nominalMinimum());
+        // The layout keeps it centred over the video.
+    }
+    runLater(kLoadingTickMs, [this, serial] {
+        if (serial == m_loadingSerial)
+            updateLoadingWindow(kLoadingSeconds);
+    });
+}
+
+void TRVPlaybackController::updateLoadingWindow(double seconds)
+{
+    m_progress += 100.0 / (seconds / (kLoadingTickMs / 1000.0));
+    RQProgressIndicator *indicator = m_views.progressIndicator;
+    if (indicator)
+        indicator->setDoubleValue(m_progress);
+    if (m_progress >= 100.0 || m_stopVideoLoadingView) {
+        if (indicator) {
+            indicator->setDoubleValue(indicator->nominalMinimum());
+            indicator->setIndeterminate(false);
+            indicator->hide();
+        }
+        m_stopVideoLoadingView = true;
+        return;
+    }
+    // Ticks of an older showLoading stop: the newer one runs its own.
+    const quint64 serial = m_loadingSerial;
+    runLater(kLoadingTickMs, [this, serial, seconds] {
+        if (serial == m_loadingSerial)
+            updateLoadingWindow(seconds);
+    });
+}
+
+void TRVPlaybackController::hideLoading()
+{
+    m_stopVideoLoadingView = true;
+}
+
+void TRVPlaybackController::clickPlayButton()
+{
+    if (!m_player->hasMedia() || m_waitingForPlayStart)
+        return;
+    if (m_playInfo->isPlaying()) {
+        if (isPlaying(m_player))
+            m_player->pause();
+        return;
+    }
+    if (m_player->position() < kAtEndPosition) {
+        m_player->play();
+        return;
+    }
+    if (sliderValue() >= kAtEndPosition) {
+        m_player->unload();
+        playAtIndex(m_mediaIndex);
+        return;
+    }
+    m_player->setTime(qint64(double(m_player->length()) * sliderValue()));
+    const quint64 generation = m_player->generation();
+    runLater(100, [this, generation] {
+        if (m_player->generation() == generation)
+            m_player->play();
+    });
+}
+
+void TRVPlaybackController::changeAndPlay(qint64 row)
+{
+    TRVLog() << QString::asprintf("selectedRow=%lld,mediaIndex=%lld,isPlaying=%d,count=%lld", row, m_mediaIndex,
+                                  int(m_player->isPlaying()), m_mediaList ? m_mediaList->count() : 0LL);
+    // The loaded row again: a failed load left nothing in the player, so load it anew.
+    if (row != m_mediaIndex || !m_player->hasMedia()) {
+        playAtIndex(row);
+        return;
+    }
+    if (m_waitingForPlayStart)
+        return;
+    if (m_player->state() == TRVMediaPlayer::State::Ended)
+        m_player->setPosition(0.0f);
+    m_player->play();
+}
+
+void TRVPlaybackController::videoPositionSliderMoved(int value)
+{
+    const double v = double(value) / kSliderSteps;
+    TRVLog() << QString::asprintf("[%s] position slider moved:%lf <=> %lf", "D ", m_playInfo->position(), v);
+    m_playInfo->setIsPlaying(isPlaying(m_player));
+    if (v >= kAtEndPosition) {
+        m_player->setTime(m_player->length());
+        return;
+    }
+    const double old = double(m_player->position());
+    m_movingPosition = v;
+    m_player->setPosition(float(v));
+    if (old > v) {
+        // A step back: set it once more when the first seek has settled (on the same item).
+        const quint64 generation = m_player->generation();
+        runLater(100, [this, generation] {
+            if (m_player->generation() == generation)
+                m_player->setPosition(float(m_movingPosition));
+            syncVideoPositionDelay(0.2);
+        });
+    } else {
+        syncVideoPositionDelay(0.3);
+    }
+}
+
+void TRVPlaybackController::jumpForward()
+{
+    TRVLog() << QString::asprintf("[%s] _player1.time=", "D ") + timeText(m_player->time())
+            + QStringLiteral(",remainingTime.stringValue=") + timeText(m_player->remainingTime());
+    if (m_moving || !m_player->hasMedia())
+        return;
+    if (float(m_player->remainingTime()) / 1000.0f > -float(kJumpSeconds)) {
+        m_player->setTime(m_player->length());
+        return;
+    }
+    m_moving = true;
+    const qint64 length = m_player->length();
+    m_movingPosition = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
+    setSliderValue(m_views.videoPositionSlider, m_movingPosition);
+    m_player->jumpForward(kJumpSeconds);
+    syncVideoPositionDelay(0.3);
+}
+
+void TRVPlaybackController::jumpBackward()
+{
+    if (m_moving || !m_player->hasMedia())
+        return;
+    const float t = float(m_player->time()) / 1000.0f;
+    if (t < float(kJumpSeconds)) {
+        m_player->setTime(0);
+        m_player->setPosition(0.0f);
+        runLater(0, [this] {
+            if (m_moving)
+                return; // a jump forward came first
+            m_player->setPosition(0.0f);
+            syncVideoPositionDelay(0.1);
+        });
+        return;
+    }
+    m_moving = true;
+    const float length = float(std::max<qint64>(1, m_player->length()));
+    const double p = std::max(0.0, double(m_player->position() - float(kJumpSeconds * 1000) / length));
+    m_movingPosition = p;
+    m_player->setPosition(float(p));
+    const quint64 generation = m_player->generation();
+    runLater(200, [this, p, generation] {
+        if (m_player->generation() == generation)
+            m_player->setPosition(float(p));
+        syncVideoPositionDelay(0.1);
+    });
+}
+
+void TRVPlaybackController::increaseSpeed()
+{
+    if (m_playInfo->speed() + 1.0 > 2.0)
+        return;
+    m_player->setRate(m_player->rate() + 1.0f);
+    m_playInfo->setSpeed(m_playInfo->speed() + 1.0);
+}
+
+void TRVPlaybackController::decreaseSpeed()
+{
+    if (m_playInfo->speed() <= 1.0)
+        return;
+    m_player->setRate(m_player->rate() - 1.0f);
+    m_playInfo->setSpeed(m_playInfo->speed() - 1.0);
+}
+
+void TRVPlaybackController::sizeUp()
+{
+    if (isPlaying(m_player))
+        setVideoScaleIndex(1);
+}
+
+void TRVPlaybackController::sizeDown()
+{
+    if (isPlaying(m_player))
+        setVideoScaleIndex(-1);
+}
+
+void TRVPlaybackController::volumeUp()
+{
+    setVolume(m_volume + 10 >= kMaxVolume ? kMaxVolume : m_volume + 10);
+}
+
+void TRVPlaybackController::volumeDown()
+{
+    setVolume(m_volume < 10 ? 0 : m_volume - 10);
+}
+
+void TRVPlaybackController::volumeSliderMoved(int value)
+{
+    setVolume(quint64(std::max(0, value)));
+}
+
+void TRVPlaybackController::swapPlayer()
+{
+    // One player only: front and rear are chosen by their rows.
+}
+
+void TRVPlaybackController::stepFrame()
+{
+    if (m_player->hasMedia() && m_player->state() == TRVMediaPlayer::State::Paused)
+        m_player->nextFrame();
+}

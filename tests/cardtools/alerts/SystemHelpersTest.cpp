@@ -1,0 +1,85 @@
+#include "StringHelpers.h"
+#include "SystemHelpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SystemHelpers, EmptyString)
+{
+    EXPECT_TRUE(isEmptyString(QString()));
+    EXPECT_TRUE(isEmptyString(QStringLiteral("")));
+    EXPECT_FALSE(isEmptyString(QStringLiteral(" ")));
+}
+
+TEST(SystemHelpers, CentresHorizontallyKeepingTheHeight)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    QWidget reference(&parent);
+    reference.setGeometry(40, 10, 200, 50);
+    QWidget view(&parent);
+    view.setGeometry(0, 77, 100, 20);
+    centerViewHorizontally(&view, &reference);
+    EXPECT_EQ(view.geometry(), QRect(90, 77, 100, 20));
+
+    // No reference: a zero frame at the origin.
+    centerViewHorizontally(&view, nullptr);
+    EXPECT_EQ(view.pos(), QPoint(-50, 77));
+    centerViewHorizontally(nullptr, &reference);
+}
+
+TEST(SystemHelpers, AlertSheetIsWindowModalWithOneOkButton)
+{
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+
+    int calls = 0;
+    QPointer<QMessageBox> seen;
+    showAlertSheet(&window, QStringLiteral("TORVA"), QStringLiteral("Card is read-only."),
+                   [&](QMessageBox *alert, int) {
+                       ++calls;
+                       seen = alert;
+                   });
+    QMessageBox *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->text(), QStringLiteral("TORVA"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Card is read-only."));
+    const QList<QAbstractButton *> buttons = box->buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.first()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(calls, 0); // open() does not block
+
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen.data(), box);
+    QPointer<QMessageBox> guard(box);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST(SystemHelpers, PlainAlertCloses)
+{
+    QWidget window;
+    window.show();
+    showAlert(&window, QStringLiteral("Warn"), QStringLiteral("text"));
+    QMessageBox *box = window.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->buttons().size(), 1);
+    QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+}
+
+} // namespace
