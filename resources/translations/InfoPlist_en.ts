@@ -543,6 +543,10 @@
         <source>setting.aux.wifi_start_on</source>
         <translation>On</translation>
     </message>
+    <message id="setting.aux.show_password">
+        <source>setting.aux.show_password</source>
+        <translation>Show</translation>
+    </message>
     <message id="setting.aux.country_ac_power_setting">
         <source>setting.aux.country_ac_power_setting</source>
         <translation>Mains Frequency</translation>

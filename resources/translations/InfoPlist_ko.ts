@@ -543,6 +543,10 @@
         <source>setting.aux.wifi_start_on</source>
         <translation>켬</translation>
     </message>
+    <message id="setting.aux.show_password">
+        <source>setting.aux.show_password</source>
+        <translation>표시</translation>
+    </message>
     <message id="setting.aux.country_ac_power_setting">
         <source>setting.aux.country_ac_power_setting</source>
         <translation>전원 주파수</translation>

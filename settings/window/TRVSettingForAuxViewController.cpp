@@ -1,0 +1,205 @@
+#include "TRVSettingForAuxViewController.h"
+#include "ui_TRVSettingForAuxViewController.h"
+
+#include "SystemHelpers.h"
+#include "ControlHelpers.h"
+#include "ResourceImages.h"
+#include "SettingFields.h"
+#include "SettingRecord.h"
+#include "SettingTabValues.h"
+#include "TRVTexts.h"
+#include "TRVValidator.h"
+
+namespace {
+
+const QString kHigh = QStringLiteral("High");
+const QString kLow = QStringLiteral("Low");
+constexpr int kChannelCount = 14;
+
+QStringList textsOf(std::initializer_list<const char *> keys)
+{
+    QStringList texts;
+    for (const char *key : keys)
+        texts.append(trText(key));
+    return texts;
+}
+
+QStringList channelItems()
+{
+    QStringList items{ QStringLiteral("   0(Auto)") };
+    for (int channel = 1; channel < kChannelCount; ++channel)
+        items.append(QStringLiteral("%1").arg(channel, 4));
+    return items;
+}
+
+QString percentText(int share)
+{
+    return QStringLiteral("%1%").arg(share);
+}
+
+// Whole percent of a handle ratio, cut toward zero in single precision: 0.2999 is 29.
+qint32 wholePercent(float ratio)
+{
+    const float percent = ratio * 100.0f;
+    return qint32(percent);
+}
+
+} // namespace
+
+TRVSettingForAuxViewController::TRVSettingForAuxViewController(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TRVSettingForAuxViewController>())
+{
+    m_ui->setupUi(this);
+    setUpControls();
+    connect(m_ui->showPasswordChk, &QCheckBox::toggled, this, [this](bool show) {
+        m_ui->passwordLabel->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    });
+}
+
+TRVSettingForAuxViewController::~TRVSettingForAuxViewController() = default;
+
+void TRVSettingForAuxViewController::setUpControls()
+{
+    m_ui->boxOfSdcardCapatity->setTitle(trText("setting.aux.sdcard_capacity"));
+    m_ui->boxOfAutoFormatAlarm->setTitle(trText("setting.aux.auto_format_alarm"));
+    m_ui->boxOfWiFiStartMode->setTitle(trText("setting.aux.wifi_start"));
+    m_ui->boxOfPowerFrequency->setTitle(trText("setting.aux.country_ac_power_setting"));
+    setSegmentLabels(m_ui->autoFormatAlarmSeg,
+                     textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
+                               "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",
+                               "setting.aux.auto_format_32week" }));
+    m_ui->alwaysLabel->setText(trText("setting.aux.always"));
+    m_ui->motionLabel->setText(trText("setting.aux.motion"));
+    m_ui->eventLabel->setText(trText("setting.aux.event"));
+    setComboItems(m_ui->wifiChannelCombo, channelItems());
+    m_ui->sdcardCapacityWarningLabel->setText(trText("msg.memconfig_warning"));
+    m_ui->sdcardCapacityWarningLabel->hide();
+    setSegmentLabels(m_ui->wifiStartModeSeg,
+                     textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
+    setSegmentLabels(m_ui->powerFrequencySeg, { QStringLiteral("60Hz"), QStringLiteral("50Hz") });
+
+    // The password is hidden unless the user asks to see it, and kept out of input history.
+    m_ui->showPasswordChk->setText(trText("setting.aux.show_password"));
+    m_ui->passwordLabel->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
+                                             | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+}
+
+void TRVSettingForAuxViewController::setFileData(_FILEDATA *fileData)
+{
+    m_fileData = fileData;
+    sliderHandle(fileData);
+    displayFileData();
+}
+
+void TRVSettingForAuxViewController::sliderHandle(_FILEDATA *fileData)
+{
+    if (!fileData)
+        return;
+    XHMultiHandleSlider *slider = m_ui->multiHandleSlider;
+    const float high = float(100 - qint64(fileData->sd_mem_event_ratio)) / 100.0f;
+    const float low = float(fileData->sd_mem_always_ratio) / 100.0f;
+    if (!slider->hasHandles()) {
+        // "High" first: where the two lie on one spot, a press takes it.
+        const QPixmap knob = imageNamed(QStringLiteral("hud_slider-knobBlack-N"));
+        slider->addHandle(kHigh, knob, high);
+        slider->addHandle(kLow, knob, low);
+    } else {
+        slider->setValue(kHigh, high);
+        slider->setValue(kLow, low);
+    }
+    slider->setValueChangedCallback([this](const XHMultiHandleSlider::ValueMap &values) {
+        sliderValuesChanged(values.value(kLow), values.value(kHigh));
+    });
+}
+
+void TRVSettingForAuxViewController::sliderValuesChanged(float low, float high)
+{
+    m_lowRatio = wholePercent(low);
+    m_highRatio = wholePercent(high);
+    showShares(m_lowRatio, m_highRatio - m_lowRatio, 100 - m_highRatio);
+    m_ui->sdcardCapacityWarningLabel->show();
+}
+
+void TRVSettingForAuxViewController::showShares(int always, int motion, int event)
+{
+    m_ui->alwaysField->setText(percentText(always));
+    m_ui->motionField->setText(percentText(motion));
+    m_ui->eventField->setText(percentText(event));
+}
+
+void TRVSettingForAuxViewController::displayFileData()
+{
+    if (!m_fileData)
+        return;
+    showShares(int(m_fileData->sd_mem_always_ratio), int(m_fileData->sd_mem_motion_ratio),
+               int(m_fileData->sd_mem_event_ratio));
+    m_lowRatio = qint32(m_fileData->sd_mem_always_ratio);
+    m_highRatio = qint32(m_fileData->sd_mem_always_ratio + m_fileData->sd_mem_motion_ratio);
+    m_ui->autoFormatAlarmSeg->setSelectedSegment(selectionFor(m_fileData->AutoFormat, 5));
+    m_ui->ssidLabel->setText(QString::fromUtf8(settingText(m_fileData->wifi_ssid)));
+    m_ui->passwordLabel->setText(QString::fromUtf8(settingText(m_fileData->wifi_password)));
+    m_ui->wifiChannelCombo->setCurrentIndex(selectionFor(m_fileData->wifi_channel, kChannelCount));
+    m_ui->wifiStartModeSeg->setSelectedSegment(selectionFor(m_fileData->wifi_on_start, 2));
+    m_ui->powerFrequencySeg->setSelectedSegment(selectionFor(m_fileData->flicker_50Hz, 2));
+}
+
+QString TRVSettingForAuxViewController::validateUserInput()
+{
+    const qint64 shares[] = { m_lowRatio, m_highRatio - m_lowRatio, 100 - m_highRatio };
+    for (qint64 share : shares) {
+        if (const auto message = TRVValidator::validateSDCardSizeRatio(share))
+            return *message;
+    }
+    return {};
+}
+
+bool TRVSettingForAuxViewController::validString(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+const char *TRVSettingForAuxViewController::wifiTextProblem(const QString &ssid, const QString &password)
+{
+    if (ssid.size() < kMinSsidLength)
+        return "setting.aux.ssid_length";
+    if (!validString(ssid))
+        return "setting.aux.ssid_invalid";
+    if (password.size() < kMinPasswordLength)
+        return "setting.aux.password_length";
+    if (!validString(password))
+        return "setting.aux.password_invalid";
+    return nullptr;
+}
+
+bool TRVSettingForAuxViewController::populate()
+{
+    if (!m_fileData || !validateUserInput().isNull())
+        return false;
+    m_fileData->sd_mem_always_ratio = quint32(m_lowRatio);
+    m_fileData->sd_mem_motion_ratio = quint32(m_highRatio - m_lowRatio);
+    m_fileData->sd_mem_event_ratio = quint32(100 - m_lowRatio - (m_highRatio - m_lowRatio));
+    storeSelection(m_fileData->AutoFormat, m_ui->autoFormatAlarmSeg->selectedSegment());
+
+    const QString ssid = m_ui->ssidLabel->text();
+    const QString password = m_ui->passwordLabel->text();
+    if (const char *problem = wifiTextProblem(ssid, password)) {
+        showAlert(window(), QStringLiteral("Warning"), trText(problem));
+        return false;
+    }
+    setSettingText(m_fileData->wifi_ssid, ssid.toUtf8());
+    setSettingText(m_fileData->wifi_password, password.toUtf8());
+    storeSelection(m_fileData->wifi_channel, m_ui->wifiChannelCombo->currentIndex());
+    storeSelection(m_fileData->wifi_on_start, m_ui->wifiStartModeSeg->selectedSegment());
+    storeSelection(m_fileData->flicker_50Hz, m_ui->powerFrequencySeg->selectedSegment());
+    return true;
+}
+
+void TRVSettingForAuxViewController::setMainController(TRVSettingController *controller)
+{
+    m_mainController = controller;
+}
