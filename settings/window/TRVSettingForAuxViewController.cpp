@@ -104,6 +104,10 @@ void TRVSettingForAuxViewController::sliderHandle(_FILEDATA *fileData)
         const QPixmap knob = imageNamed(QStringLiteral("hud_slider-knobBlack-N"));
         slider->addHandle(kHigh, knob, high);
         slider->addHandle(kLow, knob, low);
+    } else if (low < slider->handle(kLow)->curRatio) {
+        // A handle is held back by its neighbour: move first the one that makes room.
+        slider->setValue(kLow, low);
+        slider->setValue(kHigh, high);
     } else {
         slider->setValue(kHigh, high);
         slider->setValue(kLow, low);

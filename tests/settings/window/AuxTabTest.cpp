@@ -94,6 +94,25 @@ TEST_F(AuxTab, AStoredSplitShortOf100IsSavedWithTheRestAsEvent)
     EXPECT_EQ(record.sd_mem_event_ratio, 40u);
 }
 
+TEST_F(AuxTab, AResetRecordMovesBothHandlesWhereverTheyStood)
+{
+    show();
+    dragTo(kHigh, 99);
+    dragTo(kLow, 88);
+    const struct { quint32 always, motion, event; } records[] = { { 70, 20, 10 }, { 10, 10, 80 }, { 60, 30, 10 } };
+    for (const auto &r : records) {
+        record.sd_mem_always_ratio = r.always;
+        record.sd_mem_motion_ratio = r.motion;
+        record.sd_mem_event_ratio = r.event;
+        tab.setFileData(&record);
+        EXPECT_FLOAT_EQ(slider->handle(kLow)->curRatio, float(r.always) / 100.0f);
+        EXPECT_FLOAT_EQ(slider->handle(kHigh)->curRatio, float(100 - r.event) / 100.0f);
+        EXPECT_EQ(readOuts().at(1), QStringLiteral("%1%").arg(r.motion));
+        ASSERT_TRUE(tab.populate());
+        EXPECT_EQ(record.sd_mem_motion_ratio, r.motion);
+    }
+}
+
 TEST(AuxTabShares, EachShareNeedsTenPercent)
 {
     // Drags from the default split 70 / 20 / 10, then whether the split is refused.
