@@ -18,14 +18,12 @@ namespace {
 
 using TabMaker = std::function<QWidget *(_FILEDATA *record)>;
 
-template <typename Tab>
-TRVSettingControllerDelegate *protocolOf(QWidget *tab)
+template <typename Tab> TRVSettingControllerDelegate *protocolOf(QWidget *tab)
 {
     return static_cast<Tab *>(tab);
 }
 
-template <typename Tab>
-void switchTo(benchmark::State &state, const TabMaker &make)
+template <typename Tab> void switchTo(benchmark::State &state, const TabMaker &make)
 {
     _FILEDATA record;
     fillDefaultSettings(record);
@@ -51,13 +49,15 @@ void switchTo(benchmark::State &state, const TabMaker &make)
 
 void BM_SwitchToGpsTab(benchmark::State &state)
 {
-    switchTo<TRVSettingForGpsViewController>(state, [](_FILEDATA *) { return new TRVSettingForGpsViewController; });
+    switchTo<TRVSettingForGpsViewController>(
+        state, [](_FILEDATA *) { return new TRVSettingForGpsViewController; });
 }
 BENCHMARK(BM_SwitchToGpsTab)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchToAuxTab(benchmark::State &state)
 {
-    switchTo<TRVSettingForAuxViewController>(state, [](_FILEDATA *) { return new TRVSettingForAuxViewController; });
+    switchTo<TRVSettingForAuxViewController>(
+        state, [](_FILEDATA *) { return new TRVSettingForAuxViewController; });
 }
 BENCHMARK(BM_SwitchToAuxTab)->Unit(benchmark::kMillisecond);
 
@@ -70,8 +70,8 @@ BENCHMARK(BM_SwitchToAdasTab)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchToAudioTab(benchmark::State &state)
 {
-    switchTo<TRVSettingForAudioViewController>(state,
-                                               [](_FILEDATA *) { return new TRVSettingForAudioViewController; });
+    switchTo<TRVSettingForAudioViewController>(
+        state, [](_FILEDATA *) { return new TRVSettingForAudioViewController; });
 }
 BENCHMARK(BM_SwitchToAudioTab)->Unit(benchmark::kMillisecond);
 

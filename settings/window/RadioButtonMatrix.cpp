@@ -11,9 +11,8 @@ RadioButtonMatrix::RadioButtonMatrix(QWidget *parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_group->setExclusive(true);
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
-        emit cellClicked(index / m_columns, index % m_columns);
-    });
+    connect(m_group, &QButtonGroup::idClicked, this,
+        [this](int index) { emit cellClicked(index / m_columns, index % m_columns); });
     rebuild();
 }
 

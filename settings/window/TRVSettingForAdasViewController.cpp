@@ -12,7 +12,7 @@ namespace {
 QStringList sensitivityLabels()
 {
     return { QStringLiteral("0(%1)").arg(trText("insensitive")), QStringLiteral("1"),
-             QStringLiteral("2(%1)").arg(trText("sensitive")) };
+        QStringLiteral("2(%1)").arg(trText("sensitive")) };
 }
 
 } // namespace
@@ -43,7 +43,7 @@ QStringList TRVSettingForAdasViewController::speedLabels(quint32 unit)
     const bool miles = unit == kSpeedUnitMph;
     const auto &speeds = miles ? kAdasSpeedsMph : kAdasSpeedsKmh;
     const QString format = miles ? QStringLiteral("%1Mi/h") : QStringLiteral("%1Km/h");
-    QStringList labels{ trText("setting.aux.auto_format_notuse") };
+    QStringList labels { trText("setting.aux.auto_format_notuse") };
     for (int i = 1; i < kAdasSpeedCount; ++i)
         labels.append(format.arg(speeds[std::size_t(i)]));
     return labels;
@@ -78,11 +78,11 @@ void TRVSettingForAdasViewController::displayFileData()
         return;
     const bool miles = speedUnit() == kSpeedUnitMph;
     m_ui->adasLdwsSensSeg->setSelectedSegment(selectionFor(m_fileData->ADAS_LDWS_Sens, 3));
-    m_ui->adasLdwsSpeedSeg->setSelectedSegment(miles ? FindLdwsSpeedMile(m_fileData->ADAS_LDWS_Speed)
-                                                     : FindLdwsSpeed(m_fileData->ADAS_LDWS_Speed));
+    m_ui->adasLdwsSpeedSeg->setSelectedSegment(
+        miles ? FindLdwsSpeedMile(m_fileData->ADAS_LDWS_Speed) : FindLdwsSpeed(m_fileData->ADAS_LDWS_Speed));
     m_ui->adasFcwsSensSeg->setSelectedSegment(selectionFor(m_fileData->ADAS_FCWS_Sens, 3));
-    m_ui->adasFcwsSpeedSeg->setSelectedSegment(miles ? FindFcwsSpeedMile(m_fileData->ADAS_FCWS_Speed)
-                                                     : FindFcwsSpeed(m_fileData->ADAS_FCWS_Speed));
+    m_ui->adasFcwsSpeedSeg->setSelectedSegment(
+        miles ? FindFcwsSpeedMile(m_fileData->ADAS_FCWS_Speed) : FindFcwsSpeed(m_fileData->ADAS_FCWS_Speed));
 }
 
 QString TRVSettingForAdasViewController::validateUserInput()

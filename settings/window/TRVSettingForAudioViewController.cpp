@@ -14,8 +14,8 @@ constexpr int kLevelCount = 4;
 
 QStringList levelLabels()
 {
-    return { trText("unuse"), QStringLiteral("1(%1)").arg(trText("setting.aux.volume_low")), QStringLiteral("2"),
-             QStringLiteral("3(%1)").arg(trText("setting.aux.volume_up")) };
+    return { trText("unuse"), QStringLiteral("1(%1)").arg(trText("setting.aux.volume_low")),
+        QStringLiteral("2"), QStringLiteral("3(%1)").arg(trText("setting.aux.volume_up")) };
 }
 
 } // namespace
@@ -27,7 +27,7 @@ TRVSettingForAudioViewController::TRVSettingForAudioViewController(QWidget *pare
     m_ui->setupUi(this);
     setUpControls();
     connect(m_ui->voiceLangRadio, &RadioButtonMatrix::cellClicked, this,
-            &TRVSettingForAudioViewController::voiceLangMatrixSelected);
+        &TRVSettingForAudioViewController::voiceLangMatrixSelected);
 }
 
 TRVSettingForAudioViewController::~TRVSettingForAudioViewController() = default;
@@ -36,7 +36,7 @@ QStringList TRVSettingForAudioViewController::languageTitles()
 {
     QStringList titles;
     for (const char *key : { "Korean", "English", "Japanese", "Chinese", "Cantonese", "Malaysia",
-                             "BahasaIndonesia", "Thai", "Vietnamese", "French", "Spanish.Europe", "Arabic" })
+             "BahasaIndonesia", "Thai", "Vietnamese", "French", "Spanish.Europe", "Arabic" })
         titles.append(trText(key));
     return titles;
 }

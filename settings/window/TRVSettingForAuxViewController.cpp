@@ -1,12 +1,12 @@
 #include "TRVSettingForAuxViewController.h"
 #include "ui_TRVSettingForAuxViewController.h"
 
-#include "SystemHelpers.h"
 #include "ControlHelpers.h"
 #include "ResourceImages.h"
 #include "SettingFields.h"
 #include "SettingRecord.h"
 #include "SettingTabValues.h"
+#include "SystemHelpers.h"
 #include "TRVTexts.h"
 #include "TRVValidator.h"
 
@@ -26,7 +26,7 @@ QStringList textsOf(std::initializer_list<const char *> keys)
 
 QStringList channelItems()
 {
-    QStringList items{ QStringLiteral("   0(Auto)") };
+    QStringList items { QStringLiteral("   0(Auto)") };
     for (int channel = 1; channel < kChannelCount; ++channel)
         items.append(QStringLiteral("%1").arg(channel, 4));
     return items;
@@ -66,23 +66,23 @@ void TRVSettingForAuxViewController::setUpControls()
     m_ui->boxOfWiFiStartMode->setTitle(trText("setting.aux.wifi_start"));
     m_ui->boxOfPowerFrequency->setTitle(trText("setting.aux.country_ac_power_setting"));
     setSegmentLabels(m_ui->autoFormatAlarmSeg,
-                     textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
-                               "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",
-                               "setting.aux.auto_format_32week" }));
+        textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
+            "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",
+            "setting.aux.auto_format_32week" }));
     m_ui->alwaysLabel->setText(trText("setting.aux.always"));
     m_ui->motionLabel->setText(trText("setting.aux.motion"));
     m_ui->eventLabel->setText(trText("setting.aux.event"));
     setComboItems(m_ui->wifiChannelCombo, channelItems());
     m_ui->sdcardCapacityWarningLabel->setText(trText("msg.memconfig_warning"));
     m_ui->sdcardCapacityWarningLabel->hide();
-    setSegmentLabels(m_ui->wifiStartModeSeg,
-                     textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
+    setSegmentLabels(
+        m_ui->wifiStartModeSeg, textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
     setSegmentLabels(m_ui->powerFrequencySeg, { QStringLiteral("60Hz"), QStringLiteral("50Hz") });
 
     // The password is hidden unless the user asks to see it, and kept out of input history.
     m_ui->showPasswordChk->setText(trText("setting.aux.show_password"));
-    m_ui->passwordLabel->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
-                                             | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    m_ui->passwordLabel->setInputMethodHints(
+        Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
 }
 
 void TRVSettingForAuxViewController::setFileData(_FILEDATA *fileData)
@@ -137,7 +137,7 @@ void TRVSettingForAuxViewController::displayFileData()
     if (!m_fileData)
         return;
     showShares(int(m_fileData->sd_mem_always_ratio), int(m_fileData->sd_mem_motion_ratio),
-               int(m_fileData->sd_mem_event_ratio));
+        int(m_fileData->sd_mem_event_ratio));
     m_lowRatio = qint32(m_fileData->sd_mem_always_ratio);
     m_highRatio = qint32(m_fileData->sd_mem_always_ratio + m_fileData->sd_mem_motion_ratio);
     m_ui->autoFormatAlarmSeg->setSelectedSegment(selectionFor(m_fileData->AutoFormat, 5));

@@ -28,7 +28,7 @@ TRVSettingForGpsViewController::TRVSettingForGpsViewController(QWidget *parent)
     m_ui->setupUi(this);
     setUpControls();
     connect(m_ui->speedDisplayUnitSeg, &SegmentedControl::selectedSegmentChanged, this,
-            &TRVSettingForGpsViewController::speedSegmentedControlChanged);
+        &TRVSettingForGpsViewController::speedSegmentedControlChanged);
 }
 
 TRVSettingForGpsViewController::~TRVSettingForGpsViewController() = default;
@@ -45,7 +45,8 @@ void TRVSettingForGpsViewController::setUpControls()
     m_ui->timeGuide1Field->setText(trText("setting.gps.gps_time_guide1"));
     m_ui->gpsGuide2Field->setText(trText("setting.gps.gps_guide2"));
 
-    setSegmentLabels(m_ui->drivingDaySeg, textsOf({ "none", "mon", "tue", "wed", "thu", "fri", "sat", "sun" }));
+    setSegmentLabels(
+        m_ui->drivingDaySeg, textsOf({ "none", "mon", "tue", "wed", "thu", "fri", "sat", "sun" }));
     setSegmentLabels(m_ui->speedDisplayUnitSeg, { QStringLiteral("Km/h"), QStringLiteral("Mi/h") });
     setSegmentLabels(m_ui->osdSpeedDisplaySeg, textsOf({ "off", "on" }));
     setSegmentLabels(m_ui->nightTimeSeg, textsOf({ "off", "on" }));

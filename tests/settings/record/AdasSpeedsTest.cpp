@@ -11,8 +11,18 @@ TEST(AdasSpeeds, FindGivesThePositionOfEachStepAndZeroForOtherValues)
         EXPECT_EQ(FindFcwsSpeedMile(kAdasSpeedsMph[i]), i);
     }
     // 55 and 65 are no km/h step, 70 no mi/h step; 45 is a mi/h step only.
-    const struct { qint64 value; int kmh; int mph; } cases[] = {
-        { 55, 0, 5 }, { 65, 0, 0 }, { 70, 3, 0 }, { 45, 0, 3 }, { -1, 0, 0 }, { 4294967296LL + 50, 0, 0 },
+    const struct
+    {
+        qint64 value;
+        int kmh;
+        int mph;
+    } cases[] = {
+        { 55, 0, 5 },
+        { 65, 0, 0 },
+        { 70, 3, 0 },
+        { 45, 0, 3 },
+        { -1, 0, 0 },
+        { 4294967296LL + 50, 0, 0 },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(FindLdwsSpeed(c.value), c.kmh) << c.value;

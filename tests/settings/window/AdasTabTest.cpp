@@ -1,17 +1,22 @@
-#include "TabTestSupport.h"
 #include "TRVSettingForAdasViewController.h"
 #include "TRVTexts.h"
+#include "TabTestSupport.h"
 
 using namespace tabtest;
 
 TEST(AdasTab, ShowsAndStoresSpeedsInTheRecordsUnit)
 {
-    const struct { quint32 unit, ldws, fcws; const char *ldwsLabel, *fcwsLabel; quint32 savedLdws, savedFcws; } cases[] = {
+    const struct
+    {
+        quint32 unit, ldws, fcws;
+        const char *ldwsLabel, *fcwsLabel;
+        quint32 savedLdws, savedFcws;
+    } cases[] = {
         { 0, 80, 50, "80Km/h", "50Km/h", 80, 50 },
         { 1, 45, 50, "45Mi/h", "50Mi/h", 45, 50 }, // the same number, read as mi/h
         { 0, 65, 100, nullptr, "100Km/h", 0, 100 }, // 65 is no km/h step: "not used"
-        { 1, 70, 30, nullptr, "30Mi/h", 0, 30 },    // 70 is no mi/h step
-        { 2, 90, 60, "90Km/h", "60Km/h", 90, 60 },   // an unknown unit counts as km/h
+        { 1, 70, 30, nullptr, "30Mi/h", 0, 30 }, // 70 is no mi/h step
+        { 2, 90, 60, "90Km/h", "60Km/h", 90, 60 }, // an unknown unit counts as km/h
     };
     for (const auto &c : cases) {
         _FILEDATA record = defaultRecord();
@@ -26,7 +31,8 @@ TEST(AdasTab, ShowsAndStoresSpeedsInTheRecordsUnit)
         ASSERT_EQ(ldws->segmentCount(), 7);
         const QString notUsed = trText("setting.aux.auto_format_notuse");
         EXPECT_EQ(ldws->labelForSegment(ldws->selectedSegment()),
-                  c.ldwsLabel ? QLatin1String(c.ldwsLabel) : notUsed) << c.ldws;
+            c.ldwsLabel ? QLatin1String(c.ldwsLabel) : notUsed)
+            << c.ldws;
         EXPECT_EQ(fcws->labelForSegment(fcws->selectedSegment()), QLatin1String(c.fcwsLabel)) << c.fcws;
         ASSERT_TRUE(tab.populate());
         EXPECT_EQ(record.ADAS_LDWS_Speed, c.savedLdws);

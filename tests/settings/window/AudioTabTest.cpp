@@ -1,7 +1,7 @@
 #include "RadioButtonMatrix.h"
-#include "TabTestSupport.h"
 #include "TRVSettingForAudioViewController.h"
 #include "TRVTexts.h"
+#include "TabTestSupport.h"
 
 #include <QCheckBox>
 
@@ -9,7 +9,10 @@ using namespace tabtest;
 
 TEST(AudioTab, LanguageSevenIsFoundByIndexInAnyMatrixShape)
 {
-    const struct { int rows, columns, row, column; } cases[] = { { 6, 2, 3, 1 }, { 3, 4, 1, 3 } };
+    const struct
+    {
+        int rows, columns, row, column;
+    } cases[] = { { 6, 2, 3, 1 }, { 3, 4, 1, 3 } };
     for (const auto &c : cases) {
         _FILEDATA record = defaultRecord();
         record.Language = 7;

@@ -1,7 +1,7 @@
 #include "SettingFields.h"
-#include "TabTestSupport.h"
 #include "TRVSettingForAuxViewController.h"
 #include "TRVTexts.h"
+#include "TabTestSupport.h"
 #include "XHMultiHandleSlider.h"
 
 #include <QCheckBox>
@@ -33,8 +33,8 @@ struct AuxTabView
     }
     QStringList readOuts()
     {
-        return { control<QLineEdit>(&tab, "alwaysField")->text(), control<QLineEdit>(&tab, "motionField")->text(),
-                 control<QLineEdit>(&tab, "eventField")->text() };
+        return { control<QLineEdit>(&tab, "alwaysField")->text(),
+            control<QLineEdit>(&tab, "motionField")->text(), control<QLineEdit>(&tab, "eventField")->text() };
     }
     // Drags a handle so that its left edge lands a quarter percent past the given whole percent.
     void dragTo(const QString &name, int percent)
@@ -69,11 +69,13 @@ TEST_F(AuxTab, HandlesAt30And70SaveTheirThreeShares)
 {
     show();
     auto *warning = control<QLabel>(&tab, "sdcardCapacityWarningLabel");
-    EXPECT_EQ(readOuts(), QStringList({ QStringLiteral("70%"), QStringLiteral("20%"), QStringLiteral("10%") }));
+    EXPECT_EQ(
+        readOuts(), QStringList({ QStringLiteral("70%"), QStringLiteral("20%"), QStringLiteral("10%") }));
     EXPECT_FALSE(warning->isVisible());
     dragTo(kLow, 30);
     dragTo(kHigh, 70);
-    EXPECT_EQ(readOuts(), QStringList({ QStringLiteral("30%"), QStringLiteral("40%"), QStringLiteral("30%") }));
+    EXPECT_EQ(
+        readOuts(), QStringList({ QStringLiteral("30%"), QStringLiteral("40%"), QStringLiteral("30%") }));
     EXPECT_TRUE(warning->isVisible());
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.sd_mem_always_ratio, 30u);
@@ -85,7 +87,8 @@ TEST_F(AuxTab, AStoredSplitShortOf100IsSavedWithTheRestAsEvent)
 {
     record.sd_mem_always_ratio = record.sd_mem_motion_ratio = record.sd_mem_event_ratio = 30;
     show();
-    EXPECT_EQ(readOuts(), QStringList({ QStringLiteral("30%"), QStringLiteral("30%"), QStringLiteral("30%") }));
+    EXPECT_EQ(
+        readOuts(), QStringList({ QStringLiteral("30%"), QStringLiteral("30%"), QStringLiteral("30%") }));
     EXPECT_FLOAT_EQ(slider->handle(kLow)->curRatio, 0.3f);
     EXPECT_FLOAT_EQ(slider->handle(kHigh)->curRatio, 0.7f);
     ASSERT_TRUE(tab.populate());
@@ -99,7 +102,10 @@ TEST_F(AuxTab, AResetRecordMovesBothHandlesWhereverTheyStood)
     show();
     dragTo(kHigh, 99);
     dragTo(kLow, 88);
-    const struct { quint32 always, motion, event; } records[] = { { 70, 20, 10 }, { 10, 10, 80 }, { 60, 30, 10 } };
+    const struct
+    {
+        quint32 always, motion, event;
+    } records[] = { { 70, 20, 10 }, { 10, 10, 80 }, { 60, 30, 10 } };
     for (const auto &r : records) {
         record.sd_mem_always_ratio = r.always;
         record.sd_mem_motion_ratio = r.motion;
@@ -116,7 +122,12 @@ TEST_F(AuxTab, AResetRecordMovesBothHandlesWhereverTheyStood)
 TEST(AuxTabShares, EachShareNeedsTenPercent)
 {
     // Drags from the default split 70 / 20 / 10, then whether the split is refused.
-    const struct { const char *share; std::vector<std::pair<const char *, int>> drags; bool refused; } cases[] = {
+    const struct
+    {
+        const char *share;
+        std::vector<std::pair<const char *, int>> drags;
+        bool refused;
+    } cases[] = {
         { "always", { { "Low", 9 } }, true },
         { "always", { { "Low", 10 } }, false },
         { "motion", { { "Low", 50 }, { "High", 59 } }, true },
@@ -156,7 +167,10 @@ TEST_F(AuxTab, HandlesOnOneSpotLetHighPassLowAndTheSplitIsRefused)
 
 TEST(AuxTabWifi, NameAndPasswordChecksShowTheirWarningAndKeepTheWifiFields)
 {
-    const struct { const char *ssid, *password, *problem; } cases[] = {
+    const struct
+    {
+        const char *ssid, *password, *problem;
+    } cases[] = {
         { "abcd", "12345678", "setting.aux.ssid_length" },
         { "abcde", "1234567", "setting.aux.password_length" },
         { "abc de", "12345678", "setting.aux.ssid_invalid" },
@@ -200,7 +214,8 @@ TEST_F(AuxTab, TypedNamesKeepSixteenBytesWithoutATerminatingZero)
     show();
     auto *ssid = control<QLineEdit>(&tab, "ssidLabel");
     auto *password = control<QLineEdit>(&tab, "passwordLabel");
-    for (const QString &typed : { QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("ABCDEFGHIJKLMNOPQRST") }) {
+    for (const QString &typed :
+        { QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("ABCDEFGHIJKLMNOPQRST") }) {
         ssid->clear();
         password->clear();
         QTest::keyClicks(ssid, typed);
@@ -261,7 +276,10 @@ TEST_F(AuxTab, ChannelStartModeAndFrequencyAreStoredByIndex)
     EXPECT_EQ(channel->itemText(13), QStringLiteral("  13"));
     auto *frequency = control<SegmentedControl>(&tab, "powerFrequencySeg");
     EXPECT_EQ(frequency->labelForSegment(1), QStringLiteral("50Hz"));
-    const struct { int channel, startMode, frequency; } cases[] = { { 13, 1, 1 }, { 0, 0, 0 } };
+    const struct
+    {
+        int channel, startMode, frequency;
+    } cases[] = { { 13, 1, 1 }, { 0, 0, 0 } };
     for (const auto &c : cases) {
         channel->setCurrentIndex(c.channel);
         clickSegment(control<SegmentedControl>(&tab, "wifiStartModeSeg"), c.startMode);

@@ -1,6 +1,6 @@
-#include "TabTestSupport.h"
 #include "TRVSettingForGpsViewController.h"
 #include "TRVTexts.h"
+#include "TabTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,9 +26,11 @@ struct GpsTab : ::testing::Test
 
 TEST_F(GpsTab, ChangingTheUnitConvertsBothWarningSpeedsByStepAndBack)
 {
-    const struct { quint32 ldws, fcws, ldwsMiles, fcwsMiles, ldwsBack, fcwsBack; } cases[] = {
-        { 60, 80, 40, 50, 60, 80 },
-        { 55, 100, 0, 60, 0, 100 }, // 55 is no step: it counts as "not used"
+    const struct
+    {
+        quint32 ldws, fcws, ldwsMiles, fcwsMiles, ldwsBack, fcwsBack;
+    } cases[] = {
+        { 60, 80, 40, 50, 60, 80 }, { 55, 100, 0, 60, 0, 100 }, // 55 is no step: it counts as "not used"
     };
     for (const auto &c : cases) {
         record = defaultRecord();

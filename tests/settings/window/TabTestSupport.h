@@ -23,8 +23,7 @@ inline _FILEDATA defaultRecord()
 }
 
 // A named control of a tab's view; fails the test when the view has none.
-template <typename T>
-T *control(QWidget *tab, const char *name)
+template <typename T> T *control(QWidget *tab, const char *name)
 {
     T *found = tab->findChild<T *>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
@@ -52,7 +51,7 @@ inline void clickIndicator(QAbstractButton *button)
 
 // Mouse events at fractional positions, which QTest's integer points cannot express.
 inline void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &local, Qt::MouseButton button,
-                      Qt::MouseButtons buttons)
+    Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, local, local, widget->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
