@@ -74,8 +74,9 @@ std::optional<ZNUSBDiskEntity> listedVolume(const QString &device)
 
 bool confirmed(const QString &what)
 {
-    std::cerr << QStringLiteral("Everything on %1 will be erased and it will be formatted as FAT32 \"TORVA\". "
-                                "Format it? [y/N] ")
+    std::cerr << QStringLiteral(
+        "Everything on %1 will be erased and it will be formatted as FAT32 \"TORVA\". "
+        "Format it? [y/N] ")
                      .arg(what)
                      .toStdString()
               << std::flush;
@@ -140,7 +141,8 @@ int runFormatCommand(const QStringList &args)
     }
     if (S_ISREG(info.st_mode)) {
         const QString image = QFileInfo(target).absoluteFilePath();
-        if (!parsed->yes && !confirmed(QStringLiteral("the image %1 (%2)").arg(image, byteSizeString(info.st_size)))) {
+        if (!parsed->yes
+            && !confirmed(QStringLiteral("the image %1 (%2)").arg(image, byteSizeString(info.st_size)))) {
             toolErr(QStringLiteral("Nothing was formatted."));
             return 1;
         }
@@ -148,14 +150,16 @@ int runFormatCommand(const QStringList &args)
     }
     const std::optional<ZNUSBDiskEntity> volume = S_ISBLK(info.st_mode) ? listedVolume(target) : std::nullopt;
     if (!volume) {
-        toolErr(QStringLiteral("refused: %1 is neither a volume of `torva-tool volumes` nor a disk image").arg(target));
+        toolErr(QStringLiteral("refused: %1 is neither a volume of `torva-tool volumes` nor a disk image")
+                    .arg(target));
         return 2;
     }
     if (!volume->writable()) {
         toolErr(QStringLiteral("refused: %1 is write-protected").arg(volume->displayString()));
         return 2;
     }
-    if (!parsed->yes && !confirmed(QStringLiteral("%1 (%2)").arg(volume->displayString(), volume->deviceFilePath()))) {
+    if (!parsed->yes
+        && !confirmed(QStringLiteral("%1 (%2)").arg(volume->displayString(), volume->deviceFilePath()))) {
         toolErr(QStringLiteral("Nothing was formatted."));
         return 1;
     }

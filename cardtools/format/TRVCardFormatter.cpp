@@ -68,7 +68,7 @@ QString settingsPathOn(const ZNUSBDiskEntity &volume)
 
 QStringList mtools(const QString &program, const QString &imagePath, const QStringList &arguments)
 {
-    return QStringList{ program, QStringLiteral("-i"), imagePath } + arguments;
+    return QStringList { program, QStringLiteral("-i"), imagePath } + arguments;
 }
 
 } // namespace
@@ -77,8 +77,7 @@ TRVCardFormatter::TRVCardFormatter(const VolumeService &volumes, std::shared_ptr
     : m_volumes(volumes)
     , m_tools(std::move(tools))
     , m_keepFolder(defaultKeepFolder())
-{
-}
+{ }
 
 QString TRVCardFormatter::defaultKeepFolder()
 {
@@ -90,9 +89,9 @@ QStringList TRVCardFormatter::formatCommand(const QString &deviceFile, std::uint
 {
     // -a keeps exactly 32 reserved sectors; -s counts sectors per cluster.
     return { QStringLiteral("mkfs.fat"), QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-n"),
-             QStringLiteral("TORVA"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-b"),
-             QStringLiteral("6"), QStringLiteral("-R"), QStringLiteral("32"), QStringLiteral("-a"),
-             QStringLiteral("-s"), QString::number(clusterSizeByVolumeSizeInKB(size)), deviceFile };
+        QStringLiteral("TORVA"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-b"),
+        QStringLiteral("6"), QStringLiteral("-R"), QStringLiteral("32"), QStringLiteral("-a"),
+        QStringLiteral("-s"), QString::number(clusterSizeByVolumeSizeInKB(size)), deviceFile };
 }
 
 QString TRVCardFormatter::makeKeepDir() const
@@ -120,10 +119,11 @@ QString TRVCardFormatter::keepSettings(const QString &sourceFile) const
 void TRVCardFormatter::unmount(const ZNUSBDiskEntity &volume) const
 {
     const QString device = volume.deviceFilePath();
-    QStringList devices{ device };
+    QStringList devices { device };
     if (volume.mediaWhole()) {
         // Every mounted filesystem of the disk ("/dev/sdb1", "/dev/mmcblk0p1").
-        const QRegularExpression partitionOf(QStringLiteral("^%1p?\\d+$").arg(QRegularExpression::escape(device)));
+        const QRegularExpression partitionOf(
+            QStringLiteral("^%1p?\\d+$").arg(QRegularExpression::escape(device)));
         const QList<MountedVolume> mounted = m_volumes.mountedVolumes();
         for (const MountedVolume &other : mounted) {
             if (partitionOf.match(other.deviceFile).hasMatch() && !devices.contains(other.deviceFile))
@@ -132,7 +132,8 @@ void TRVCardFormatter::unmount(const ZNUSBDiskEntity &volume) const
     }
     // A failed unmount shows up as the formatting command's error.
     for (const QString &each : std::as_const(devices))
-        m_tools->run({ QStringLiteral("udisksctl"), QStringLiteral("unmount"), QStringLiteral("-b"), each }, false);
+        m_tools->run(
+            { QStringLiteral("udisksctl"), QStringLiteral("unmount"), QStringLiteral("-b"), each }, false);
 }
 
 bool TRVCardFormatter::isStillTheCard(const ZNUSBDiskEntity &volume) const
@@ -141,8 +142,7 @@ bool TRVCardFormatter::isStillTheCard(const ZNUSBDiskEntity &volume) const
     for (const ZNUSBDiskEntity &entity : entities) {
         if (entity.key() == volume.key())
             return entity.deviceFilePath() == volume.deviceFilePath()
-                   && entity.volumeSize() == volume.volumeSize()
-                   && entity.mountedURL() == volume.mountedURL();
+                && entity.volumeSize() == volume.volumeSize() && entity.mountedURL() == volume.mountedURL();
     }
     return false;
 }
@@ -182,7 +182,8 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
     }
     run.error = m_tools->run(formatCommand(device, volume.volumeSize()), true);
 
-    const QStringList mount{ QStringLiteral("udisksctl"), QStringLiteral("mount"), QStringLiteral("-b"), device };
+    const QStringList mount { QStringLiteral("udisksctl"), QStringLiteral("mount"), QStringLiteral("-b"),
+        device };
     if (!run.error.isEmpty()) {
         run.readOnly = !volume.writable() || now->readOnly;
         m_tools->run(mount, false);
@@ -219,7 +220,10 @@ QString TRVCardFormatter::restoreSettings(const ZNUSBDiskEntity &target, const Q
         return trText("msg.file_open_fail");
     if (keptSettings.isEmpty()) {
         const QString key = writeDefaultSettingFile(destination);
-        return key.isNull() ? QString() : trText(key.toUtf8().constData());
+        if (key.isNull())
+            return {};
+        TRVLog().nospace() << "error=" << key;
+        return trText(key.toUtf8().constData());
     }
     bool ok = false;
     const QByteArray data = fileBytes(keptSettings, &ok);
@@ -244,9 +248,9 @@ QString TRVCardFormatter::imageKeepSettings(const QString &imagePath, QString *k
     if (dir.isEmpty())
         return QStringLiteral("no private folder for the settings file in %1").arg(m_keepFolder);
     *kept = QDir(dir).filePath(kSettingsFileName);
-    const QVariantMap error =
-        m_tools->run(mtools(QStringLiteral("mcopy"), imagePath, { QStringLiteral("-n"), kImageSettingsFile, *kept }),
-                     false);
+    const QVariantMap error = m_tools->run(
+        mtools(QStringLiteral("mcopy"), imagePath, { QStringLiteral("-n"), kImageSettingsFile, *kept }),
+        false);
     if (!error.isEmpty()) {
         removeKept(*kept);
         kept->clear();
@@ -275,7 +279,8 @@ QString TRVCardFormatter::formatImage(const QString &imagePath, const Status &st
     if (source.isEmpty()) {
         const QString dir = makeKeepDir();
         source = dir.isEmpty() ? QString() : QDir(dir).filePath(kSettingsFileName);
-        const QString key = source.isEmpty() ? QStringLiteral("msg.file_open_fail") : writeDefaultSettingFile(source);
+        const QString key
+            = source.isEmpty() ? QStringLiteral("msg.file_open_fail") : writeDefaultSettingFile(source);
         if (!key.isNull()) {
             removeKept(source);
             return trText(key.toUtf8().constData());

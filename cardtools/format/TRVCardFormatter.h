@@ -16,14 +16,14 @@ class VolumeService;
 struct TRVFormatRun
 {
     enum class Outcome {
-        Formatted,   // the card was formatted and mounted again (the settings file is not back yet)
-        Refused,     // nothing was formatted: the card is not the chosen one any more
-        Failed,      // the formatting command failed; `error` holds its record
+        Formatted, // the card was formatted and mounted again (the settings file is not back yet)
+        Refused, // nothing was formatted: the card is not the chosen one any more
+        Failed, // the formatting command failed; `error` holds its record
     };
     Outcome outcome = Outcome::Failed;
-    QVariantMap error;     // record of the failed command (Failed)
-    QString message;       // why it was refused (Refused), localised
-    QString keptSettings;  // private copy of the card's settings file; empty when it had none
+    QVariantMap error; // record of the failed command (Failed)
+    QString message; // why it was refused (Refused), localised
+    QString keptSettings; // private copy of the card's settings file; empty when it had none
     bool readOnly = false; // the device is write-protected (Failed)
 };
 
@@ -35,7 +35,7 @@ public:
     using Status = std::function<void(const QString &line)>;
 
     explicit TRVCardFormatter(const VolumeService &volumes,
-                              std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>());
+        std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>());
 
     // Where kept settings files go, one private folder per run; the default is in the user's own
     // data folder, never in the shared temporary folder (the file holds the Wi-Fi passwords).

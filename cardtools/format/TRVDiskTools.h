@@ -11,8 +11,8 @@
 struct TRVDeviceIdentity
 {
     std::uint64_t number = 0; // the device number (or, for an image file, its inode)
-    std::uint64_t size = 0;   // bytes
-    bool readOnly = false;    // the kernel's read-only flag (a card's write-protect switch)
+    std::uint64_t size = 0; // bytes
+    bool readOnly = false; // the kernel's read-only flag (a card's write-protect switch)
 
     bool operator==(const TRVDeviceIdentity &other) const
     {

@@ -283,6 +283,10 @@
         <source>msg.card_not_back_kept</source>
         <translation>The card did not come back after formatting. Re-insert it; its settings file was kept at %1 and can be copied back to the card.</translation>
     </message>
+    <message id="msg.settings_kept_at">
+        <source>msg.settings_kept_at</source>
+        <translation>The card's settings file is kept at %1.</translation>
+    </message>
     <message id="msg.input_value_invalid_format">
         <source>msg.input_value_invalid_format</source>
         <translation>Please enter a number.</translation>

@@ -283,6 +283,10 @@
         <source>msg.card_not_back_kept</source>
         <translation>포맷 후 카드가 다시 연결되지 않았습니다. 카드를 다시 삽입하세요. 설정 파일은 %1에 보관되어 있으며 카드에 다시 복사할 수 있습니다.</translation>
     </message>
+    <message id="msg.settings_kept_at">
+        <source>msg.settings_kept_at</source>
+        <translation>카드의 설정 파일은 %1에 보관되어 있습니다.</translation>
+    </message>
     <message id="msg.input_value_invalid_format">
         <source>msg.input_value_invalid_format</source>
         <translation>숫자를 입력하세요.</translation>

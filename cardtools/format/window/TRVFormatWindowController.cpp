@@ -5,7 +5,6 @@
 #include "ClusterSize.h"
 #include "ControlHelpers.h"
 #include "SystemHelpers.h"
-#include "TRVLog.h"
 #include "TRVTexts.h"
 #include "VolumeQueries.h"
 
@@ -28,7 +27,7 @@ const QString kDiskSearching = QStringLiteral("Disk searching...");
 // Runs fn on the main thread while the calling worker waits; fn is skipped once the window is gone.
 // The application object is the context because it outlives every window.
 void onMainThreadAndWait(const QPointer<TRVFormatWindowController> &window,
-                         const std::function<void(TRVFormatWindowController *)> &fn)
+    const std::function<void(TRVFormatWindowController *)> &fn)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -40,7 +39,7 @@ void onMainThreadAndWait(const QPointer<TRVFormatWindowController> &window,
 }
 
 void onMainThreadLater(const QPointer<TRVFormatWindowController> &window,
-                       const std::function<void(TRVFormatWindowController *)> &fn)
+    const std::function<void(TRVFormatWindowController *)> &fn)
 {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -53,8 +52,8 @@ void onMainThreadLater(const QPointer<TRVFormatWindowController> &window,
 
 } // namespace
 
-TRVFormatWindowController::TRVFormatWindowController(const VolumeService &volumes,
-                                                     std::shared_ptr<const TRVDiskTools> tools, QWidget *parent)
+TRVFormatWindowController::TRVFormatWindowController(
+    const VolumeService &volumes, std::shared_ptr<const TRVDiskTools> tools, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_ui(std::make_unique<Ui::TRVFormatWindowController>())
     , m_volumes(volumes)
@@ -93,7 +92,8 @@ void TRVFormatWindowController::centerOnScreen()
         return;
     const QRect visible = screen->availableGeometry();
     const QSize size = frameSize().isValid() ? frameSize() : this->size();
-    move(visible.topLeft() + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
+    move(visible.topLeft()
+        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
 }
 
 void TRVFormatWindowController::loadUSBVolumes(const std::function<void()> &completion)
@@ -165,7 +165,7 @@ void TRVFormatWindowController::updateSelectedDiskInfo()
         QStringLiteral("%1   %2").arg(disk->deviceFilePath(), disk->mountedURL().toLocalFile()));
     // The true allocation unit: that many sectors of the device's own sector size.
     const std::uint64_t unit = allocationUnitBytes(clusterSizeByVolumeSizeInKB(disk->volumeSize()),
-                                                   m_formatter->tools().sectorSize(disk->deviceFilePath()));
+        m_formatter->tools().sectorSize(disk->deviceFilePath()));
     m_ui->allocationUnitField->setText(QStringLiteral("%1 KB").arg(unit / 1024));
 }
 
@@ -181,13 +181,13 @@ void TRVFormatWindowController::onFormat()
     const std::optional<ZNUSBDiskEntity> disk = selectedUSBDisk();
     if (!disk) {
         showAlert(this, QStringLiteral("TORVA"),
-                  m_usbDiskArray.isEmpty() ? QStringLiteral("There is no USB drive.")
-                                           : QStringLiteral("Please select USB drive."));
+            m_usbDiskArray.isEmpty() ? QStringLiteral("There is no USB drive.")
+                                     : QStringLiteral("Please select USB drive."));
         return;
     }
     if (!disk->writable()) {
         showAlert(this, trText("msg.cannot_format"),
-                  QStringLiteral("%1\n%2").arg(disk->displayString(), trText("msg.write_protected_disk")));
+            QStringLiteral("%1\n%2").arg(disk->displayString(), trText("msg.write_protected_disk")));
         return;
     }
     confirmFormat(*disk);
@@ -256,23 +256,28 @@ void TRVFormatWindowController::formatDidFinished(const QString &deviceFile, con
         w->hideProgressBar();
         if (!target) {
             // Never write the settings to another volume; the kept file waits for the card.
-            const QString text = configFilePath.isEmpty() ? trText("msg.card_not_back")
-                                                          : trText("msg.card_not_back_kept").arg(configFilePath);
+            const QString text = configFilePath.isEmpty()
+                ? trText("msg.card_not_back")
+                : trText("msg.card_not_back_kept").arg(configFilePath);
             w->finishWithAlert(QStringLiteral("TORVA"), text);
             return;
         }
         const QString error = w->m_formatter->restoreSettings(*target, configFilePath);
         if (!error.isEmpty()) {
-            TRVLog().nospace() << "error=" << error;
-            w->finishWithAlert(QStringLiteral("config.bin copy fail"), error);
+            // The kept copy stays, and the user learns where it is.
+            const QString kept = configFilePath.isEmpty()
+                ? QString()
+                : QStringLiteral("\n") + trText("msg.settings_kept_at").arg(configFilePath);
+            w->finishWithAlert(QStringLiteral("config.bin copy fail"), error + kept);
             return;
         }
         w->setFormatting(false);
         const QPointer<TRVFormatWindowController> guard(w);
-        showAlertSheet(w, trText("msg.format_complete"), target->displayString(), [guard](QMessageBox *, int) {
-            if (guard)
-                guard->cancel();
-        });
+        showAlertSheet(
+            w, trText("msg.format_complete"), target->displayString(), [guard](QMessageBox *, int) {
+                if (guard)
+                    guard->cancel();
+            });
     });
 }
 

@@ -23,8 +23,8 @@ class TRVFormatWindowController : public QWidget
     Q_OBJECT
 public:
     explicit TRVFormatWindowController(const VolumeService &volumes = volumeService(),
-                                       std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>(),
-                                       QWidget *parent = nullptr);
+        std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>(),
+        QWidget *parent = nullptr);
     ~TRVFormatWindowController() override;
 
     TRVCardFormatter &formatter() { return *m_formatter; }

@@ -36,17 +36,17 @@ bool putFile(const QString &image, const QString &name, const QByteArray &data)
 {
     QTemporaryDir dir;
     const QString source = testsupport::touchFile(dir.path(), name, data);
-    return testsupport::runProgram(QStringLiteral("mcopy"), { QStringLiteral("-o"), QStringLiteral("-i"), image,
-                                                               source, QStringLiteral("::") + name })
-           == 0;
+    return testsupport::runProgram(QStringLiteral("mcopy"),
+               { QStringLiteral("-o"), QStringLiteral("-i"), image, source, QStringLiteral("::") + name })
+        == 0;
 }
 
 QByteArray getFile(const QString &image, const QString &name)
 {
     QTemporaryDir dir;
     const QString target = QDir(dir.path()).filePath(name);
-    if (testsupport::runProgram(QStringLiteral("mcopy"), { QStringLiteral("-n"), QStringLiteral("-i"), image,
-                                                            QStringLiteral("::") + name, target })
+    if (testsupport::runProgram(QStringLiteral("mcopy"),
+            { QStringLiteral("-n"), QStringLiteral("-i"), image, QStringLiteral("::") + name, target })
         != 0)
         return {};
     QFile file(target);

@@ -36,12 +36,13 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // No volume service answers, and the kept files go below the test's folder.
-        env.insert(QStringLiteral("TORVA_UDISKS_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_tmp.path() + QStringLiteral("/no-bus"));
+        env.insert(QStringLiteral("TORVA_UDISKS_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + m_tmp.path() + QStringLiteral("/no-bus"));
         env.insert(QStringLiteral("HOME"), m_tmp.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(m_tmp.path()).filePath(QStringLiteral("data")));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_tmp.path());
-        process.start(testsupport::toolPath(), QStringList{ QStringLiteral("format") } + args);
+        process.start(testsupport::toolPath(), QStringList { QStringLiteral("format") } + args);
         Result result;
         if (!process.waitForStarted(10000))
             return result;
@@ -100,7 +101,8 @@ TEST_F(FormatToolTest, RefusesWhatIsNotACardOrAnImage)
 
 TEST_F(FormatToolTest, AsksBeforeErasing)
 {
-    for (const QByteArray &answer : { QByteArray("n\n"), QByteArray(), QByteArray("yes\n"), QByteArray("Y\n") }) {
+    for (const QByteArray &answer :
+        { QByteArray("n\n"), QByteArray(), QByteArray("yes\n"), QByteArray("Y\n") }) {
         const Result result = tool({ m_image }, answer);
         EXPECT_EQ(result.status, 1) << answer.constData();
         EXPECT_TRUE(result.err.contains(m_image + QStringLiteral(" (3.7 GB)"))) << result.err.toStdString();
@@ -120,10 +122,13 @@ TEST_F(FormatToolTest, KeepsTheImagesSettingsFileAndTakesDashedNames)
 {
     const QString dashed = QDir(m_tmp.path()).filePath(QStringLiteral("-card.img"));
     ASSERT_TRUE(QFile::rename(m_image, dashed));
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("mkfs.fat"), { QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("--"), dashed }), 0);
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("mkfs.fat"),
+                  { QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("--"), dashed }),
+        0);
     ASSERT_TRUE(cardimage::putFile(dashed, QStringLiteral("config.bin"), cardimage::sampleSettings()));
 
-    const Result result = tool({ QStringLiteral("--yes"), QStringLiteral("--"), QStringLiteral("-card.img") });
+    const Result result
+        = tool({ QStringLiteral("--yes"), QStringLiteral("--"), QStringLiteral("-card.img") });
     EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(cardimage::fsckStatus(dashed), 0);
     EXPECT_EQ(std::uint8_t(cardimage::bootSector(dashed)[13]), 32);

@@ -31,13 +31,15 @@ protected:
         m_tools = std::make_shared<ImageDiskTools>(m_card);
         m_window = std::make_unique<TRVFormatWindowController>(m_card.volumes(), m_tools);
         m_window->formatter().setKeepFolder(m_card.keepFolder());
-        m_lines = std::make_unique<QSignalSpy>(m_window.get(), &TRVFormatWindowController::progressMessageChanged);
+        m_lines = std::make_unique<QSignalSpy>(
+            m_window.get(), &TRVFormatWindowController::progressMessageChanged);
         m_window->show();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return m_window->stopProgressBar() && combo()->count() > 0; }));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return m_window->stopProgressBar() && combo()->count() > 0; }));
         m_lines->clear();
     }
 
-    template<typename T> T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         return m_window->findChild<T *>(QLatin1String(name));
     }
@@ -64,7 +66,8 @@ protected:
         child<QPushButton>("formatButton")->click();
         QMessageBox *confirm = waitForAlert(QStringLiteral("formatConfirmation"));
         ASSERT_TRUE(confirm);
-        EXPECT_TRUE(confirm->informativeText().contains(usbDiskEntitiesLine())) << confirm->informativeText().toStdString();
+        EXPECT_TRUE(confirm->informativeText().contains(usbDiskEntitiesLine()))
+            << confirm->informativeText().toStdString();
         for (QAbstractButton *button : confirm->buttons()) {
             if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
                 button->click();
@@ -77,10 +80,13 @@ protected:
     QMessageBox *waitForEnd()
     {
         QMessageBox *end = nullptr;
-        testsupport::waitUntil([&] {
-            end = waitForAlert();
-            return end && end->objectName() != QLatin1String("formatConfirmation") && !m_window->isFormatting();
-        }, 60000);
+        testsupport::waitUntil(
+            [&] {
+                end = waitForAlert();
+                return end && end->objectName() != QLatin1String("formatConfirmation")
+                    && !m_window->isFormatting();
+            },
+            60000);
         return end;
     }
 
@@ -125,9 +131,10 @@ TEST_F(FormatWindowTest, FormatsAndPutsTheSettingsBack)
     pressFormatAndConfirm();
     QMessageBox *done = waitForEnd();
     ASSERT_TRUE(done);
-    EXPECT_EQ(lines(), QStringList({ QStringLiteral("Formatting..."), QStringLiteral("unmount disk..."),
-                                     QStringLiteral("formatting..."), QStringLiteral("try mount..."),
-                                     QStringLiteral("Format completed!"), kSearching }));
+    EXPECT_EQ(lines(),
+        QStringList({ QStringLiteral("Formatting..."), QStringLiteral("unmount disk..."),
+            QStringLiteral("formatting..."), QStringLiteral("try mount..."),
+            QStringLiteral("Format completed!"), kSearching }));
     EXPECT_EQ(done->text(), trText("msg.format_complete"));
     // The reloaded volume, with its new name.
     EXPECT_EQ(done->informativeText(), QStringLiteral("[7.4 GB] TORVA <Card Reader>"));
@@ -149,7 +156,7 @@ TEST_F(FormatWindowTest, WriteProtectedCardIsNotTouched)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), trText("msg.cannot_format"));
     EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("[7.4 GB] NO NAME <Card Reader>\n") + trText("msg.write_protected_disk"));
+        QStringLiteral("[7.4 GB] NO NAME <Card Reader>\n") + trText("msg.write_protected_disk"));
     EXPECT_TRUE(m_tools->commands().isEmpty());
 }
 
@@ -163,8 +170,9 @@ TEST_F(FormatWindowTest, FailedCommandSaysItsMessage)
     pressFormatAndConfirm();
     QMessageBox *alert = waitForEnd();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(lines(), QStringList({ QStringLiteral("Formatting..."), QStringLiteral("unmount disk..."),
-                                     QStringLiteral("formatting..."), kSearching }));
+    EXPECT_EQ(lines(),
+        QStringList({ QStringLiteral("Formatting..."), QStringLiteral("unmount disk..."),
+            QStringLiteral("formatting..."), kSearching }));
     EXPECT_EQ(alert->text(), trText("msg.cannot_format"));
     EXPECT_TRUE(alert->informativeText().startsWith(line + QStringLiteral("\nError:")));
     EXPECT_TRUE(alert->informativeText().contains(QLatin1String("clusters")));
@@ -181,9 +189,10 @@ TEST_F(FormatWindowTest, CardThatDoesNotComeBackGetsNothingWritten)
     pressFormatAndConfirm();
     QMessageBox *alert = waitForEnd();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(lines(), QStringList({ QStringLiteral("Formatting..."), QStringLiteral("unmount disk..."),
-                                     QStringLiteral("formatting..."), QStringLiteral("try mount..."),
-                                     QStringLiteral("Format completed!"), kSearching }));
+    EXPECT_EQ(lines(),
+        QStringList({ QStringLiteral("Formatting..."), QStringLiteral("unmount disk..."),
+            QStringLiteral("formatting..."), QStringLiteral("try mount..."),
+            QStringLiteral("Format completed!"), kSearching }));
     EXPECT_EQ(combo()->count(), 1); // only the stick is left
     EXPECT_FALSE(QFileInfo::exists(QDir(m_card.otherMountPath()).filePath(QStringLiteral("config.bin"))));
     const QStringList kept = QDir(m_card.keepFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);

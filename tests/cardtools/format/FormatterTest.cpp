@@ -27,12 +27,16 @@ std::uint16_t le16(const QByteArray &b, int at)
 
 TEST(ClusterSize, BySizeOfTheCard)
 {
-    const struct { std::uint64_t size; long sectors; } cases[] = {
+    const struct
+    {
+        std::uint64_t size;
+        long sectors;
+    } cases[] = {
         { 0, 32 },
-        { 3972844748, 32 },          // a 4 GB card, about 3.7 x 2^30
+        { 3972844748, 32 }, // a 4 GB card, about 3.7 x 2^30
         { 7 * kGiB - 1, 32 },
         { 7 * kGiB, 128 },
-        { 7948206080, 128 },         // an 8 GB card, about 7.4 x 2^30
+        { 7948206080, 128 }, // an 8 GB card, about 7.4 x 2^30
         { 64 * kGiB, 128 },
     };
     for (const auto &c : cases)
@@ -42,11 +46,29 @@ TEST(ClusterSize, BySizeOfTheCard)
     EXPECT_EQ(allocationUnitBytes(128, 4096), 524288u);
 }
 
+TEST(DiskTools, OnlyBlockDevicesHaveAnIdentity)
+{
+    QTemporaryDir tmp;
+    const QString file
+        = testsupport::touchFile(tmp.path(), QStringLiteral("card.img"), QByteArray(4096, '\0'));
+    const TRVDiskTools tools;
+    for (const QString &path :
+        { file, QStringLiteral("/dev/null"), tmp.path(), tmp.path() + QStringLiteral("/gone") }) {
+        EXPECT_FALSE(tools.deviceIdentity(path)) << path.toStdString();
+        EXPECT_EQ(tools.sectorSize(path), 512);
+    }
+}
+
 // A card image formatted by the tool's image path: the boot sector says what the camera needs,
 // fsck finds nothing, and the settings file is the card's own or a default one.
 TEST(FormatImage, BootSectorAndSettingsFile)
 {
-    const struct { std::uint64_t size; int sectorsPerCluster; bool withSettings; } cases[] = {
+    const struct
+    {
+        std::uint64_t size;
+        int sectorsPerCluster;
+        bool withSettings;
+    } cases[] = {
         { 3972844748, 32, true },
         { 7 * kGiB, 128, false },
         { 7948206080, 128, true },
@@ -58,23 +80,26 @@ TEST(FormatImage, BootSectorAndSettingsFile)
         ASSERT_TRUE(cardimage::makeSparse(image, c.size));
         if (c.withSettings) {
             // An earlier FAT with the card's file on it.
-            ASSERT_EQ(testsupport::runProgram(QStringLiteral("mkfs.fat"), { QStringLiteral("-F"), QStringLiteral("32"), image }), 0);
+            ASSERT_EQ(testsupport::runProgram(
+                          QStringLiteral("mkfs.fat"), { QStringLiteral("-F"), QStringLiteral("32"), image }),
+                0);
             ASSERT_TRUE(cardimage::putFile(image, QStringLiteral("config.bin"), cardimage::sampleSettings()));
         }
         TRVCardFormatter formatter(volumeService());
         formatter.setKeepFolder(QDir(tmp.path()).filePath(QStringLiteral("kept")));
         QStringList lines;
         EXPECT_EQ(formatter.formatImage(image, [&](const QString &line) { lines.append(line); }), QString());
-        EXPECT_EQ(lines, QStringList({ QStringLiteral("formatting..."), QStringLiteral("Format completed!") }));
+        EXPECT_EQ(
+            lines, QStringList({ QStringLiteral("formatting..."), QStringLiteral("Format completed!") }));
 
         EXPECT_EQ(cardimage::fsckStatus(image), 0);
         const QByteArray boot = cardimage::bootSector(image);
         ASSERT_EQ(boot.size(), 512);
-        EXPECT_EQ(le16(boot, 11), 512);                        // bytes per sector
+        EXPECT_EQ(le16(boot, 11), 512); // bytes per sector
         EXPECT_EQ(std::uint8_t(boot[13]), c.sectorsPerCluster); // sectors per cluster
-        EXPECT_EQ(le16(boot, 14), 32);                         // reserved sectors, exactly
-        EXPECT_EQ(std::uint8_t(boot[16]), 2);                   // FATs
-        EXPECT_EQ(le16(boot, 50), 6);                          // backup boot sector
+        EXPECT_EQ(le16(boot, 14), 32); // reserved sectors, exactly
+        EXPECT_EQ(std::uint8_t(boot[16]), 2); // FATs
+        EXPECT_EQ(le16(boot, 50), 6); // backup boot sector
         EXPECT_EQ(boot.mid(71, 11), QByteArray("TORVA      "));
         EXPECT_EQ(boot.mid(82, 8), QByteArray("FAT32   "));
 
@@ -86,7 +111,8 @@ TEST(FormatImage, BootSectorAndSettingsFile)
             EXPECT_EQ(settings.left(14), QByteArray::fromHex("26570000ffff0000515834313000"));
         }
         // Nothing of the card's settings stays behind on the computer.
-        EXPECT_TRUE(QDir(formatter.keepFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(
+            QDir(formatter.keepFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
 }
 
@@ -124,12 +150,13 @@ TEST_F(FormatVolumeTest, FormatsTheCardAndKeepsItsSettingsPrivately)
     const ZNUSBDiskEntity volume = card();
     const TRVFormatRun run = format(volume);
     ASSERT_EQ(run.outcome, TRVFormatRun::Outcome::Formatted);
-    EXPECT_EQ(m_lines, QStringList({ QStringLiteral("unmount disk..."), QStringLiteral("formatting..."),
-                                     QStringLiteral("try mount..."), QStringLiteral("Format completed!") }));
+    EXPECT_EQ(m_lines,
+        QStringList({ QStringLiteral("unmount disk..."), QStringLiteral("formatting..."),
+            QStringLiteral("try mount..."), QStringLiteral("Format completed!") }));
     EXPECT_EQ(m_tools->commands(),
-              QStringList({ QStringLiteral("udisksctl unmount -b /dev/sdx1"),
-                            QStringLiteral("admin mkfs.fat -F 32 -n TORVA -f 2 -b 6 -R 32 -a -s 128 /dev/sdx1"),
-                            QStringLiteral("udisksctl mount -b /dev/sdx1") }));
+        QStringList({ QStringLiteral("udisksctl unmount -b /dev/sdx1"),
+            QStringLiteral("admin mkfs.fat -F 32 -n TORVA -f 2 -b 6 -R 32 -a -s 128 /dev/sdx1"),
+            QStringLiteral("udisksctl mount -b /dev/sdx1") }));
     EXPECT_EQ(cardimage::fsckStatus(m_cardPtr->image()), 0);
 
     // The kept copy lies in a folder of the user's alone, outside the shared temporary folder.
@@ -156,7 +183,8 @@ TEST_F(FormatVolumeTest, WholeMediaWithoutSettingsGetsTheDefaultRecord)
     const TRVFormatRun run = format(card());
     ASSERT_EQ(run.outcome, TRVFormatRun::Outcome::Formatted);
     EXPECT_TRUE(run.keptSettings.isEmpty());
-    EXPECT_EQ(m_tools->commands().value(1), QStringLiteral("admin mkfs.fat -F 32 -n TORVA -f 2 -b 6 -R 32 -a -s 32 /dev/sdx"));
+    EXPECT_EQ(m_tools->commands().value(1),
+        QStringLiteral("admin mkfs.fat -F 32 -n TORVA -f 2 -b 6 -R 32 -a -s 32 /dev/sdx"));
     const std::optional<ZNUSBDiskEntity> back = m_formatter->findVolumeByDevice(QStringLiteral("/dev/sdx"));
     ASSERT_TRUE(back);
     EXPECT_EQ(m_formatter->restoreSettings(*back, run.keptSettings), QString());
@@ -177,21 +205,30 @@ TEST_F(FormatVolumeTest, ASwappedCardIsNotFormatted)
     EXPECT_EQ(run.message, trText("msg.card_changed"));
     for (const QString &command : m_tools->commands())
         EXPECT_FALSE(command.contains(QLatin1String("mkfs.fat"))) << command.toStdString();
-    EXPECT_TRUE(QDir(m_cardPtr->keepFolder()).entryList(QStringList{ QStringLiteral("*-*") }, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(
+        QDir(m_cardPtr->keepFolder()).entryList(QStringList { QStringLiteral("*-*") }, QDir::Dirs).isEmpty());
 
     // A volume that has left the list since it was chosen: nothing runs at all.
     start({});
     const ZNUSBDiskEntity gone(QStringLiteral("TORVA"), QUrl::fromLocalFile(m_cardPtr->mountPath()),
-                               QStringLiteral("/dev/sdz1"), QString(), 7948206080, true, false,
-                               QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdz1"));
+        QStringLiteral("/dev/sdz1"), QString(), 7948206080, true, false,
+        QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdz1"));
     EXPECT_EQ(format(gone).outcome, TRVFormatRun::Outcome::Refused);
     EXPECT_TRUE(m_tools->commands().isEmpty());
 }
 
 TEST_F(FormatVolumeTest, FailuresLeaveTheCardMountedAndSayWhy)
 {
-    struct Case { const char *name; int prompt; bool readOnly; bool tinyImage; QString text; };
-    const ZNUSBDiskEntity shown(QStringLiteral("X"), QUrl(), QStringLiteral("/dev/x"), QString(), 1, true, true, QString());
+    struct Case
+    {
+        const char *name;
+        int prompt;
+        bool readOnly;
+        bool tinyImage;
+        QString text;
+    };
+    const ZNUSBDiskEntity shown(
+        QStringLiteral("X"), QUrl(), QStringLiteral("/dev/x"), QString(), 1, true, true, QString());
     const Case cases[] = {
         { "prompt dismissed", 126, false, false, trText("msg.format_cancelled") },
         { "write-protected", 0, true, false, trText("msg.write_protected_disk") },
@@ -209,7 +246,8 @@ TEST_F(FormatVolumeTest, FailuresLeaveTheCardMountedAndSayWhy)
         }
         const TRVFormatRun run = format(card());
         ASSERT_EQ(run.outcome, TRVFormatRun::Outcome::Failed);
-        EXPECT_EQ(m_lines, QStringList({ QStringLiteral("unmount disk..."), QStringLiteral("formatting...") }));
+        EXPECT_EQ(
+            m_lines, QStringList({ QStringLiteral("unmount disk..."), QStringLiteral("formatting...") }));
         EXPECT_EQ(m_tools->commands().last(), QStringLiteral("udisksctl mount -b /dev/sdx1"));
         // Mounted again with its own settings file, so no copy of it is kept.
         QFile own(QDir(m_cardPtr->mountPath()).filePath(QStringLiteral("config.bin")));

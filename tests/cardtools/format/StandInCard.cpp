@@ -22,27 +22,26 @@ const QString kFilesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem")
 const QString kPartition = QStringLiteral("org.freedesktop.UDisks2.Partition");
 const QString kDrive = QStringLiteral("org.freedesktop.UDisks2.Drive");
 
-QJsonObject volumeObject(const QString &device, const QString &drive, const QString &label, const QString &mount,
-                         double size, bool readOnly, bool partition)
+QJsonObject volumeObject(const QString &device, const QString &drive, const QString &label,
+    const QString &mount, double size, bool readOnly, bool partition)
 {
-    QJsonObject interfaces{
-        { kBlock, QJsonObject{ { QStringLiteral("Device"), device },
-                               { QStringLiteral("Drive"), drive },
-                               { QStringLiteral("IdLabel"), label },
-                               { QStringLiteral("Size"), size },
-                               { QStringLiteral("ReadOnly"), readOnly } } },
-        { kFilesystem, QJsonObject{ { QStringLiteral("MountPoints"), QJsonArray{ mount } } } },
+    QJsonObject interfaces {
+        { kBlock,
+            QJsonObject { { QStringLiteral("Device"), device }, { QStringLiteral("Drive"), drive },
+                { QStringLiteral("IdLabel"), label }, { QStringLiteral("Size"), size },
+                { QStringLiteral("ReadOnly"), readOnly } } },
+        { kFilesystem, QJsonObject { { QStringLiteral("MountPoints"), QJsonArray { mount } } } },
     };
     if (partition)
-        interfaces.insert(kPartition, QJsonObject{ { QStringLiteral("Number"), 1 } });
+        interfaces.insert(kPartition, QJsonObject { { QStringLiteral("Number"), 1 } });
     return interfaces;
 }
 
 QJsonObject driveObject(const QString &model)
 {
-    return QJsonObject{ { kDrive, QJsonObject{ { QStringLiteral("ConnectionBus"), QStringLiteral("usb") },
-                                               { QStringLiteral("Removable"), true },
-                                               { QStringLiteral("Model"), model } } } };
+    return QJsonObject { { kDrive,
+        QJsonObject { { QStringLiteral("ConnectionBus"), QStringLiteral("usb") },
+            { QStringLiteral("Removable"), true }, { QStringLiteral("Model"), model } } } };
 }
 
 int s_connections = 0;
@@ -66,23 +65,25 @@ bool StandInCard::start(const Options &options)
     m_mountPath = QDir(m_tmp.path()).filePath(QStringLiteral("media/CARD"));
     m_otherMount = QDir(m_tmp.path()).filePath(QStringLiteral("media/STICK"));
     m_device = options.wholeMedia ? QStringLiteral("/dev/sdx") : QStringLiteral("/dev/sdx1");
-    if (!cardimage::makeSparse(m_image, options.size) || !QDir().mkpath(m_mountPath) || !QDir().mkpath(m_otherMount))
+    if (!cardimage::makeSparse(m_image, options.size) || !QDir().mkpath(m_mountPath)
+        || !QDir().mkpath(m_otherMount))
         return false;
     if (options.withSettings)
         testsupport::touchFile(m_mountPath, QStringLiteral("config.bin"), cardimage::sampleSettings());
 
     const QString reader = kPrefix + QStringLiteral("drives/Reader");
     const QString stick = kPrefix + QStringLiteral("drives/Stick");
-    const QJsonObject objects{
+    const QJsonObject objects {
         { reader, driveObject(QStringLiteral("Card Reader")) },
         { stick, driveObject(QStringLiteral("Stick")) },
         { kPrefix + QStringLiteral("block_devices/") + QFileInfo(m_device).fileName(),
-          volumeObject(m_device, reader, QStringLiteral("NO NAME"), m_mountPath, double(options.size),
-                       options.readOnly, !options.wholeMedia) },
+            volumeObject(m_device, reader, QStringLiteral("NO NAME"), m_mountPath, double(options.size),
+                options.readOnly, !options.wholeMedia) },
         { kPrefix + QStringLiteral("block_devices/sdy1"),
-          volumeObject(QStringLiteral("/dev/sdy1"), stick, QStringLiteral("STICK"), m_otherMount, 1e9, false, true) },
+            volumeObject(QStringLiteral("/dev/sdy1"), stick, QStringLiteral("STICK"), m_otherMount, 1e9,
+                false, true) },
     };
-    writeFixture(QJsonObject{ { QStringLiteral("objects"), objects } });
+    writeFixture(QJsonObject { { QStringLiteral("objects"), objects } });
     if (!m_standIn.start(m_bus.address(), m_fixture))
         return false;
     m_connection = QStringLiteral("format-test-%1").arg(++s_connections);
@@ -118,8 +119,9 @@ void StandInCard::setMounted(const QString &device, bool mounted)
         QJsonObject interfaces = it.value().toObject();
         if (interfaces.value(kBlock).toObject().value(QStringLiteral("Device")).toString() != device)
             continue;
-        interfaces.insert(kFilesystem, QJsonObject{ { QStringLiteral("MountPoints"),
-                                                      mounted ? QJsonArray{ m_mountPath } : QJsonArray{} } });
+        interfaces.insert(kFilesystem,
+            QJsonObject {
+                { QStringLiteral("MountPoints"), mounted ? QJsonArray { m_mountPath } : QJsonArray {} } });
         *it = interfaces;
     }
     all.insert(QStringLiteral("objects"), objects);
@@ -143,7 +145,8 @@ void StandInCard::setLabel(const QString &label)
 QVariantMap ImageDiskTools::run(const QStringList &arguments, bool withAdministratorPrivileges) const
 {
     QMutexLocker lock(&m_mutex);
-    m_commands.append((withAdministratorPrivileges ? QStringLiteral("admin ") : QString()) + arguments.join(QLatin1Char(' ')));
+    m_commands.append((withAdministratorPrivileges ? QStringLiteral("admin ") : QString())
+        + arguments.join(QLatin1Char(' ')));
     const QString program = arguments.value(0);
     const QString offline = m_card.mountPath() + QStringLiteral(".offline");
     if (program == QLatin1String("udisksctl") && arguments.value(1) == QLatin1String("unmount")) {
@@ -155,7 +158,8 @@ QVariantMap ImageDiskTools::run(const QStringList &arguments, bool withAdministr
     }
     if (program == QLatin1String("udisksctl") && arguments.value(1) == QLatin1String("mount")) {
         if (!comesBack)
-            return { { kShellErrorNumberKey, 1 }, { kShellErrorMessageKey, QStringLiteral("no such device") } };
+            return { { kShellErrorNumberKey, 1 },
+                { kShellErrorMessageKey, QStringLiteral("no such device") } };
         if (m_formatted) {
             QDir(offline).removeRecursively();
             QDir().mkpath(m_card.mountPath());
@@ -168,7 +172,8 @@ QVariantMap ImageDiskTools::run(const QStringList &arguments, bool withAdministr
     }
     if (program == QLatin1String("mkfs.fat")) {
         if (promptStatus != 0)
-            return { { kShellErrorNumberKey, promptStatus }, { kShellErrorMessageKey, QStringLiteral("dismissed") } };
+            return { { kShellErrorNumberKey, promptStatus },
+                { kShellErrorMessageKey, QStringLiteral("dismissed") } };
         QStringList toImage = arguments;
         toImage.last() = imageForFormat.isEmpty() ? m_card.image() : imageForFormat;
         const QVariantMap record = runShellScript(toImage, false);
@@ -183,7 +188,7 @@ std::optional<TRVDeviceIdentity> ImageDiskTools::deviceIdentity(const QString &d
     struct stat info = {};
     if (deviceFile != m_card.device() || ::stat(QFile::encodeName(m_card.image()).constData(), &info) != 0)
         return std::nullopt;
-    return TRVDeviceIdentity{ std::uint64_t(info.st_ino), std::uint64_t(info.st_size), readOnlyDevice };
+    return TRVDeviceIdentity { std::uint64_t(info.st_ino), std::uint64_t(info.st_size), readOnlyDevice };
 }
 
 QStringList ImageDiskTools::commands() const

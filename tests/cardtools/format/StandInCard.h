@@ -21,9 +21,9 @@ public:
     struct Options
     {
         std::uint64_t size = 7948206080; // bytes of the image and of the card the stand-in shows
-        bool readOnly = false;           // what the stand-in says
+        bool readOnly = false; // what the stand-in says
         bool wholeMedia = false;
-        bool withSettings = true;        // the card holds config.bin
+        bool withSettings = true; // the card holds config.bin
     };
 
     StandInCard() = default;
@@ -58,7 +58,9 @@ private:
 class ImageDiskTools : public TRVDiskTools
 {
 public:
-    explicit ImageDiskTools(StandInCard &card) : m_card(card) {}
+    explicit ImageDiskTools(StandInCard &card)
+        : m_card(card)
+    { }
 
     QVariantMap run(const QStringList &arguments, bool withAdministratorPrivileges) const override;
     std::optional<TRVDeviceIdentity> deviceIdentity(const QString &deviceFile) const override;
@@ -67,11 +69,11 @@ public:
     // Each command as run, with "admin" before the privileged ones.
     QStringList commands() const;
 
-    bool comesBack = true;            // the card mounts again after formatting
-    bool swappedOnUnmount = false;    // another card takes the reader's place while unmounted
-    bool readOnlyDevice = false;      // the kernel reports the device read-only
-    int promptStatus = 0;             // non-zero: the password prompt ends with this status
-    QString imageForFormat;           // where mkfs.fat writes; the card's image by default
+    bool comesBack = true; // the card mounts again after formatting
+    bool swappedOnUnmount = false; // another card takes the reader's place while unmounted
+    bool readOnlyDevice = false; // the kernel reports the device read-only
+    int promptStatus = 0; // non-zero: the password prompt ends with this status
+    QString imageForFormat; // where mkfs.fat writes; the card's image by default
 
 private:
     StandInCard &m_card;
