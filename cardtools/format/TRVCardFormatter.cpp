@@ -71,6 +71,17 @@ QStringList mtools(const QString &program, const QString &imagePath, const QStri
     return QStringList { program, QStringLiteral("-i"), imagePath } + arguments;
 }
 
+// pkexec looks programs up in the user's PATH, which on Debian leaves out the sbin folders.
+QString mkfsProgram()
+{
+    const QString name = QStringLiteral("mkfs.fat");
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name,
+            { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/local/sbin") });
+    return found.isEmpty() ? name : found;
+}
+
 } // namespace
 
 TRVCardFormatter::TRVCardFormatter(const VolumeService &volumes, std::shared_ptr<const TRVDiskTools> tools)
@@ -88,7 +99,7 @@ QString TRVCardFormatter::defaultKeepFolder()
 QStringList TRVCardFormatter::formatCommand(const QString &deviceFile, std::uint64_t size)
 {
     // -a keeps exactly 32 reserved sectors; -s counts sectors per cluster.
-    return { QStringLiteral("mkfs.fat"), QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-n"),
+    return { mkfsProgram(), QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-n"),
         QStringLiteral("TORVA"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-b"),
         QStringLiteral("6"), QStringLiteral("-R"), QStringLiteral("32"), QStringLiteral("-a"),
         QStringLiteral("-s"), QString::number(clusterSizeByVolumeSizeInKB(size)), deviceFile };
@@ -197,6 +208,8 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
         return run;
     }
     status(QStringLiteral("try mount..."));
+    // The new filesystem is known to the system only once udev has looked at the device again.
+    m_tools->run({ QStringLiteral("udevadm"), QStringLiteral("settle") }, false);
     m_tools->run(mount, false);
     status(QStringLiteral("Format completed!"));
     run.outcome = TRVFormatRun::Outcome::Formatted;

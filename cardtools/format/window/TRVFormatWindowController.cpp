@@ -116,12 +116,9 @@ void TRVFormatWindowController::loadUSBVolumes(const std::function<void()> &comp
                 // The list and the lines change together, so line i always stands for entry i.
                 w->m_usbDiskArray = entities;
                 setComboItems(w->m_ui->usbDiskCombo, lines);
-                if (w->m_ui->usbDiskCombo->count() > 0) {
+                if (w->m_ui->usbDiskCombo->count() > 0)
                     w->m_ui->usbDiskCombo->setCurrentIndex(0);
-                    w->updateSelectedDiskInfo();
-                } else {
-                    w->updateSelectedDiskInfo();
-                }
+                w->updateSelectedDiskInfo(); // with no line left, the fields say so
                 if (startedDisplay)
                     w->hideProgressBar();
                 emit w->volumesReloaded();

@@ -156,7 +156,10 @@ TEST_F(FormatVolumeTest, FormatsTheCardAndKeepsItsSettingsPrivately)
     EXPECT_EQ(m_tools->commands(),
         QStringList({ QStringLiteral("udisksctl unmount -b /dev/sdx1"),
             QStringLiteral("admin mkfs.fat -F 32 -n TORVA -f 2 -b 6 -R 32 -a -s 128 /dev/sdx1"),
-            QStringLiteral("udisksctl mount -b /dev/sdx1") }));
+            QStringLiteral("udevadm settle"), QStringLiteral("udisksctl mount -b /dev/sdx1") }));
+    // The privileged program by its full path, as pkexec needs it.
+    EXPECT_TRUE(
+        TRVCardFormatter::formatCommand(QStringLiteral("/dev/sdx1"), 1).first().startsWith(QLatin1Char('/')));
     EXPECT_EQ(cardimage::fsckStatus(m_cardPtr->image()), 0);
 
     // The kept copy lies in a folder of the user's alone, outside the shared temporary folder.

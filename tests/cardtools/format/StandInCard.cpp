@@ -145,9 +145,14 @@ void StandInCard::setLabel(const QString &label)
 QVariantMap ImageDiskTools::run(const QStringList &arguments, bool withAdministratorPrivileges) const
 {
     QMutexLocker lock(&m_mutex);
-    m_commands.append((withAdministratorPrivileges ? QStringLiteral("admin ") : QString())
-        + arguments.join(QLatin1Char(' ')));
-    const QString program = arguments.value(0);
+    // Programs by name: the formatter may give their full path.
+    const QString program = QFileInfo(arguments.value(0)).fileName();
+    QStringList shown = arguments;
+    shown.first() = program;
+    m_commands.append(
+        (withAdministratorPrivileges ? QStringLiteral("admin ") : QString()) + shown.join(QLatin1Char(' ')));
+    if (program == QLatin1String("udevadm"))
+        return {};
     const QString offline = m_card.mountPath() + QStringLiteral(".offline");
     if (program == QLatin1String("udisksctl") && arguments.value(1) == QLatin1String("unmount")) {
         m_card.setMounted(arguments.value(3), false);
