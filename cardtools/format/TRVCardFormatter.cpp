@@ -309,13 +309,26 @@ QString TRVCardFormatter::formatImage(const QString &imagePath, const Status &st
     return {};
 }
 
-QString formatFailureText(const ZNUSBDiskEntity &volume, const TRVFormatRun &run)
+namespace {
+
+QString failureReason(const TRVFormatRun &run)
 {
     if (run.outcome == TRVFormatRun::Outcome::Refused)
-        return QStringLiteral("%1\n%2").arg(volume.displayString(), run.message);
+        return run.message;
     if (run.readOnly)
-        return QStringLiteral("%1\n%2").arg(volume.displayString(), trText("msg.write_protected_disk"));
+        return trText("msg.write_protected_disk");
     if (run.error.value(kShellErrorNumberKey).toInt() == kPromptDismissed)
-        return QStringLiteral("%1\n%2").arg(volume.displayString(), trText("msg.format_cancelled"));
-    return QStringLiteral("%1\nError:%2").arg(volume.displayString(), errorMessage(run.error));
+        return trText("msg.format_cancelled");
+    return QStringLiteral("Error:") + errorMessage(run.error);
+}
+
+} // namespace
+
+QString formatFailureText(const ZNUSBDiskEntity &volume, const TRVFormatRun &run)
+{
+    QString text = volume.displayString() + QLatin1Char('\n') + failureReason(run);
+    // A card left half-written no longer holds its settings; the kept copy does.
+    if (!run.keptSettings.isEmpty())
+        text += QLatin1Char('\n') + trText("msg.settings_kept_at").arg(run.keptSettings);
+    return text;
 }
