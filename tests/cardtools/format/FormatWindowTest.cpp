@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,37 @@ TEST_F(FormatWindowTest, ShowsTheChosenCard)
     QMessageBox *alert = waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->informativeText(), QStringLiteral("Please select USB drive."));
+    alert->buttons().first()->click();
+
+    // Both volumes taken out: an empty list after the reload.
+    m_card.setMounted(QStringLiteral("/dev/sdx1"), false);
+    m_card.setMounted(QStringLiteral("/dev/sdy1"), false);
+    QSignalSpy reloaded(m_window.get(), &TRVFormatWindowController::volumesReloaded);
+    m_window->loadUSBVolumes();
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(combo()->count(), 0);
+    EXPECT_EQ(field("allocationUnitField"), QStringLiteral("128KB"));
+    EXPECT_EQ(field("pathField"), QStringLiteral("-"));
+    child<QPushButton>("formatButton")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QMessageBox *box = waitForAlert();
+        return box && box->informativeText() == QStringLiteral("There is no USB drive.");
+    }));
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+}
+
+TEST_F(FormatWindowTest, DecliningTheWarningRunsNothing)
+{
+    open({});
+    child<QPushButton>("formatButton")->click();
+    QMessageBox *confirm = waitForAlert(QStringLiteral("formatConfirmation"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->informativeText(), trText("msg.format_confirm").arg(usbDiskEntitiesLine()));
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !confirm->isVisible(); }));
+    EXPECT_FALSE(m_window->isFormatting());
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+    EXPECT_TRUE(lines().isEmpty());
 }
 
 TEST_F(FormatWindowTest, FormatsAndPutsTheSettingsBack)
@@ -143,7 +175,6 @@ TEST_F(FormatWindowTest, FormatsAndPutsTheSettingsBack)
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(settings.readAll(), cardimage::sampleSettings());
 
-    QSignalSpy destroyed(done, &QObject::destroyed);
     done->buttons().first()->click();
     EXPECT_TRUE(testsupport::waitUntil([&] { return !m_window->isVisible(); }));
 }
