@@ -21,6 +21,7 @@ const Command kCommands[] = {
     { "volumes", runVolumesCommand, "volumes" },
     { "card", runCardCommand, "card" },
     { "config", runConfigCommand, "config show FILE | defaults OUT | set FILE name=value... | verify FILE" },
+    { "format", runFormatCommand, "format TARGET [--yes]" },
 };
 
 int usage()

@@ -263,6 +263,30 @@
         <source>msg.format_complete</source>
         <translation>Formatting completed.</translation>
     </message>
+    <message id="msg.format_confirm">
+        <source>msg.format_confirm</source>
+        <translation>Everything on %1 will be erased, and it will be formatted as FAT32 &quot;TORVA&quot;. Format it?</translation>
+    </message>
+    <message id="msg.format_cancelled">
+        <source>msg.format_cancelled</source>
+        <translation>Formatting was cancelled. The card was not changed.</translation>
+    </message>
+    <message id="msg.card_changed">
+        <source>msg.card_changed</source>
+        <translation>The card in the reader is no longer the one that was chosen. Nothing was formatted; choose the card again.</translation>
+    </message>
+    <message id="msg.card_not_back">
+        <source>msg.card_not_back</source>
+        <translation>The card did not come back after formatting. Re-insert it and open the settings to write its settings file.</translation>
+    </message>
+    <message id="msg.card_not_back_kept">
+        <source>msg.card_not_back_kept</source>
+        <translation>The card did not come back after formatting. Re-insert it; its settings file was kept at %1 and can be copied back to the card.</translation>
+    </message>
+    <message id="msg.settings_kept_at">
+        <source>msg.settings_kept_at</source>
+        <translation>The card's settings file is kept at %1.</translation>
+    </message>
     <message id="msg.input_value_invalid_format">
         <source>msg.input_value_invalid_format</source>
         <translation>Please enter a number.</translation>

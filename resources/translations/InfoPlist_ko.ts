@@ -263,6 +263,30 @@
         <source>msg.format_complete</source>
         <translation>포맷이 완료되었습니다.</translation>
     </message>
+    <message id="msg.format_confirm">
+        <source>msg.format_confirm</source>
+        <translation>%1의 모든 데이터가 삭제되고 FAT32 &quot;TORVA&quot;로 포맷됩니다. 포맷하시겠습니까?</translation>
+    </message>
+    <message id="msg.format_cancelled">
+        <source>msg.format_cancelled</source>
+        <translation>포맷이 취소되었습니다. 카드는 변경되지 않았습니다.</translation>
+    </message>
+    <message id="msg.card_changed">
+        <source>msg.card_changed</source>
+        <translation>리더의 카드가 선택한 카드와 다릅니다. 포맷하지 않았습니다. 카드를 다시 선택하세요.</translation>
+    </message>
+    <message id="msg.card_not_back">
+        <source>msg.card_not_back</source>
+        <translation>포맷 후 카드가 다시 연결되지 않았습니다. 카드를 다시 삽입한 후 설정에서 설정 파일을 저장하세요.</translation>
+    </message>
+    <message id="msg.card_not_back_kept">
+        <source>msg.card_not_back_kept</source>
+        <translation>포맷 후 카드가 다시 연결되지 않았습니다. 카드를 다시 삽입하세요. 설정 파일은 %1에 보관되어 있으며 카드에 다시 복사할 수 있습니다.</translation>
+    </message>
+    <message id="msg.settings_kept_at">
+        <source>msg.settings_kept_at</source>
+        <translation>카드의 설정 파일은 %1에 보관되어 있습니다.</translation>
+    </message>
     <message id="msg.input_value_invalid_format">
         <source>msg.input_value_invalid_format</source>
         <translation>숫자를 입력하세요.</translation>

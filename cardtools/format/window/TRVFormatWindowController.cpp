@@ -1,0 +1,355 @@
+#include "TRVFormatWindowController.h"
+
+#include "ui_TRVFormatWindowController.h"
+
+#include "ClusterSize.h"
+#include "ControlHelpers.h"
+#include "SystemHelpers.h"
+#include "TRVTexts.h"
+#include "VolumeQueries.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+constexpr int kProgressStepMs = 300;
+constexpr double kExpectedDurationSeconds = 1000.0;
+const QString kDiskSearching = QStringLiteral("Disk searching...");
+
+// Runs fn on the main thread while the calling worker waits; fn is skipped once the window is gone.
+// The application object is the context because it outlives every window.
+void onMainThreadAndWait(const QPointer<TRVFormatWindowController> &window,
+    const std::function<void(TRVFormatWindowController *)> &fn)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, fn] {
+            if (window)
+                fn(window.data());
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void onMainThreadLater(const QPointer<TRVFormatWindowController> &window,
+    const std::function<void(TRVFormatWindowController *)> &fn)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, fn] {
+            if (window)
+                fn(window.data());
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+TRVFormatWindowController::TRVFormatWindowController(
+    const VolumeService &volumes, std::shared_ptr<const TRVDiskTools> tools, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_ui(std::make_unique<Ui::TRVFormatWindowController>())
+    , m_volumes(volumes)
+    , m_formatter(std::make_shared<TRVCardFormatter>(volumes, std::move(tools)))
+{
+    m_ui->setupUi(this);
+    connect(m_ui->usbDiskCombo, &QComboBox::activated, this, [this] { changeDisk(); });
+    connect(m_ui->formatButton, &QPushButton::clicked, this, [this] { onFormat(); });
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { cancel(); });
+    windowDidLoad();
+}
+
+TRVFormatWindowController::~TRVFormatWindowController() = default;
+
+void TRVFormatWindowController::windowDidLoad()
+{
+    centerOnScreen();
+    m_ui->allocationUnitLabel->setText(trText("setting.format.allocation_unit_size"));
+    m_ui->fileSystemLabel->setText(trText("setting.format.filesystem"));
+    m_ui->formatButton->setText(trText("setting.format.format"));
+    m_ui->cancelButton->setText(trText("cancel"));
+    m_ui->fileSystemField->setText(QStringLiteral("FAT32"));
+    m_ui->pathField->setText(QStringLiteral("-"));
+    m_stopProgressBar = true;
+    m_ui->progressBar->hide();
+    m_ui->progressMessageField->hide();
+    loadUSBVolumes();
+}
+
+void TRVFormatWindowController::centerOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect visible = screen->availableGeometry();
+    const QSize size = frameSize().isValid() ? frameSize() : this->size();
+    move(visible.topLeft()
+        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
+}
+
+void TRVFormatWindowController::loadUSBVolumes(const std::function<void()> &completion)
+{
+    const QPointer<TRVFormatWindowController> self(this);
+    onMainThreadLater(self, [completion](TRVFormatWindowController *window) {
+        const bool startedDisplay = window->m_stopProgressBar;
+        if (startedDisplay)
+            window->showProgressBar(kDiskSearching);
+        else
+            window->setProgressMessage(kDiskSearching);
+        const QPointer<TRVFormatWindowController> guard(window);
+        const VolumeService &volumes = window->m_volumes;
+        (void)QtConcurrent::run([guard, &volumes, startedDisplay, completion] {
+            const QList<ZNUSBDiskEntity> entities = usbDiskEntities(volumes);
+            QStringList lines;
+            for (const ZNUSBDiskEntity &entity : entities)
+                lines.append(entity.displayString());
+            onMainThreadAndWait(guard, [&](TRVFormatWindowController *w) {
+                // The list and the lines change together, so line i always stands for entry i.
+                w->m_usbDiskArray = entities;
+                setComboItems(w->m_ui->usbDiskCombo, lines);
+                if (w->m_ui->usbDiskCombo->count() > 0)
+                    w->m_ui->usbDiskCombo->setCurrentIndex(0);
+                w->updateSelectedDiskInfo(); // with no line left, the fields say so
+                if (startedDisplay)
+                    w->hideProgressBar();
+                emit w->volumesReloaded();
+                if (completion)
+                    completion();
+            });
+        });
+    });
+}
+
+std::optional<ZNUSBDiskEntity> TRVFormatWindowController::selectedUSBDisk() const
+{
+    const int index = m_ui->usbDiskCombo->currentIndex();
+    if (index >= 0 && index < m_usbDiskArray.size())
+        return m_usbDiskArray.at(index);
+    return std::nullopt;
+}
+
+std::optional<ZNUSBDiskEntity> TRVFormatWindowController::selectUSBByDevFile(const QString &deviceFile)
+{
+    for (int i = 0; i < m_usbDiskArray.size(); ++i) {
+        if (m_usbDiskArray.at(i).deviceFilePath() == deviceFile) {
+            const QSignalBlocker blocker(m_ui->usbDiskCombo);
+            m_ui->usbDiskCombo->setCurrentIndex(i);
+            updateSelectedDiskInfo();
+            return m_usbDiskArray.at(i);
+        }
+    }
+    return std::nullopt;
+}
+
+void TRVFormatWindowController::updateSelectedDiskInfo()
+{
+    const std::optional<ZNUSBDiskEntity> disk = selectedUSBDisk();
+    if (!disk) {
+        m_ui->allocationUnitField->setText(QStringLiteral("128KB"));
+        m_ui->pathField->setText(QStringLiteral("-"));
+        return;
+    }
+    m_ui->pathField->setText(
+        QStringLiteral("%1   %2").arg(disk->deviceFilePath(), disk->mountedURL().toLocalFile()));
+    // The true allocation unit: that many sectors of the device's own sector size.
+    const std::uint64_t unit = allocationUnitBytes(clusterSizeByVolumeSizeInKB(disk->volumeSize()),
+        m_formatter->tools().sectorSize(disk->deviceFilePath()));
+    m_ui->allocationUnitField->setText(QStringLiteral("%1 KB").arg(unit / 1024));
+}
+
+void TRVFormatWindowController::changeDisk()
+{
+    updateSelectedDiskInfo();
+}
+
+void TRVFormatWindowController::onFormat()
+{
+    if (m_formatting)
+        return;
+    const std::optional<ZNUSBDiskEntity> disk = selectedUSBDisk();
+    if (!disk) {
+        showAlert(this, QStringLiteral("TORVA"),
+            m_usbDiskArray.isEmpty() ? QStringLiteral("There is no USB drive.")
+                                     : QStringLiteral("Please select USB drive."));
+        return;
+    }
+    if (!disk->writable()) {
+        showAlert(this, trText("msg.cannot_format"),
+            QStringLiteral("%1\n%2").arg(disk->displayString(), trText("msg.write_protected_disk")));
+        return;
+    }
+    confirmFormat(*disk);
+}
+
+void TRVFormatWindowController::confirmFormat(const ZNUSBDiskEntity &volume)
+{
+    // The password prompt may never come (as root), so this is the one warning before the erase.
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("formatConfirmation"));
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("TORVA"));
+    box->setInformativeText(trText("msg.format_confirm").arg(volume.displayString()));
+    QPushButton *format = box->addButton(trText("setting.format.format"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box->addButton(trText("cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, format, volume] {
+        if (box->clickedButton() == format)
+            doFormat(volume);
+    });
+    box->open();
+}
+
+void TRVFormatWindowController::doFormat(const ZNUSBDiskEntity &volume)
+{
+    setFormatting(true);
+    showProgressBar(QStringLiteral("Formatting..."));
+    const QPointer<TRVFormatWindowController> self(this);
+    const std::shared_ptr<TRVCardFormatter> formatter = m_formatter;
+    (void)QtConcurrent::run([self, formatter, volume] {
+        const TRVFormatRun run = formatter->formatVolume(volume, [self](const QString &line) {
+            onMainThreadAndWait(self, [line](TRVFormatWindowController *w) { w->setProgressMessage(line); });
+        });
+        const QString device = volume.deviceFilePath();
+        onMainThreadLater(self, [run, device, volume](TRVFormatWindowController *w) {
+            w->loadUSBVolumes([w, run, device, volume] {
+                w->selectUSBByDevFile(device);
+                if (run.outcome == TRVFormatRun::Outcome::Formatted) {
+                    w->formatDidFinished(device, run.keptSettings);
+                    return;
+                }
+                const QString text = formatFailureText(volume, run);
+                const QPointer<TRVFormatWindowController> guard(w);
+                onMainThreadLater(guard, [text](TRVFormatWindowController *window) {
+                    window->hideProgressBar();
+                    window->finishWithAlert(trText("msg.cannot_format"), text);
+                });
+            });
+        });
+    });
+}
+
+void TRVFormatWindowController::formatDidFinished(const QString &deviceFile, const QString &configFilePath)
+{
+    const QPointer<TRVFormatWindowController> self(this);
+    onMainThreadLater(self, [deviceFile, configFilePath](TRVFormatWindowController *w) {
+        std::optional<ZNUSBDiskEntity> target;
+        for (const ZNUSBDiskEntity &entity : std::as_const(w->m_usbDiskArray)) {
+            if (entity.deviceFilePath() == deviceFile) {
+                target = entity;
+                break;
+            }
+        }
+        w->hideProgressBar();
+        if (!target) {
+            // Never write the settings to another volume; the kept file waits for the card.
+            const QString text = configFilePath.isEmpty()
+                ? trText("msg.card_not_back")
+                : trText("msg.card_not_back_kept").arg(configFilePath);
+            w->finishWithAlert(QStringLiteral("TORVA"), text);
+            return;
+        }
+        const QString error = w->m_formatter->restoreSettings(*target, configFilePath);
+        if (!error.isEmpty()) {
+            // The kept copy stays, and the user learns where it is.
+            const QString kept = configFilePath.isEmpty()
+                ? QString()
+                : QStringLiteral("\n") + trText("msg.settings_kept_at").arg(configFilePath);
+            w->finishWithAlert(QStringLiteral("config.bin copy fail"), error + kept);
+            return;
+        }
+        w->setFormatting(false);
+        const QPointer<TRVFormatWindowController> guard(w);
+        showAlertSheet(
+            w, trText("msg.format_complete"), target->displayString(), [guard](QMessageBox *, int) {
+                if (guard)
+                    guard->cancel();
+            });
+    });
+}
+
+void TRVFormatWindowController::finishWithAlert(const QString &title, const QString &text)
+{
+    setFormatting(false);
+    showAlert(this, title, text);
+}
+
+void TRVFormatWindowController::cancel()
+{
+    close();
+}
+
+void TRVFormatWindowController::closeEvent(QCloseEvent *event)
+{
+    // Leaving in the middle of a run would hide how it ends.
+    if (m_formatting)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+void TRVFormatWindowController::setFormatting(bool formatting)
+{
+    m_formatting = formatting;
+    m_ui->usbDiskCombo->setEnabled(!formatting);
+    m_ui->formatButton->setEnabled(!formatting);
+    m_ui->cancelButton->setEnabled(!formatting);
+}
+
+void TRVFormatWindowController::setProgressMessage(const QString &text)
+{
+    m_ui->progressMessageField->setText(text);
+    emit progressMessageChanged(text);
+}
+
+void TRVFormatWindowController::showProgressBar(const QString &text)
+{
+    m_ui->progressBar->show();
+    m_ui->progressMessageField->show();
+    m_stopProgressBar = false;
+    m_progress = 0;
+    setProgressMessage(text);
+    m_ui->progressBar->setRange(0, 0); // indeterminate: the bar animates by itself
+    m_ui->progressBar->setValue(m_ui->progressBar->minimum());
+    const int chain = ++m_progressChain; // an older chain still pending ends at its next step
+    QTimer::singleShot(kProgressStepMs, this, [this, chain] {
+        if (chain == m_progressChain)
+            updateProgressBar(kExpectedDurationSeconds);
+    });
+}
+
+void TRVFormatWindowController::updateProgressBar(double duration)
+{
+    m_progress += 100.0 / (duration / (kProgressStepMs / 1000.0));
+    if (m_progress >= 100.0 || m_stopProgressBar) {
+        m_ui->progressBar->setValue(m_ui->progressBar->minimum());
+        m_ui->progressBar->hide();
+        m_ui->progressMessageField->hide();
+        m_stopProgressBar = true;
+        return;
+    }
+    m_ui->progressBar->show();
+    m_ui->progressMessageField->show();
+    const int chain = m_progressChain;
+    QTimer::singleShot(kProgressStepMs, this, [this, duration, chain] {
+        if (chain == m_progressChain)
+            updateProgressBar(duration);
+    });
+}
+
+void TRVFormatWindowController::hideProgressBar()
+{
+    m_ui->progressBar->hide();
+    m_ui->progressMessageField->hide();
+    m_stopProgressBar = true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "TRVCardFormatter.h"
+#include "VolumeService.h"
+#include "ZNUSBDiskEntity.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TRVFormatWindowController;
+}
+
+// The format window: the USB volumes in a combo box, what the chosen one gets, and the format run
+// in the background with an indeterminate bar and a status line. Only the completion alert closes
+// it; while a run is in progress it cannot be closed.
+class TRVFormatWindowController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVFormatWindowController(const VolumeService &volumes = volumeService(),
+        std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>(),
+        QWidget *parent = nullptr);
+    ~TRVFormatWindowController() override;
+
+    TRVCardFormatter &formatter() { return *m_formatter; }
+
+    void loadUSBVolumes(const std::function<void()> &completion = {});
+    std::optional<ZNUSBDiskEntity> selectedUSBDisk() const;
+    std::optional<ZNUSBDiskEntity> selectUSBByDevFile(const QString &deviceFile);
+    void updateSelectedDiskInfo();
+
+    void changeDisk();
+    void onFormat();
+    void doFormat(const ZNUSBDiskEntity &volume);
+    void formatDidFinished(const QString &deviceFile, const QString &configFilePath);
+    void cancel();
+
+    void showProgressBar(const QString &text);
+    void updateProgressBar(double duration);
+    void hideProgressBar();
+
+    bool stopProgressBar() const { return m_stopProgressBar; }
+    bool isFormatting() const { return m_formatting; }
+    QList<ZNUSBDiskEntity> usbDiskArray() const { return m_usbDiskArray; }
+
+signals:
+    // Every status line as it is shown, in order.
+    void progressMessageChanged(const QString &text);
+    // A reload has refilled the combo box.
+    void volumesReloaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void windowDidLoad();
+    void centerOnScreen();
+    void setProgressMessage(const QString &text);
+    void setFormatting(bool formatting);
+    void finishWithAlert(const QString &title, const QString &text);
+    void confirmFormat(const ZNUSBDiskEntity &volume);
+
+    std::unique_ptr<Ui::TRVFormatWindowController> m_ui;
+    const VolumeService &m_volumes;
+    std::shared_ptr<TRVCardFormatter> m_formatter;
+    QList<ZNUSBDiskEntity> m_usbDiskArray;
+    bool m_stopProgressBar = true;
+    bool m_formatting = false;
+    double m_progress = 0;
+    int m_progressChain = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// Disk images standing for the card: sparse files, read and written with the real FAT tools.
+namespace cardimage {
+
+// A sparse file of the given size.
+bool makeSparse(const QString &path, std::uint64_t size);
+// The first sector.
+QByteArray bootSector(const QString &path);
+// Exit status of `fsck.fat -n`.
+int fsckStatus(const QString &path);
+// The FAT volume label of the boot sector, blanks cut.
+QString label(const QString &path);
+// mtools: put a file at the image's root, read one back (null when missing).
+bool putFile(const QString &image, const QString &name, const QByteArray &data);
+QByteArray getFile(const QString &image, const QString &name);
+// 500 bytes that no default record has.
+QByteArray sampleSettings();
+
+} // namespace cardimage
