@@ -7,13 +7,15 @@ PACKAGES=(
     cmake g++ make pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
     qt6-l10n-tools libqt6opengl6-dev libgl-dev libvlc-dev libcups2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
-    udisks2 dbus policykit-1 dosfstools mtools
+    udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n
     # demo card and tests
     ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth
     clang libclang-rt-14-dev
+    # installing and packaging
+    desktop-file-utils appstream man-db dpkg-dev file
 )
 
 missing=()

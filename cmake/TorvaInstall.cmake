@@ -1,0 +1,99 @@
+# Installation on a Linux desktop and the Debian package.
+#   cmake --install build [--prefix DIR]    programs, desktop entry, icons, metainfo, man pages
+#   (cd build && cpack -G DEB)              torva-viewer_VERSION_ARCH.deb
+include(GNUInstallDirs)
+
+set(TORVA_APP_ID "com.torva.Viewer")
+set(TORVA_PROJECT_URL "https://torva.example.org/viewer" CACHE STRING
+    "Home page of the project; the software centres fetch the screenshot from its screenshots/ folder")
+set(TORVA_PACKAGE_MAINTAINER "Torva Viewer maintainers <viewer@torva.example.org>" CACHE STRING
+    "Maintainer named in the Debian package")
+
+set(_torva_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(_torva_staged ${PROJECT_BINARY_DIR}/packaging)
+
+install(TARGETS torva-viewer torva-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${_torva_packaging}/${TORVA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The metainfo names the screenshot's size, read from the PNG header (width and height are the
+# two big-endian words after the signature and the IHDR chunk's length and type).
+set(_torva_screenshot ${_torva_packaging}/screenshots/main-window.png)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_torva_screenshot})
+file(READ ${_torva_screenshot} _torva_png_size OFFSET 16 LIMIT 8 HEX)
+string(SUBSTRING ${_torva_png_size} 0 8 _torva_png_width)
+string(SUBSTRING ${_torva_png_size} 8 8 _torva_png_height)
+math(EXPR TORVA_SCREENSHOT_WIDTH "0x${_torva_png_width}")
+math(EXPR TORVA_SCREENSHOT_HEIGHT "0x${_torva_png_height}")
+configure_file(${_torva_packaging}/${TORVA_APP_ID}.metainfo.xml.in
+               ${_torva_staged}/${TORVA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${_torva_staged}/${TORVA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Icons in the hicolor theme: the scalable original, and bitmaps rendered from it for the
+# desktops and menus that ask for a fixed size.
+find_program(TORVA_RSVG_CONVERT rsvg-convert REQUIRED)
+set(_torva_icon_svg ${PROJECT_SOURCE_DIR}/resources/images/app_icon.svg)
+install(FILES ${_torva_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${TORVA_APP_ID}.svg)
+set(_torva_packaging_outputs)
+foreach(size 16 22 24 32 48 64 128 256 512)
+    set(_png ${_torva_staged}/icons/${size}x${size}/${TORVA_APP_ID}.png)
+    add_custom_command(
+        OUTPUT ${_png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_torva_staged}/icons/${size}x${size}
+        COMMAND ${TORVA_RSVG_CONVERT} --width=${size} --height=${size} --keep-aspect-ratio
+                --output=${_png} ${_torva_icon_svg}
+        DEPENDS ${_torva_icon_svg}
+        COMMENT "Rendering the ${size}x${size} application icon"
+        VERBATIM)
+    list(APPEND _torva_packaging_outputs ${_png})
+    install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# Man pages, compressed as Debian installs them.
+find_program(TORVA_GZIP gzip REQUIRED)
+foreach(page torva-tool.1 torva-viewer.1)
+    set(_gz ${_torva_staged}/man/${page}.gz)
+    add_custom_command(
+        OUTPUT ${_gz}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_torva_staged}/man
+        COMMAND ${TORVA_GZIP} -9 -n -c ${_torva_packaging}/${page} > ${_gz}
+        DEPENDS ${_torva_packaging}/${page}
+        COMMENT "Compressing the man page ${page}")
+    list(APPEND _torva_packaging_outputs ${_gz})
+    install(FILES ${_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# Who holds the rights to what the package carries, Leaflet's notice among them.
+install(FILES ${_torva_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/torva-viewer)
+
+add_custom_target(torva_packaging_files ALL DEPENDS ${_torva_packaging_outputs})
+
+# Debian package. The libraries' packages come from the binaries (dpkg-shlibdeps); the rest are
+# what the programs start or load at run time.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME torva-viewer)
+set(CPACK_PACKAGE_VENDOR Torva)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Viewer and card tools for the Torva two-channel dash camera")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Lists and plays the front and rear recordings of the camera's memory card with the G-sensor\n"
+    "graph, speed and position on a map following the picture; saves or prints frames, edits the\n"
+    "camera's settings file, formats the card and sets the camera's clock. torva-tool does the\n"
+    "same work from a shell.")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${TORVA_PROJECT_URL})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TORVA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libVLC's demuxer, decoder and picture callbacks; the card's volumes; formatting with privileges.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, udisks2, dosfstools, pkexec")
+# Qt's own dialog texts in the user's language; a native window on Wayland sessions.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
+# The demo card is encoded with ffmpeg; printing needs a CUPS server; the settings window opens
+# the desktop's disk tool.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg, cups, gnome-disk-utility | partitionmanager")
+include(CPack)
