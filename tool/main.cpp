@@ -21,6 +21,7 @@ const Command kCommands[] = {
     { "volumes", runVolumesCommand, "volumes" },
     { "card", runCardCommand, "card" },
     { "config", runConfigCommand, "config show FILE | defaults OUT | set FILE name=value... | verify FILE" },
+    { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },
 };
 
 int usage()
