@@ -12,5 +12,5 @@ void registerWindowFactories(TRVWindowLauncher &launcher, TRVAppDelegate &app)
     Q_UNUSED(app);
     // The window owns its controller.
     launcher.setFactory(TRVWindowLauncher::ClockWindow,
-                        [] { return static_cast<QWidget *>((new TRVTimeSetupController)->window()); });
+        [] { return static_cast<QWidget *>((new TRVTimeSetupController)->window()); });
 }

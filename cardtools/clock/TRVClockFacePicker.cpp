@@ -16,7 +16,8 @@ qreal distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const QPointF ab = b - a;
     const qreal lengthSquared = QPointF::dotProduct(ab, ab);
-    const qreal t = lengthSquared > 0 ? qBound(0.0, QPointF::dotProduct(p - a, ab) / lengthSquared, 1.0) : 0.0;
+    const qreal t
+        = lengthSquared > 0 ? qBound(0.0, QPointF::dotProduct(p - a, ab) / lengthSquared, 1.0) : 0.0;
     return QLineF(p, a + ab * t).length();
 }
 
@@ -266,12 +267,12 @@ void TRVClockFacePicker::paintFace(QPainter &painter) const
     const qreal box = r * 0.3;
     for (int hour = 1; hour <= 12; ++hour) {
         const QPointF at = pointOnFace(hour * 30.0, 0.76);
-        painter.drawText(QRectF(at.x() - box / 2, at.y() - box / 2, box, box), Qt::AlignCenter,
-                         QString::number(hour));
+        painter.drawText(
+            QRectF(at.x() - box / 2, at.y() - box / 2, box, box), Qt::AlignCenter, QString::number(hour));
     }
     painter.setPen(pal.color(QPalette::PlaceholderText));
-    painter.drawText(meridiemRect(), Qt::AlignCenter,
-                     m_time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    painter.drawText(
+        meridiemRect(), Qt::AlignCenter, m_time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 void TRVClockFacePicker::paintHands(QPainter &painter) const

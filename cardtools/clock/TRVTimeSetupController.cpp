@@ -48,7 +48,7 @@ void TRVTimeSetupController::windowDidLoad()
         const QRect visible = screen->availableGeometry();
         const QSize size = m_window->frameGeometry().size();
         m_window->move(visible.topLeft()
-                       + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
+            + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
     }
 }
 
@@ -78,10 +78,10 @@ void TRVTimeSetupController::loadSettingFile()
 void TRVTimeSetupController::connectControls()
 {
     connect(m_ui->datePicker, &QCalendarWidget::selectionChanged, this,
-            &TRVTimeSetupController::daySelectedFromPicker);
+        &TRVTimeSetupController::daySelectedFromPicker);
     connect(m_ui->timePicker, &QTimeEdit::timeChanged, this, &TRVTimeSetupController::timeSelectedFromPicker);
     connect(m_ui->clockTimePicker, &TRVClockFacePicker::timeChanged, this,
-            &TRVTimeSetupController::timeSelectedFromClickTimePicker);
+        &TRVTimeSetupController::timeSelectedFromClickTimePicker);
     connect(m_ui->nowDaySettingChk, &QCheckBox::clicked, this, &TRVTimeSetupController::nowDayChecked);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &TRVTimeSetupController::onSaveConfigFile);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &TRVTimeSetupController::onCloseCmd);
@@ -139,8 +139,8 @@ void TRVTimeSetupController::onSaveConfigFile()
 
 void TRVTimeSetupController::openSavePanel()
 {
-    auto *panel = new QFileDialog(m_window, trText("time.window_title"), QDir::homePath(),
-                                  QStringLiteral("timeset (*.cfg)"));
+    auto *panel = new QFileDialog(
+        m_window, trText("time.window_title"), QDir::homePath(), QStringLiteral("timeset (*.cfg)"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setDefaultSuffix(QStringLiteral("cfg"));
@@ -161,12 +161,12 @@ void TRVTimeSetupController::saveTo(const QString &path)
         TRVWarn() << QStringLiteral("clock file %1 not written: %2").arg(path, reason);
         emit configFileFailed(path, reason);
         showAlertSheet(m_window, QStringLiteral("Warning"),
-                       trText("time.save_failed_fmt").arg(QDir::toNativeSeparators(path), reason));
+            trText("time.save_failed_fmt").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
     emit configFileSaved(path);
     showAlertSheet(m_window, QStringLiteral("TORVA"), trText("time.filesave"),
-                   [this](QMessageBox *, int) { didEndAlert(); });
+        [this](QMessageBox *, int) { didEndAlert(); });
 }
 
 void TRVTimeSetupController::didEndAlert()

@@ -19,7 +19,7 @@ QByteArray timeSetText(const QDate &date, const QTime &time)
     const QLocale c = QLocale::c();
     const QCalendar gregorian(QCalendar::System::Gregorian);
     const QString text = c.toString(date, QStringLiteral("yyyy/MM/dd"), gregorian) + QLatin1Char(' ')
-                         + c.toString(time, QStringLiteral("HH:mm:ss"));
+        + c.toString(time, QStringLiteral("HH:mm:ss"));
     const QByteArray bytes = text.toUtf8();
     return bytes.size() == kTimeSetFileSize ? bytes : QByteArray();
 }

@@ -34,14 +34,16 @@ ReadOnlyFolder::~ReadOnlyFolder()
     if (m_mounted)
         testsupport::runProgram(QStringLiteral("umount"), { QStringLiteral("-l"), m_path });
     else if (!m_path.isEmpty())
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 bool ReadOnlyFolder::make(const QString &path, QString *why)
 {
     m_path = path;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(path,
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther);
     if (!canCreateIn(path))
         return true;
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -55,8 +57,8 @@ bool ReadOnlyFolder::make(const QString &path, QString *why)
         files.insert(name, file.readAll());
     }
     if (!run({ QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
-               QStringLiteral("torva-test"), path },
-             why))
+                 QStringLiteral("torva-test"), path },
+            why))
         return false;
     m_mounted = true;
     for (auto it = files.cbegin(); it != files.cend(); ++it)

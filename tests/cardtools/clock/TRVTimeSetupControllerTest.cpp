@@ -1,11 +1,11 @@
 // The clock-setting window, offscreen, driven through its controls; the card reader is the UDisks2
 // stand-in on a private bus, the card a real folder.
+#include "TRVTimeSetupController.h"
 #include "PrivateBus.h"
 #include "ReadOnlyFolder.h"
 #include "StandInProcess.h"
 #include "TRVClockFacePicker.h"
 #include "TRVTexts.h"
-#include "TRVTimeSetupController.h"
 #include "TestSupport.h"
 #include "UDisks2Client.h"
 #include "VolumeQueries.h"
@@ -47,22 +47,21 @@ QByteArray readerObjects(const QString &mountPoint)
     QJsonObject objects;
     if (!mountPoint.isEmpty()) {
         const QString drive = QStringLiteral("/org/freedesktop/UDisks2/drives/Reader");
-        objects.insert(drive, QJsonObject{ { QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                                             QJsonObject{ { QStringLiteral("ConnectionBus"), QStringLiteral("usb") },
-                                                          { QStringLiteral("Removable"), true } } } });
-        const QJsonObject block{ { QStringLiteral("Device"), QStringLiteral("/dev/sdb1") },
-                                 { QStringLiteral("Drive"), drive },
-                                 { QStringLiteral("IdLabel"), QStringLiteral("TORVA") },
-                                 { QStringLiteral("Size"), 7948206080.0 },
-                                 { QStringLiteral("ReadOnly"), false } };
+        objects.insert(drive,
+            QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Drive"),
+                QJsonObject { { QStringLiteral("ConnectionBus"), QStringLiteral("usb") },
+                    { QStringLiteral("Removable"), true } } } });
+        const QJsonObject block { { QStringLiteral("Device"), QStringLiteral("/dev/sdb1") },
+            { QStringLiteral("Drive"), drive }, { QStringLiteral("IdLabel"), QStringLiteral("TORVA") },
+            { QStringLiteral("Size"), 7948206080.0 }, { QStringLiteral("ReadOnly"), false } };
         objects.insert(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdb1"),
-                       QJsonObject{ { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
-                                    { QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                                      QJsonObject{ { QStringLiteral("MountPoints"), QJsonArray{ mountPoint } } } },
-                                    { QStringLiteral("org.freedesktop.UDisks2.Partition"),
-                                      QJsonObject{ { QStringLiteral("Number"), 1 } } } });
+            QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
+                { QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                    QJsonObject { { QStringLiteral("MountPoints"), QJsonArray { mountPoint } } } },
+                { QStringLiteral("org.freedesktop.UDisks2.Partition"),
+                    QJsonObject { { QStringLiteral("Number"), 1 } } } });
     }
-    return QJsonDocument(QJsonObject{ { QStringLiteral("objects"), objects } }).toJson();
+    return QJsonDocument(QJsonObject { { QStringLiteral("objects"), objects } }).toJson();
 }
 
 void dragHand(TRVClockFacePicker *clock, TRVClockFacePicker::Hand hand, qreal toDegrees)
@@ -70,8 +69,8 @@ void dragHand(TRVClockFacePicker *clock, TRVClockFacePicker::Hand hand, qreal to
     const QPoint from = clock->handTip(hand).toPoint();
     const QPoint to = clock->pointOnFace(toDegrees, 0.7).toPoint();
     QTest::mousePress(clock, Qt::LeftButton, Qt::NoModifier, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), clock->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), clock->mapToGlobal(QPointF(to)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(clock, &move);
     QTest::mouseRelease(clock, Qt::LeftButton, Qt::NoModifier, to);
 }
@@ -84,7 +83,8 @@ protected:
         ASSERT_TRUE(m_tmp.isValid());
         ASSERT_TRUE(m_bus.start()) << "dbus-daemon did not start";
         m_connectionName = QStringLiteral("clock-test-%1").arg(++s_connections);
-        m_client = std::make_unique<UDisks2Client>(QDBusConnection::connectToBus(m_bus.address(), m_connectionName));
+        m_client = std::make_unique<UDisks2Client>(
+            QDBusConnection::connectToBus(m_bus.address(), m_connectionName));
         setVolumeService(m_client.get());
         m_card = QDir(m_tmp.path()).filePath(QStringLiteral("media/TORVA"));
         QDir().mkpath(m_card);
@@ -103,8 +103,8 @@ protected:
     // Serves the reader (with the card when withCard) and opens the window as the main window does.
     void open(bool withCard)
     {
-        const QString fixture = testsupport::touchFile(m_tmp.path(), QStringLiteral("udisks2.json"),
-                                                       readerObjects(withCard ? m_card : QString()));
+        const QString fixture = testsupport::touchFile(
+            m_tmp.path(), QStringLiteral("udisks2.json"), readerObjects(withCard ? m_card : QString()));
         ASSERT_TRUE(m_standIn.start(m_bus.address(), fixture)) << "stand-in did not start";
         m_controller = new TRVTimeSetupController;
         m_window.reset(m_controller->window());
@@ -157,14 +157,16 @@ TEST_F(TimeSetupWindow, StartsAtNowAndWritesTheDateOut)
     const QDate today = QDate::currentDate();
     ASSERT_NO_FATAL_FAILURE(open(false));
     EXPECT_TRUE(m_controller->settingFilePath().isEmpty());
-    EXPECT_TRUE(m_controller->selectedDate() == today || m_controller->selectedDate() == QDate::currentDate());
+    EXPECT_TRUE(
+        m_controller->selectedDate() == today || m_controller->selectedDate() == QDate::currentDate());
     EXPECT_EQ(m_ui->datePicker->selectedDate(), m_controller->selectedDate());
     EXPECT_EQ(m_ui->timePicker->time(), m_controller->selectedTime());
     EXPECT_EQ(m_ui->clockTimePicker->time(), m_controller->selectedTime());
     EXPECT_EQ(m_ui->saveButton->text(), trText("save"));
     EXPECT_EQ(m_ui->cancelButton->text(), trText("cancel"));
     EXPECT_EQ(m_ui->nowDaySettingChk->text(),
-              QStringLiteral("%1(%2)").arg(trText("today"), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
+        QStringLiteral("%1(%2)").arg(
+            trText("today"), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
 
     m_ui->datePicker->setSelectedDate(kMarch5);
     EXPECT_EQ(m_controller->selectedDate(), kMarch5);
@@ -189,23 +191,24 @@ TEST_F(TimeSetupWindow, EitherTimePickerMovesTheOther)
         { QTime(7, 55, 0), [&] { dragHand(clock, TRVClockFacePicker::MinuteHand, 60.0); }, QTime(8, 10, 0) },
         { QTime(11, 20, 0), [&] { dragHand(clock, TRVClockFacePicker::HourHand, 45.0); }, QTime(13, 20, 0) },
         { QTime(7, 4, 0), [&] { dragHand(clock, TRVClockFacePicker::SecondHand, 54.0); }, QTime(7, 4, 9) },
-        { QTime(9, 0, 0), [&] { QTest::mouseClick(clock, Qt::LeftButton, {}, clock->meridiemRect().center().toPoint()); },
-          QTime(21, 0, 0) },
+        { QTime(9, 0, 0),
+            [&] { QTest::mouseClick(clock, Qt::LeftButton, {}, clock->meridiemRect().center().toPoint()); },
+            QTime(21, 0, 0) },
         { QTime(0, 0, 30), [&] { QTest::keyClick(clock, Qt::Key_PageDown); }, QTime(23, 0, 30) },
         { QTime(6, 59, 59), [&] { QTest::keyClick(clock, Qt::Key_Up); }, QTime(7, 0, 59) },
         { QTime(6, 0, 0), [&] { QTest::keyClick(clock, Qt::Key_Left); }, QTime(5, 59, 59) },
         { QTime(7, 4, 8),
-          [&] {
-              m_ui->timePicker->setCurrentSection(QDateTimeEdit::SecondSection);
-              QTest::keyClick(m_ui->timePicker, Qt::Key_Up);
-          },
-          QTime(7, 4, 9) },
+            [&] {
+                m_ui->timePicker->setCurrentSection(QDateTimeEdit::SecondSection);
+                QTest::keyClick(m_ui->timePicker, Qt::Key_Up);
+            },
+            QTime(7, 4, 9) },
         { QTime(7, 3, 9),
-          [&] {
-              m_ui->timePicker->setCurrentSection(QDateTimeEdit::MinuteSection);
-              QTest::keyClick(m_ui->timePicker, Qt::Key_Up);
-          },
-          QTime(7, 4, 9) },
+            [&] {
+                m_ui->timePicker->setCurrentSection(QDateTimeEdit::MinuteSection);
+                QTest::keyClick(m_ui->timePicker, Qt::Key_Up);
+            },
+            QTime(7, 4, 9) },
     };
     for (const Step &step : steps) {
         m_ui->timePicker->setTime(step.start);
@@ -286,8 +289,8 @@ TEST_F(TimeSetupWindow, WithoutACardTheSavePanelAsksWhere)
 
 TEST_F(TimeSetupWindow, ACardHoldingTheFileIsWrittenWithoutAPanel)
 {
-    const QString onCard = testsupport::touchFile(m_card, QStringLiteral("timeset.cfg"),
-                                                  "2019/01/01 00:00:00 and the rest of an old file\n");
+    const QString onCard = testsupport::touchFile(
+        m_card, QStringLiteral("timeset.cfg"), "2019/01/01 00:00:00 and the rest of an old file\n");
     ASSERT_NO_FATAL_FAILURE(open(true));
     EXPECT_EQ(m_controller->settingFilePath(), QDir(m_card).filePath(QStringLiteral("timeset.cfg")));
     m_ui->datePicker->setSelectedDate(kMarch5);

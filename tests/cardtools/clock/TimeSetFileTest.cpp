@@ -1,6 +1,6 @@
+#include "TimeSetFile.h"
 #include "ReadOnlyFolder.h"
 #include "TestSupport.h"
-#include "TimeSetFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,14 +37,16 @@ TEST(TimeSetFile, NineteenBytesOfDateAndTime)
         { QDate(2025, 3, 5), QTime(), "" },
     };
     for (const TextCase &c : cases)
-        EXPECT_EQ(timeSetText(c.date, c.time), QByteArray(c.expected)) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(timeSetText(c.date, c.time), QByteArray(c.expected))
+            << c.date.toString(Qt::ISODate).toStdString();
 }
 
 TEST(TimeSetFile, WesternDigitsWhateverTheLocale)
 {
     const QLocale before;
-    for (const QLocale &locale : { QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran),
-                                   QLocale(QLocale::Thai, QLocale::Thailand), QLocale(QLocale::Korean) }) {
+    for (const QLocale &locale :
+        { QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran),
+            QLocale(QLocale::Thai, QLocale::Thailand), QLocale(QLocale::Korean) }) {
         QLocale::setDefault(locale);
         EXPECT_EQ(timeSetText(QDate(2025, 3, 5), QTime(17, 4, 9)), QByteArray("2025/03/05 17:04:09"))
             << locale.name().toStdString();
@@ -55,19 +57,21 @@ TEST(TimeSetFile, WesternDigitsWhateverTheLocale)
 TEST(TimeSetFile, ReplacesALongerOldFileWhole)
 {
     QTemporaryDir dir;
-    const QString path = testsupport::touchFile(dir.path(), QStringLiteral("timeset.cfg"),
-                                                "1999/12/31 23:59:59 and an old tail\r\n");
+    const QString path = testsupport::touchFile(
+        dir.path(), QStringLiteral("timeset.cfg"), "1999/12/31 23:59:59 and an old tail\r\n");
     QString error;
     ASSERT_TRUE(writeTimeSetFile(path, QDate(2025, 3, 5), QTime(7, 4, 9), &error)) << error.toStdString();
     EXPECT_EQ(contentOf(path), QByteArray("2025/03/05 07:04:09"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{ QStringLiteral("timeset.cfg") });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("timeset.cfg") });
 }
 
 TEST(TimeSetFile, FailuresAreReportedAndLeaveTheOldFile)
 {
     QTemporaryDir dir;
     const QString card = QDir(dir.path()).filePath(QStringLiteral("card"));
-    const QString path = testsupport::touchFile(card, QStringLiteral("timeset.cfg"), "old content, 24 bytes..");
+    const QString path
+        = testsupport::touchFile(card, QStringLiteral("timeset.cfg"), "old content, 24 bytes..");
     ReadOnlyFolder readOnly;
     QString why;
     if (!readOnly.make(card, &why))
@@ -79,8 +83,8 @@ TEST(TimeSetFile, FailuresAreReportedAndLeaveTheOldFile)
     EXPECT_EQ(contentOf(path), QByteArray("old content, 24 bytes.."));
 
     error.clear();
-    EXPECT_FALSE(writeTimeSetFile(QDir(dir.path()).filePath(QStringLiteral("pulled/timeset.cfg")), QDate(2025, 3, 5),
-                                  QTime(7, 4, 9), &error));
+    EXPECT_FALSE(writeTimeSetFile(QDir(dir.path()).filePath(QStringLiteral("pulled/timeset.cfg")),
+        QDate(2025, 3, 5), QTime(7, 4, 9), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -27,7 +27,7 @@ protected:
         // Run in the test's folder, so relative paths land there.
         QProcess tool;
         tool.setWorkingDirectory(m_dir.path());
-        tool.start(testsupport::toolPath(), QStringList{ QStringLiteral("timeset") } + args);
+        tool.start(testsupport::toolPath(), QStringList { QStringLiteral("timeset") } + args);
         const bool finished = tool.waitForFinished(60000);
         m_out = QString::fromUtf8(tool.readAllStandardOutput());
         m_err = QString::fromUtf8(tool.readAllStandardError());
@@ -43,17 +43,17 @@ TEST_F(TimesetTool, WritesTheGivenDateAndTime)
 {
     const QString path = file("timeset.cfg");
     testsupport::touchFile(m_dir.path(), QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00 with a tail\n");
-    ASSERT_EQ(timeset({ path, QStringLiteral("--date"), QStringLiteral("2025-03-05"), QStringLiteral("--time"),
-                        QStringLiteral("07:04:09") }),
-              0)
+    ASSERT_EQ(timeset({ path, QStringLiteral("--date"), QStringLiteral("2025-03-05"),
+                  QStringLiteral("--time"), QStringLiteral("07:04:09") }),
+        0)
         << m_err.toStdString();
     EXPECT_EQ(contentOf(path), QByteArray("2025/03/05 07:04:09"));
     EXPECT_EQ(m_out, QStringLiteral("2025/03/05 07:04:09\n"));
 
     // Options before the path, in the --name=value form, and "--" before a name that looks like one.
-    ASSERT_EQ(timeset({ QStringLiteral("--time=23:59:59"), QStringLiteral("--date=2024-02-29"), QStringLiteral("--"),
-                        QStringLiteral("-odd.cfg") }),
-              0)
+    ASSERT_EQ(timeset({ QStringLiteral("--time=23:59:59"), QStringLiteral("--date=2024-02-29"),
+                  QStringLiteral("--"), QStringLiteral("-odd.cfg") }),
+        0)
         << m_err.toStdString();
     EXPECT_EQ(contentOf(file("-odd.cfg")), QByteArray("2024/02/29 23:59:59"));
 }
@@ -62,13 +62,15 @@ TEST_F(TimesetTool, PartsNotGivenAreNow)
 {
     const QString path = file("now.cfg");
     const QDate before = QDate::currentDate();
-    ASSERT_EQ(timeset({ path, QStringLiteral("--time"), QStringLiteral("08:00:00") }), 0) << m_err.toStdString();
+    ASSERT_EQ(timeset({ path, QStringLiteral("--time"), QStringLiteral("08:00:00") }), 0)
+        << m_err.toStdString();
     const QByteArray written = contentOf(path);
     EXPECT_TRUE(written == before.toString(QStringLiteral("yyyy/MM/dd 08:00:00")).toUtf8()
-                || written == QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd 08:00:00")).toUtf8())
+        || written == QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd 08:00:00")).toUtf8())
         << written.toStdString();
 
-    ASSERT_EQ(timeset({ path, QStringLiteral("--date"), QStringLiteral("2025-03-05") }), 0) << m_err.toStdString();
+    ASSERT_EQ(timeset({ path, QStringLiteral("--date"), QStringLiteral("2025-03-05") }), 0)
+        << m_err.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^2025/03/05 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"))
                     .match(QString::fromUtf8(contentOf(path)))
                     .hasMatch());
@@ -87,7 +89,7 @@ TEST_F(TimesetTool, BadArgumentsWriteNothing)
         { path, QStringLiteral("--date=") },
         { path, QStringLiteral("--date") },
         { path, QStringLiteral("--date"), QStringLiteral("2025-03-05"), QStringLiteral("--date"),
-          QStringLiteral("2025-03-06") },
+            QStringLiteral("2025-03-06") },
         { path, QStringLiteral("--zone"), QStringLiteral("UTC") },
         { QStringLiteral("--time"), QStringLiteral("07:04:09") },
         { path, file("second.cfg") },
