@@ -55,6 +55,8 @@ void TRVTimeSetupController::windowDidLoad()
 void TRVTimeSetupController::onInitDIalog()
 {
     loadSettingFile();
+    // Only the years the file's four digits can carry.
+    m_ui->datePicker->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     const QDateTime now = QDateTime::currentDateTime();
     m_selectedDate = now.date();
     m_selectedTime = wholeSeconds(now.time());
