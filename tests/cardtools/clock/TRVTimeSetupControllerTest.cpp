@@ -308,43 +308,46 @@ TEST_F(TimeSetupWindow, ACardHoldingTheFileIsWrittenWithoutAPanel)
     EXPECT_FALSE(m_window->isVisible());
 }
 
-TEST_F(TimeSetupWindow, AFailedWriteIsReportedAndTheWindowStays)
-{
-    enum Fault { ReadOnlyCard, CardPulled };
-    for (const Fault fault : { ReadOnlyCard, CardPulled }) {
-        SCOPED_TRACE(fault == ReadOnlyCard ? "read-only card" : "card pulled");
-        if (fault == CardPulled) {
-            TearDown();
-            SetUp();
-        }
-        const QString onCard = testsupport::touchFile(m_card, QStringLiteral("timeset.cfg"), "old");
-        ReadOnlyFolder readOnly;
-        QString why;
-        if (fault == ReadOnlyCard && !readOnly.make(m_card, &why)) {
-            ADD_FAILURE() << "no read-only folder here: " << why.toStdString();
-            continue;
-        }
-        ASSERT_NO_FATAL_FAILURE(open(true));
-        ASSERT_EQ(m_controller->settingFilePath(), onCard);
-        if (fault == CardPulled) {
-            ASSERT_TRUE(QDir(m_card).removeRecursively());
-        }
+enum class CardFault { ReadOnly, Pulled };
 
-        QSignalSpy failed(m_controller, &TRVTimeSetupController::configFileFailed);
-        QSignalSpy saved(m_controller, &TRVTimeSetupController::configFileSaved);
-        QTest::mouseClick(m_ui->saveButton, Qt::LeftButton);
-        EXPECT_EQ(failed.count(), 1);
-        EXPECT_EQ(saved.count(), 0);
-        QMessageBox *alert = waitForAlert();
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->text(), QStringLiteral("Warning"));
-        EXPECT_TRUE(alert->informativeText().contains(onCard)) << alert->informativeText().toStdString();
-        dismiss(alert);
-        EXPECT_TRUE(m_window->isVisible());
-        if (fault == ReadOnlyCard) {
-            EXPECT_EQ(contentOf(onCard), QByteArray("old"));
-        }
+class TimeSetupWindowFault : public TimeSetupWindow, public ::testing::WithParamInterface<CardFault>
+{
+};
+
+TEST_P(TimeSetupWindowFault, AFailedWriteIsReportedAndTheWindowStays)
+{
+    const QString onCard = testsupport::touchFile(m_card, QStringLiteral("timeset.cfg"), "old");
+    ReadOnlyFolder readOnly;
+    QString why;
+    if (GetParam() == CardFault::ReadOnly && !readOnly.make(m_card, &why))
+        GTEST_SKIP() << "no read-only folder here: " << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    ASSERT_EQ(m_controller->settingFilePath(), onCard);
+    if (GetParam() == CardFault::Pulled) {
+        ASSERT_TRUE(QDir(m_card).removeRecursively());
     }
+
+    QSignalSpy failed(m_controller, &TRVTimeSetupController::configFileFailed);
+    QSignalSpy saved(m_controller, &TRVTimeSetupController::configFileSaved);
+    QTest::mouseClick(m_ui->saveButton, Qt::LeftButton);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(saved.count(), 0);
+    QMessageBox *alert = waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("Warning"));
+    EXPECT_TRUE(alert->informativeText().contains(onCard)) << alert->informativeText().toStdString();
+    dismiss(alert);
+    EXPECT_TRUE(m_window->isVisible());
+    if (GetParam() == CardFault::ReadOnly) {
+        EXPECT_EQ(contentOf(onCard), QByteArray("old"));
+    }
+    m_window.reset(); // before the card's file system goes
 }
+
+INSTANTIATE_TEST_SUITE_P(Cards, TimeSetupWindowFault,
+    ::testing::Values(CardFault::ReadOnly, CardFault::Pulled),
+    [](const ::testing::TestParamInfo<CardFault> &info) {
+        return info.param == CardFault::ReadOnly ? "ReadOnlyCard" : "CardPulled";
+    });
 
 } // namespace
