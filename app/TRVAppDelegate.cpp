@@ -375,7 +375,7 @@ void TRVAppDelegate::buildMenu()
     };
     addAction("menu.open_folder", QKeySequence::Open, &TRVAppDelegate::openMediaDirectoryDialog);
     addAction("menu.settings", QKeySequence(), &TRVAppDelegate::showSettingPanel);
-    addAction("menu.clock", QKeySequence(), &TRVAppDelegate::showTimeSetupPanel);
+    addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
     m_menu->addSeparator();
     for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
         m_menu->addAction(action);

@@ -22,6 +22,7 @@ const Command kCommands[] = {
     { "card", runCardCommand, "card" },
     { "config", runConfigCommand, "config show FILE | defaults OUT | set FILE name=value... | verify FILE" },
     { "format", runFormatCommand, "format TARGET [--yes]" },
+    { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },
 };
 
 int usage()

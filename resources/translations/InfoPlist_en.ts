@@ -315,6 +315,14 @@
         <source>time.filesave</source>
         <translation>The clock file was saved. Insert the card into the camera to set its clock.</translation>
     </message>
+    <message id="time.window_title">
+        <source>time.window_title</source>
+        <translation>Set Camera Clock</translation>
+    </message>
+    <message id="time.save_failed_fmt">
+        <source>time.save_failed_fmt</source>
+        <translation>The clock file could not be saved to &quot;%1&quot;: %2. Check that the card is inserted and not write-protected.</translation>
+    </message>
     <message id="unuse">
         <source>unuse</source>
         <translation>Off</translation>

@@ -315,6 +315,14 @@
         <source>time.filesave</source>
         <translation>시간 설정 파일이 저장되었습니다. 카드를 카메라에 넣으면 시간이 설정됩니다.</translation>
     </message>
+    <message id="time.window_title">
+        <source>time.window_title</source>
+        <translation>카메라 시간 설정</translation>
+    </message>
+    <message id="time.save_failed_fmt">
+        <source>time.save_failed_fmt</source>
+        <translation>시간 설정 파일을 &quot;%1&quot;에 저장할 수 없습니다: %2. 카드가 꽂혀 있고 쓰기 보호되지 않았는지 확인하세요.</translation>
+    </message>
     <message id="unuse">
         <source>unuse</source>
         <translation>사용 안 함</translation>

@@ -4,6 +4,8 @@
 #include "AppSettingsKeys.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
+#include "TRVTimeSetupController.h"
+#include "TRVWindowLauncher.h"
 #include "TestSupport.h"
 #include "ui_TRVAppDelegate.h"
 
@@ -293,4 +295,21 @@ TEST_F(TRVAppDelegateTest, ClosingTheWindowStopsPlaybackAndEndsTheApplication)
     // On termination the player and its view are released.
     EXPECT_EQ(delegate->player(), nullptr);
     EXPECT_EQ(delegate->video1View(), nullptr);
+}
+
+TEST_F(TRVAppDelegateTest, ClockButtonAndShortcutOpenAFreshClockWindow)
+{
+    auto delegate = start();
+    QTest::mouseClick(delegate->ui()->clockButton, Qt::LeftButton);
+    QWidget *first = delegate->windowLauncher()->window(TRVWindowLauncher::ClockWindow);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->findChild<TRVTimeSetupController *>());
+
+    QSignalSpy opened(delegate->windowLauncher(), &TRVWindowLauncher::opened);
+    delegate->window()->activateWindow();
+    QTest::keyClick(delegate->window(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<TRVWindowLauncher::Kind>(), TRVWindowLauncher::ClockWindow);
+    EXPECT_TRUE(delegate->windowLauncher()->window(TRVWindowLauncher::ClockWindow)->isVisible());
 }
