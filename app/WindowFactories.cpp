@@ -26,11 +26,11 @@ QWidget *makeSettingsWindow(TRVWindowLauncher &launcher)
     window->setFormatAvailable(canFormat);
     if (canFormat) {
         QObject::connect(window, &TRVSettingController::formatRequested, &launcher,
-                         [&launcher] { launcher.open(TRVWindowLauncher::FormatWindow); });
+            [&launcher] { launcher.open(TRVWindowLauncher::FormatWindow); });
     }
     if (launcher.canOpen(TRVWindowLauncher::DriveRecordsWindow)) {
         QObject::connect(window, &TRVSettingController::driveRecordsRequested, &launcher,
-                         [&launcher] { launcher.open(TRVWindowLauncher::DriveRecordsWindow); });
+            [&launcher] { launcher.open(TRVWindowLauncher::DriveRecordsWindow); });
     }
     return window;
 }
@@ -41,7 +41,8 @@ void registerWindowFactories(TRVWindowLauncher &launcher, TRVAppDelegate &app)
 {
     // One factory per window kind; a kind without one opens nothing.
     Q_UNUSED(app);
-    launcher.setFactory(TRVWindowLauncher::SettingsWindow, [&launcher] { return makeSettingsWindow(launcher); });
+    launcher.setFactory(
+        TRVWindowLauncher::SettingsWindow, [&launcher] { return makeSettingsWindow(launcher); });
 }
 
 QWidget *openSettingsWindowOnFile(TRVWindowLauncher &launcher, const QString &settingFilePath)

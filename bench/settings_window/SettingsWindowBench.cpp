@@ -1,10 +1,10 @@
 // Ctrl+, in the main window to the first tab of the settings window painted, and one tab switch,
 // through the real windows. The card search asks a UDisks2 stand-in (a reader without a card).
 #include "BenchSupport.h"
+#include "CustomWindow.h"
 #include "PrivateBus.h"
 #include "SegmentedControl.h"
 #include "StandInProcess.h"
-#include "CustomWindow.h"
 #include "TRVAppDelegate.h"
 #include "TRVSettingController.h"
 #include "TRVSettingForBasicViewController.h"

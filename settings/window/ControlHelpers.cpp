@@ -25,7 +25,8 @@ QString fillTextFormat(const QString &format, const QString &text)
 
 QString fillNumberFormat(const QString &format, qint64 number)
 {
-    for (const QLatin1String conversion : { QLatin1String("%ld"), QLatin1String("%d"), QLatin1String("%1") }) {
+    for (const QLatin1String conversion :
+        { QLatin1String("%ld"), QLatin1String("%d"), QLatin1String("%1") }) {
         const qsizetype at = format.indexOf(conversion);
         if (at >= 0) {
             QString filled = format;

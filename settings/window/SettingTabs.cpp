@@ -14,8 +14,7 @@ struct TabRow
     QWidget *(*make)(_FILEDATA *fileData);
 };
 
-template <class Tab>
-QWidget *makeTab(_FILEDATA *)
+template <class Tab> QWidget *makeTab(_FILEDATA *)
 {
     return new Tab;
 }

@@ -57,7 +57,8 @@ void findCardSettingFile(QString &path, std::optional<ZNUSBDiskEntity> &disk)
     path.clear();
     disk.reset();
     std::optional<ZNUSBDiskEntity> card = findCardVolume();
-    if (!card || !TRVSettingController::isSettingFile(fileOnVolume(*card, TRVSettingController::kSettingFileName)))
+    if (!card
+        || !TRVSettingController::isSettingFile(fileOnVolume(*card, TRVSettingController::kSettingFileName)))
         return;
     if (card->volumeName() != TRVSettingController::kCardVolumeName) {
         QString error;
@@ -136,7 +137,7 @@ void TRVSettingController::setUpWindow()
     m_ui->cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
 
     connect(m_ui->functionSegmentedControl, &SegmentedControl::selectedSegmentChanged, this,
-            &TRVSettingController::clickFunctionSegmentedControl);
+        &TRVSettingController::clickFunctionSegmentedControl);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &TRVSettingController::onSave);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &TRVSettingController::onCloseCmd);
     connect(m_ui->resetButton, &QPushButton::clicked, this, &TRVSettingController::onSaveDefaultSetting);
@@ -192,7 +193,7 @@ bool TRVSettingController::loadSettingFile()
     showLoading(QStringLiteral("Loading..."));
     m_reading = true;
     for (QWidget *control : { static_cast<QWidget *>(m_ui->functionSegmentedControl),
-                              static_cast<QWidget *>(m_ui->saveButton), static_cast<QWidget *>(m_ui->resetButton) })
+             static_cast<QWidget *>(m_ui->saveButton), static_cast<QWidget *>(m_ui->resetButton) })
         control->setEnabled(false);
     // The read fills its own record; the window's record takes it over on the main thread.
     m_readWatcher = new QFutureWatcher<std::optional<_FILEDATA>>(this);
@@ -219,11 +220,11 @@ void TRVSettingController::readingFinished()
     hideLoading();
     m_reading = false;
     for (QWidget *control : { static_cast<QWidget *>(m_ui->functionSegmentedControl),
-                              static_cast<QWidget *>(m_ui->saveButton), static_cast<QWidget *>(m_ui->resetButton) })
+             static_cast<QWidget *>(m_ui->saveButton), static_cast<QWidget *>(m_ui->resetButton) })
         control->setEnabled(true);
     changeViewController(0);
     if (!record && m_onUserFile)
-        showAlert(this, kCardVolumeName, trText("msg.file_open_fail"));
+        showAlert(this, kCardVolumeName, trText("msg.not_setting_file"));
     emit settingFileLoaded();
 }
 
@@ -325,7 +326,7 @@ QString TRVSettingController::chooseSavePath()
     if (const std::optional<ZNUSBDiskEntity> card = findCardVolume())
         return fileOnVolume(*card, kSettingFileName);
     QFileDialog panel(this, QStringLiteral("Save Settings"),
-                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.selectFile(kSettingFileName);
@@ -405,7 +406,8 @@ void TRVSettingController::showLoading(const QString &text)
     m_progressIndicator->setDoubleValue(m_progressIndicator->nominalMinimum());
     m_progressTitleField->setText(text);
     const int generation = ++m_loadingGeneration;
-    QTimer::singleShot(kLoadingTickMs, this, [this, generation] { updateLoadingWindow(kLoadingTicks, generation); });
+    QTimer::singleShot(
+        kLoadingTickMs, this, [this, generation] { updateLoadingWindow(kLoadingTicks, generation); });
     // A window not yet on screen shows the sheet as it appears.
     m_sheetWaitsForWindow = !isVisible();
     if (!m_sheetWaitsForWindow)
@@ -423,7 +425,8 @@ void TRVSettingController::updateLoadingWindow(int ticks, int generation)
         m_stopLoadingWindow = true;
         return;
     }
-    QTimer::singleShot(kLoadingTickMs, this, [this, ticks, generation] { updateLoadingWindow(ticks, generation); });
+    QTimer::singleShot(
+        kLoadingTickMs, this, [this, ticks, generation] { updateLoadingWindow(ticks, generation); });
 }
 
 // Closing at once rather than at the next tick: the sheet blocks the window while it is up.
@@ -463,5 +466,6 @@ void TRVSettingController::centerOnScreen()
         return;
     const QRect visible = screen->availableGeometry();
     const QSize size = frameGeometry().size();
-    move(visible.topLeft() + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
+    move(visible.topLeft()
+        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
 }

@@ -19,8 +19,7 @@ class QLabel;
 class RQProgressIndicator;
 class TRVFileWriter;
 class TRVSettingControllerDelegate;
-template <typename T>
-class QFutureWatcher;
+template <typename T> class QFutureWatcher;
 
 // The settings window: finds the camera's card, reads its settings file in the background, shows one
 // tab at a time over the one record, saves the record back (to the card, the file it was opened on,
@@ -35,9 +34,9 @@ public:
         = std::function<QWidget *(const QString &flashDataPath, TRVLoadingSheetHost *host, QWidget *parent)>;
     static void setDriveInfoFactory(DriveInfoFactory factory);
 
-    static const QString kSettingFileName;   // "config.bin"
+    static const QString kSettingFileName; // "config.bin"
     static const QString kFlashDataFileName; // "DrvInfo/torva_000.drv"
-    static const QString kCardVolumeName;    // "TORVA"
+    static const QString kCardVolumeName; // "TORVA"
 
     // The window over the card's settings file (searched now, read in the background).
     explicit TRVSettingController(QWidget *parent = nullptr);

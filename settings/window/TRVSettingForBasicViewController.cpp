@@ -16,7 +16,8 @@
 #include <cmath>
 #include <cstring>
 
-const std::array<TRVSettingForBasicViewController::ImpactPreset, TRVSettingForBasicViewController::kCustomSegment>
+const std::array<TRVSettingForBasicViewController::ImpactPreset,
+    TRVSettingForBasicViewController::kCustomSegment>
     TRVSettingForBasicViewController::kImpactPresets = { {
         { 70, 65, 65, 25 },
         { 60, 55, 55, 20 },
@@ -31,8 +32,8 @@ namespace {
 constexpr quint32 kAlwaysModeTimeouts[] = { 0, 10, 30, 60, 120, 180, 300, 420, 600 };
 constexpr int kAlwaysModeTimeoutFallback = 2;
 // Parking cut-off voltages in millivolts (1: automatic, 10000: external power), by item.
-constexpr quint32 kPowerVoltages[] = { 0,     1,     10000, 11500, 11600, 11700, 11800,
-                                       11900, 12000, 12100, 12200, 12300, 12400 };
+constexpr quint32 kPowerVoltages[]
+    = { 0, 1, 10000, 11500, 11600, 11700, 11800, 11900, 12000, 12100, 12200, 12300, 12400 };
 constexpr int kPowerVoltageFallback = 8;
 constexpr int kExternalPowerItem = 2;
 // Parking cut-off timers in hours, by item.
@@ -40,8 +41,7 @@ constexpr quint32 kPowerTimes[] = { 0, 3, 6, 9, 12, 24, 36, 48 };
 constexpr int kPowerTimeFallback = 0;
 constexpr quint32 kCableVoltCorrDefault = 4;
 
-template <std::size_t N>
-int indexOf(const quint32 (&table)[N], quint32 value, int fallback)
+template <std::size_t N> int indexOf(const quint32 (&table)[N], quint32 value, int fallback)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (table[i] == value)
@@ -50,8 +50,7 @@ int indexOf(const quint32 (&table)[N], quint32 value, int fallback)
     return fallback;
 }
 
-template <std::size_t N>
-void storeTableValue(const quint32 (&table)[N], int index, quint32 &field)
+template <std::size_t N> void storeTableValue(const quint32 (&table)[N], int index, quint32 &field)
 {
     if (index >= 0 && std::size_t(index) < N)
         field = table[index];
@@ -72,8 +71,8 @@ QStringList alwaysModeTimeoutLabels()
 QStringList impactLabels()
 {
     return { fillTextFormat(QStringLiteral("1(%@)"), trText("insensitive")), QStringLiteral("2"),
-             QStringLiteral("3"), QStringLiteral("4"),
-             fillTextFormat(QStringLiteral("5(%@)"), trText("sensitive")), trText("setting.basic.customize") };
+        QStringLiteral("3"), QStringLiteral("4"),
+        fillTextFormat(QStringLiteral("5(%@)"), trText("sensitive")), trText("setting.basic.customize") };
 }
 
 QStringList powerVoltageLabels()
@@ -133,22 +132,24 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
     setSegmentLabels(m_ui->alwaysModeTimeoutSeg, alwaysModeTimeoutLabels());
     setSegmentLabels(m_ui->gsensorSensitivityDrivingSeg, impactLabels());
     setSegmentLabels(m_ui->gsensorSensitivityParkingSeg, impactLabels());
-    setSegmentLabels(m_ui->frontLEDSeg, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
-    setSegmentLabels(m_ui->rearLEDSeg, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
+    setSegmentLabels(
+        m_ui->frontLEDSeg, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
+    setSegmentLabels(
+        m_ui->rearLEDSeg, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
     setSegmentLabels(m_ui->cableVoltageLossSeg,
-                     { trText("none"), QStringLiteral("0.1v"), QStringLiteral("0.2v"), QStringLiteral("0.3v"),
-                       QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
+        { trText("none"), QStringLiteral("0.1v"), QStringLiteral("0.2v"), QStringLiteral("0.3v"),
+            QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
     setComboItems(m_ui->powerVoltageCombo, powerVoltageLabels());
     setComboItems(m_ui->powerTimeCombo, powerTimeLabels());
 
     connect(m_ui->gsensorEnableChk, &QCheckBox::clicked, this,
-            &TRVSettingForBasicViewController::clickGsensorEnableCheck);
+        &TRVSettingForBasicViewController::clickGsensorEnableCheck);
     connect(m_ui->gsensorSensitivityDrivingSeg, &SegmentedControl::selectedSegmentChanged, this,
-            &TRVSettingForBasicViewController::updateGsensorThreshold);
+        &TRVSettingForBasicViewController::updateGsensorThreshold);
     connect(m_ui->gsensorSensitivityParkingSeg, &SegmentedControl::selectedSegmentChanged, this,
-            &TRVSettingForBasicViewController::updateGsensorThreshold);
+        &TRVSettingForBasicViewController::updateGsensorThreshold);
     connect(m_ui->powerVoltageCombo, &QComboBox::activated, this,
-            &TRVSettingForBasicViewController::powerVoltageSelected);
+        &TRVSettingForBasicViewController::powerVoltageSelected);
 }
 
 TRVSettingForBasicViewController::~TRVSettingForBasicViewController() = default;
@@ -156,13 +157,13 @@ TRVSettingForBasicViewController::~TRVSettingForBasicViewController() = default;
 std::array<QLineEdit *, 3> TRVSettingForBasicViewController::drivingFields() const
 {
     return { m_ui->gsensorSensitivityThresholdXDrivingField, m_ui->gsensorSensitivityThresholdYDrivingField,
-             m_ui->gsensorSensitivityThresholdZDrivingField };
+        m_ui->gsensorSensitivityThresholdZDrivingField };
 }
 
 std::array<QLineEdit *, 3> TRVSettingForBasicViewController::parkingFields() const
 {
     return { m_ui->gsensorSensitivityThresholdXParkingField, m_ui->gsensorSensitivityThresholdYParkingField,
-             m_ui->gsensorSensitivityThresholdZParkingField };
+        m_ui->gsensorSensitivityThresholdZParkingField };
 }
 
 int TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(quint32 value)
@@ -227,8 +228,8 @@ void TRVSettingForBasicViewController::displayFileData()
     {
         const QSignalBlocker drivingBlocker(m_ui->gsensorSensitivityDrivingSeg);
         const QSignalBlocker parkingBlocker(m_ui->gsensorSensitivityParkingSeg);
-        m_ui->gsensorSensitivityDrivingSeg->setSelectedSegment(
-            findDrivingGsensorThresholdIndexByXYZ(d.gsen_x_threshold, d.gsen_y_threshold, d.gsen_z_threshold));
+        m_ui->gsensorSensitivityDrivingSeg->setSelectedSegment(findDrivingGsensorThresholdIndexByXYZ(
+            d.gsen_x_threshold, d.gsen_y_threshold, d.gsen_z_threshold));
         m_ui->gsensorSensitivityParkingSeg->setSelectedSegment(findParkingGsensorThresholdIndexByXYZ(
             d.parkmode_x_threshold, d.parkmode_y_threshold, d.parkmode_z_threshold));
     }
@@ -247,7 +248,8 @@ void TRVSettingForBasicViewController::displayFileData()
     if (d.CableVoltCorr == 0)
         d.CableVoltCorr = kCableVoltCorrDefault;
     m_ui->cableVoltageLossSeg->setSelectedSegment(
-        d.CableVoltCorr <= quint32(m_ui->cableVoltageLossSeg->segmentCount()) ? int(d.CableVoltCorr) - 1 : -1);
+        d.CableVoltCorr <= quint32(m_ui->cableVoltageLossSeg->segmentCount()) ? int(d.CableVoltCorr) - 1
+                                                                              : -1);
 }
 
 void TRVSettingForBasicViewController::changeGsensorEnable()
@@ -297,7 +299,7 @@ void TRVSettingForBasicViewController::powerVoltageSelected(int index)
 {
     if (index == kExternalPowerItem)
         showAlert(m_ui->powerVoltageCombo->window(), QStringLiteral("Warning"),
-                  trText("msg.use_external_power_10v"));
+            trText("msg.use_external_power_10v"));
 }
 
 void TRVSettingForBasicViewController::focus(QWidget *control)
@@ -315,7 +317,8 @@ QString TRVSettingForBasicViewController::validateUserInput()
         if (segment->selectedSegment() != kCustomSegment)
             continue;
         for (QLineEdit *field : fields) {
-            if (const std::optional<QString> message = TRVValidator::validateGsensorThreshold(field->text())) {
+            if (const std::optional<QString> message
+                = TRVValidator::validateGsensorThreshold(field->text())) {
                 focus(field);
                 return *message;
             }
@@ -329,7 +332,8 @@ bool TRVSettingForBasicViewController::populate()
     if (!m_fileData || !validateUserInput().isNull())
         return false;
     _FILEDATA &d = *m_fileData;
-    storeTableValue(kAlwaysModeTimeouts, m_ui->alwaysModeTimeoutSeg->selectedSegment(), d.always_mode_timeout);
+    storeTableValue(
+        kAlwaysModeTimeouts, m_ui->alwaysModeTimeoutSeg->selectedSegment(), d.always_mode_timeout);
     d.g_sensor_enable = m_ui->gsensorEnableChk->isChecked() ? 1 : 0;
 
     const std::array<QLineEdit *, 3> driving = drivingFields();

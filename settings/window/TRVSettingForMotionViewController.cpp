@@ -13,8 +13,8 @@ namespace {
 QStringList sensitivityLabels()
 {
     return { trText("unuse"), fillTextFormat(QStringLiteral("1(%@)"), trText("insensitive")),
-             QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-             fillTextFormat(QStringLiteral("5(%@)"), trText("sensitive")) };
+        QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        fillTextFormat(QStringLiteral("5(%@)"), trText("sensitive")) };
 }
 
 } // namespace
@@ -30,9 +30,9 @@ TRVSettingForMotionViewController::TRVSettingForMotionViewController(QWidget *pa
     setSegmentLabels(m_ui->frontSensitivitySeg, sensitivityLabels());
     setSegmentLabels(m_ui->rearSensitivitySeg, sensitivityLabels());
     connect(m_ui->frontSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
-            &TRVSettingForMotionViewController::clickFrontMotionSensitivity);
+        &TRVSettingForMotionViewController::clickFrontMotionSensitivity);
     connect(m_ui->rearSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
-            &TRVSettingForMotionViewController::clickRearMotionSensitivity);
+        &TRVSettingForMotionViewController::clickRearMotionSensitivity);
 }
 
 TRVSettingForMotionViewController::~TRVSettingForMotionViewController() = default;

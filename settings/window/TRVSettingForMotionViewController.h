@@ -30,8 +30,8 @@ public:
     void displayFileData();
 
     // The selection is read only when the tab stores its controls.
-    void clickFrontMotionSensitivity() {}
-    void clickRearMotionSensitivity() {}
+    void clickFrontMotionSensitivity() { }
+    void clickRearMotionSensitivity() { }
 
 private:
     std::unique_ptr<Ui::TRVSettingForMotionViewController> m_ui;

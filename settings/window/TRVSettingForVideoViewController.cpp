@@ -12,8 +12,8 @@ namespace {
 QStringList brightnessLabels()
 {
     return { QStringLiteral("1"), QStringLiteral("2"),
-             fillTextFormat(QStringLiteral("3(%@)"), trText("default")), QStringLiteral("4"),
-             QStringLiteral("5") };
+        fillTextFormat(QStringLiteral("3(%@)"), trText("default")), QStringLiteral("4"),
+        QStringLiteral("5") };
 }
 
 } // namespace

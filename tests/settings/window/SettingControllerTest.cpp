@@ -1,6 +1,7 @@
 // The settings window over a card found through a stand-in UDisks2 on a private bus, driven through
 // its controls.
 #include "PrivateBus.h"
+#include "RQProgressIndicator.h"
 #include "SegmentedControl.h"
 #include "SettingFile.h"
 #include "SettingRecord.h"
@@ -19,6 +20,8 @@
 #include "ui_TRVSettingForVideoViewController.h"
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -80,7 +83,8 @@ protected:
         QDir().mkpath(m_mount);
         m_settingFile = QDir(m_mount).filePath(QStringLiteral("config.bin"));
         m_connectionName = QStringLiteral("settings-test-%1").arg(++s_connections);
-        m_client = std::make_unique<UDisks2Client>(QDBusConnection::connectToBus(m_bus.address(), m_connectionName));
+        m_client = std::make_unique<UDisks2Client>(
+            QDBusConnection::connectToBus(m_bus.address(), m_connectionName));
         setVolumeService(m_client.get());
     }
 
@@ -100,18 +104,18 @@ protected:
     {
         QJsonObject objects;
         const QString drive = kPrefix + QStringLiteral("drives/Reader");
-        objects.insert(drive, QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                                              QJsonObject { { QStringLiteral("ConnectionBus"), bus },
-                                                            { QStringLiteral("Removable"), true } } } });
+        objects.insert(drive,
+            QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Drive"),
+                QJsonObject {
+                    { QStringLiteral("ConnectionBus"), bus }, { QStringLiteral("Removable"), true } } } });
         if (!label.isNull()) {
             const QJsonObject block { { QStringLiteral("Device"), QStringLiteral("/dev/sdb1") },
-                                      { QStringLiteral("Drive"), drive },
-                                      { QStringLiteral("IdLabel"), label },
-                                      { QStringLiteral("Size"), 15931539456.0 },
-                                      { QStringLiteral("ReadOnly"), false } };
+                { QStringLiteral("Drive"), drive }, { QStringLiteral("IdLabel"), label },
+                { QStringLiteral("Size"), 15931539456.0 }, { QStringLiteral("ReadOnly"), false } };
             const QJsonObject filesystem { { QStringLiteral("MountPoints"), QJsonArray { m_mount } } };
-            objects.insert(kCardKey, QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
-                                                   { QStringLiteral("org.freedesktop.UDisks2.Filesystem"), filesystem } });
+            objects.insert(kCardKey,
+                QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
+                    { QStringLiteral("org.freedesktop.UDisks2.Filesystem"), filesystem } });
         }
         QSaveFile out(m_fixture);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -139,7 +143,8 @@ protected:
         auto window = file.isEmpty() ? std::make_unique<TRVSettingController>()
                                      : std::make_unique<TRVSettingController>(file);
         window->show();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isReading() && window->targetController(); }));
+        EXPECT_TRUE(
+            testsupport::waitUntil([&] { return !window->isReading() && window->targetController(); }));
         return window;
     }
 
@@ -306,7 +311,9 @@ TEST_F(SettingWindow, FailedSaveKeepsTheOldFile)
     RenameFails writer;
     window->setFileWriter(&writer);
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
-        ->ui()->videoBrightness->buttonForSegment(0)->click();
+        ->ui()
+        ->videoBrightness->buttonForSegment(0)
+        ->click();
 
     window->ui()->saveButton->click();
     QMessageBox *alert = alertOn(*window);
@@ -335,7 +342,7 @@ TEST_F(SettingWindow, ResetChangesOnlyTheRecordInMemoryAndTheTab)
     _FILEDATA defaults {};
     fillDefaultSettings(defaults);
     EXPECT_EQ(basic->ui()->alwaysModeTimeoutSeg->selectedSegment(),
-              TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(defaults.always_mode_timeout));
+        TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(defaults.always_mode_timeout));
     EXPECT_EQ(window->filedata()->vid_brightness, defaults.vid_brightness);
     EXPECT_EQ(window->filedata()->time_gmt, defaults.time_gmt); // not the system's zone
     EXPECT_EQ(readAll(m_settingFile), before);
@@ -349,7 +356,9 @@ TEST_F(SettingWindow, WindowOnAFileOfTheUsersSavesBackToIt)
     auto window = openWindow(copy);
     EXPECT_EQ(window->windowTitle(), expectedTitle(copy));
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
-        ->ui()->videoBrightness->buttonForSegment(1)->click();
+        ->ui()
+        ->videoBrightness->buttonForSegment(1)
+        ->click();
     window->ui()->saveButton->click();
     QMessageBox *alert = alertOn(*window);
     ASSERT_NE(alert, nullptr);
@@ -409,4 +418,27 @@ TEST_F(SettingWindow, FormatAndDriveRecordButtons)
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->windowTitle(), trText("setting.information"));
     EXPECT_EQ(paths, QStringList { QDir(m_mount).filePath(QStringLiteral("DrvInfo/torva_000.drv")) });
+}
+
+TEST_F(SettingWindow, LoadingSheetCoversTheWindowUntilHidden)
+{
+    serve(QString());
+    auto window = openWindow();
+    EXPECT_EQ(window->progressPanel(), nullptr);
+    TRVLoadingSheetHost &host = *window;
+    host.showLoading(QStringLiteral("Reading records..."));
+    QDialog *sheet = window->progressPanel();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), window.get());
+    ASSERT_NE(sheet->findChild<RQProgressIndicator *>(), nullptr);
+    EXPECT_TRUE(sheet->findChild<RQProgressIndicator *>()->isIndeterminate());
+    QStringList texts;
+    for (const QLabel *label : sheet->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Reading records...")));
+
+    host.hideLoading();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window->progressPanel() == nullptr; }));
+    EXPECT_FALSE(sheet->isVisible());
 }

@@ -1,7 +1,7 @@
 // The video, basic and motion tabs over a record, driven through their controls.
+#include "SettingTabs.h"
 #include "SegmentedControl.h"
 #include "SettingRecord.h"
-#include "SettingTabs.h"
 #include "TRVSettingControllerDelegate.h"
 #include "TRVSettingForBasicViewController.h"
 #include "TRVSettingForMotionViewController.h"
@@ -58,13 +58,13 @@ protected:
     Ui::TRVSettingForBasicViewController *ui() const { return m_tab->ui(); }
     std::array<QLineEdit *, 3> driving() const
     {
-        return { ui()->gsensorSensitivityThresholdXDrivingField, ui()->gsensorSensitivityThresholdYDrivingField,
-                 ui()->gsensorSensitivityThresholdZDrivingField };
+        return { ui()->gsensorSensitivityThresholdXDrivingField,
+            ui()->gsensorSensitivityThresholdYDrivingField, ui()->gsensorSensitivityThresholdZDrivingField };
     }
     std::array<QLineEdit *, 3> parking() const
     {
-        return { ui()->gsensorSensitivityThresholdXParkingField, ui()->gsensorSensitivityThresholdYParkingField,
-                 ui()->gsensorSensitivityThresholdZParkingField };
+        return { ui()->gsensorSensitivityThresholdXParkingField,
+            ui()->gsensorSensitivityThresholdYParkingField, ui()->gsensorSensitivityThresholdZParkingField };
     }
     QStringList texts(const std::array<QLineEdit *, 3> &fields) const
     {
@@ -83,7 +83,8 @@ protected:
 
 TEST(SettingTabs, MadeByIndexAndTitled)
 {
-    const struct {
+    const struct
+    {
         int index;
         const char *title;
     } cases[] = { { 0, "setting.video" }, { 1, "setting.basic" }, { 4, "setting.motion" } };
@@ -131,7 +132,8 @@ TEST(SettingTabs, MotionTabShowsAndStoresSensitivity)
     EXPECT_EQ(tab.ui()->frontSensitivitySeg->selectedSegment(), 3);
     EXPECT_EQ(tab.ui()->rearSensitivitySeg->selectedSegment(), 3);
     EXPECT_EQ(tab.ui()->rearSensitivitySeg->labelForSegment(0), trText("unuse"));
-    EXPECT_EQ(tab.ui()->rearSensitivitySeg->labelForSegment(5), QStringLiteral("5(%1)").arg(trText("sensitive")));
+    EXPECT_EQ(
+        tab.ui()->rearSensitivitySeg->labelForSegment(5), QStringLiteral("5(%1)").arg(trText("sensitive")));
 
     const quint32 front = record.motionCValue_1080P;
     clickSegment(tab.ui()->rearSensitivitySeg, 0);
@@ -150,20 +152,22 @@ TEST_F(BasicTab, PresetsAreRecognisedAndFieldsFollowTheSegments)
     EXPECT_EQ(ui()->gsensorSensitivityDrivingSeg->selectedSegment(), 2);
     EXPECT_EQ(ui()->gsensorSensitivityParkingSeg->selectedSegment(), 4);
     EXPECT_EQ(ui()->gsensorSensitivityParkingSeg->labelForSegment(4),
-              QStringLiteral("5(%1)").arg(trText("sensitive")));
+        QStringLiteral("5(%1)").arg(trText("sensitive")));
     EXPECT_EQ(enabledCount(driving()) + enabledCount(parking()), 0);
 
     // Custom values: segment 5, shown as typed, the row opens.
     record.gsen_z_threshold = 44;
     show(record);
     EXPECT_EQ(ui()->gsensorSensitivityDrivingSeg->selectedSegment(), 5);
-    EXPECT_EQ(texts(driving()), QStringList({ QStringLiteral("0.50"), QStringLiteral("0.45"), QStringLiteral("0.44") }));
+    EXPECT_EQ(texts(driving()),
+        QStringList({ QStringLiteral("0.50"), QStringLiteral("0.45"), QStringLiteral("0.44") }));
     EXPECT_EQ(enabledCount(driving()), 3);
     EXPECT_EQ(enabledCount(parking()), 0);
 
     // Preset "2" fills the row and is stored.
     clickSegment(ui()->gsensorSensitivityDrivingSeg, 1);
-    EXPECT_EQ(texts(driving()), QStringList({ QStringLiteral("0.60"), QStringLiteral("0.55"), QStringLiteral("0.55") }));
+    EXPECT_EQ(texts(driving()),
+        QStringList({ QStringLiteral("0.60"), QStringLiteral("0.55"), QStringLiteral("0.55") }));
     EXPECT_EQ(enabledCount(driving()), 0);
     clickSegment(ui()->gsensorSensitivityParkingSeg, 0);
     ASSERT_TRUE(m_tab->populate());
@@ -178,13 +182,20 @@ TEST_F(BasicTab, CustomThresholdsAreCheckedAndStoredAsTyped)
 {
     show(defaults());
     clickSegment(ui()->gsensorSensitivityDrivingSeg, 5);
-    const struct {
+    const struct
+    {
         const char *y;
         bool accepted;
         qint32 stored;
     } cases[] = {
-        { "0.05", true, 5 },  { "1.5", true, 150 }, { "0.29", true, 29 }, { "0.58", true, 58 },
-        { "", true, 0 },      { "0.04", false, 0 }, { "1.51", false, 0 }, { "abc", false, 0 },
+        { "0.05", true, 5 },
+        { "1.5", true, 150 },
+        { "0.29", true, 29 },
+        { "0.58", true, 58 },
+        { "", true, 0 },
+        { "0.04", false, 0 },
+        { "1.51", false, 0 },
+        { "abc", false, 0 },
     };
     for (const auto &c : cases) {
         m_record.gsen_y_threshold = -1;
@@ -216,7 +227,7 @@ TEST_F(BasicTab, FallbacksAndStoredValues)
     EXPECT_EQ(ui()->powerTimeCombo->currentIndex(), 0);
     EXPECT_EQ(ui()->powerTimeCombo->itemText(7), QStringLiteral("48 hours"));
     EXPECT_EQ(ui()->cableVoltageLossSeg->labelForSegment(ui()->cableVoltageLossSeg->selectedSegment()),
-              QStringLiteral("0.3v"));
+        QStringLiteral("0.3v"));
     EXPECT_EQ(m_record.CableVoltCorr, 4u); // the display holds 4 from now on
 
     ASSERT_TRUE(m_tab->populate());
@@ -280,10 +291,16 @@ TEST_F(BasicTab, PlateIsFilteredAndStoredInEightBytes)
     EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray(8, '\0'));
 
     // Bytes that are no text survive a save without an edit.
-    std::memcpy(record.plate8, "\xff\xfe" "AB\0\0\0\0", 8);
+    std::memcpy(record.plate8,
+        "\xff\xfe"
+        "AB\0\0\0\0",
+        8);
     show(record);
     ASSERT_TRUE(m_tab->populate());
-    EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray("\xff\xfe" "AB\0\0\0\0", 8));
+    EXPECT_EQ(QByteArray(m_record.plate8, 8),
+        QByteArray("\xff\xfe"
+                   "AB\0\0\0\0",
+            8));
 }
 
 TEST_F(BasicTab, ExternalPowerWarns)
