@@ -20,18 +20,23 @@
 #include "ui_TRVSettingForVideoViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +235,65 @@ TEST_F(SettingWindow, OddSizedSettingFilesAreIgnored)
         EXPECT_EQ(window->filedata()->time_gmt, systemTimeZoneIndex());
         EXPECT_EQ(cardLabel(), QStringLiteral("NO NAME")); // only a card with a record is renamed
     }
+    // Saving puts a whole record on the card all the same.
+    auto window = openWindow();
+    window->ui()->saveButton->click();
+    QMessageBox *alert = alertOn(*window);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), m_settingFile);
+    EXPECT_EQ(QFileInfo(m_settingFile).size(), kSettingRecordSize);
+}
+
+TEST_F(SettingWindow, WithoutAnyCardSavingAsksWhere)
+{
+    serve(QString()); // a reader without a card
+    auto window = openWindow();
+    const QString chosen = QDir(m_tmp.path()).filePath(QStringLiteral("saved-config.bin"));
+    // Answers the save panel once it is up; the panel runs its own event loop.
+    const auto answerPanel = [&](bool accept) {
+        auto *timer = new QTimer(window.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, accept, chosen] {
+            auto *panel = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!panel)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save Settings"));
+            if (accept) {
+                panel->selectFile(chosen);
+                QMetaObject::invokeMethod(panel, "accept", Qt::QueuedConnection);
+            } else {
+                panel->reject();
+            }
+        });
+        timer->start(10);
+    };
+
+    answerPanel(false);
+    window->ui()->saveButton->click();
+    EXPECT_EQ(window->findChild<QMessageBox *>(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+
+    answerPanel(true);
+    window->ui()->saveButton->click();
+    QMessageBox *alert = alertOn(*window);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), chosen);
+    EXPECT_EQ(QFileInfo(chosen).size(), kSettingRecordSize);
+}
+
+TEST_F(SettingWindow, DiskToolOrAnAlertSayingWhy)
+{
+    for (const char *tool : { "gnome-disks", "partitionmanager" }) {
+        if (!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is installed; it would start";
+    }
+    serve(QString());
+    auto window = openWindow();
+    window->ui()->diskUtilButton->click();
+    QMessageBox *alert = alertOn(*window);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->informativeText(), trText("msg.no_disk_utility"));
 }
 
 TEST_F(SettingWindow, TabSwitchKeepsATabWithBadInput)
