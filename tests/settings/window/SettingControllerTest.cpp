@@ -65,6 +65,13 @@ _FILEDATA cardRecord()
     return record;
 }
 
+QStringList g_log;
+
+void collectLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_log.append(message);
+}
+
 // A writer whose last step fails, as on a write-protected card.
 class RenameFails : public TRVFileWriter
 {
@@ -105,7 +112,8 @@ protected:
 
     // One reader on the given bus holding one card volume with the label; no volume at all when
     // the label is null.
-    void serve(const QString &label, const QString &bus = QStringLiteral("usb"))
+    void serve(
+        const QString &label, const QString &bus = QStringLiteral("usb"), bool needsAuthorization = false)
     {
         QJsonObject objects;
         const QString drive = kPrefix + QStringLiteral("drives/Reader");
@@ -117,7 +125,8 @@ protected:
             const QJsonObject block { { QStringLiteral("Device"), QStringLiteral("/dev/sdb1") },
                 { QStringLiteral("Drive"), drive }, { QStringLiteral("IdLabel"), label },
                 { QStringLiteral("Size"), 15931539456.0 }, { QStringLiteral("ReadOnly"), false } };
-            const QJsonObject filesystem { { QStringLiteral("MountPoints"), QJsonArray { m_mount } } };
+            const QJsonObject filesystem { { QStringLiteral("MountPoints"), QJsonArray { m_mount } },
+                { QStringLiteral("NeedsAuthorization"), needsAuthorization } };
             objects.insert(kCardKey,
                 QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
                     { QStringLiteral("org.freedesktop.UDisks2.Filesystem"), filesystem } });
@@ -221,6 +230,25 @@ TEST_F(SettingWindow, RenamesTheCardAndShowsItsRecordOnlyOnceRead)
     EXPECT_EQ(window->ui()->functionSegmentedControl->selectedSegment(), 0);
     EXPECT_EQ(window->filedata()->time_gmt, 5); // the card's zone, not the system's
     EXPECT_EQ(window->ui()->functionSegmentedControl->labelForSegment(4), trText("setting.park"));
+}
+
+TEST_F(SettingWindow, ACardThatNeedsAPasswordToRenameIsUsedAsItIs)
+{
+    writeCardFile(recordToBytes(cardRecord()));
+    serve(QStringLiteral("NO NAME"), QStringLiteral("usb"), true);
+    // Asked for no prompt, the service refuses at once (no time-out); the file is used all the same.
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLog);
+    EXPECT_EQ(TRVSettingController::readCardRecord().vid_brightness, 4u);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_log.filter(QStringLiteral("error="))
+                    .join(QString())
+                    .contains(QStringLiteral("NotAuthorizedCanObtain")))
+        << qPrintable(g_log.join(QLatin1Char('\n')));
+    auto window = openWindow();
+    EXPECT_EQ(window->settingFilePath(), m_settingFile);
+    EXPECT_EQ(window->filedata()->vid_brightness, 4u);
+    EXPECT_EQ(cardLabel(), QStringLiteral("NO NAME"));
 }
 
 TEST_F(SettingWindow, OddSizedSettingFilesAreIgnored)
