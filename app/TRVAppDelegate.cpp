@@ -12,8 +12,10 @@
 #include "TRVMediaListView.h"
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
+#include "TRVSettingController.h"
 #include "TRVTelemetryDisplay.h"
 #include "ResourceImages.h"
+#include "SystemHelpers.h"
 #include "TRVTexts.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
@@ -30,6 +32,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -38,6 +41,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QThread>
 #include <QLabel>
@@ -45,6 +49,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -133,6 +138,26 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     updateSideViewButton();
     loadMapPage();
     layoutWindow();
+    readSpeedUnit();
+}
+
+// The card search may wait on the bus (and renames the card), so it runs off the main thread and
+// without a settings window.
+void TRVAppDelegate::readSpeedUnit()
+{
+    auto *watcher = new QFutureWatcher<quint32>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        setDisplayMile(watcher->result() & 0xff);
+        watcher->deleteLater();
+        emit speedUnitRead();
+    });
+    watcher->setFuture(QtConcurrent::run([] { return TRVSettingController::readCardRecord().speed_disp_unit; }));
+}
+
+void TRVAppDelegate::setDisplayMile(quint32 value)
+{
+    if (value == 0 || value == 1)
+        m_bMileDisplay = value != 0;
 }
 
 // Playback state, telemetry display and capture over the one player; the bindings and
@@ -374,7 +399,8 @@ void TRVAppDelegate::buildMenu()
         return action;
     };
     addAction("menu.open_folder", QKeySequence::Open, &TRVAppDelegate::openMediaDirectoryDialog);
-    addAction("menu.settings", QKeySequence(), &TRVAppDelegate::showSettingPanel);
+    addAction("menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), &TRVAppDelegate::showSettingPanel);
+    addAction("menu.open_settings_file", QKeySequence(), &TRVAppDelegate::openSettingFileDialog);
     addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
     m_menu->addSeparator();
     for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
@@ -509,6 +535,21 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
 void TRVAppDelegate::showSettingPanel()
 {
     m_windowLauncher->open(TRVWindowLauncher::SettingsWindow);
+}
+
+void TRVAppDelegate::openSettingFileDialog()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        m_window, trText("menu.open_settings_file"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStringLiteral("config.bin (config.bin);;*.bin (*.bin);;* (*)"));
+    if (path.isEmpty())
+        return;
+    if (!TRVSettingController::isSettingFile(path)) {
+        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.not_setting_file"));
+        return;
+    }
+    openSettingsWindowOnFile(*m_windowLauncher, path);
 }
 
 void TRVAppDelegate::showTimeSetupPanel()

@@ -60,6 +60,10 @@ public:
     void setMediaIndex(qint64 index);
     int rightViewMode() const { return m_rightViewMode; }
     bool isKorean() const { return m_bKorean; }
+    // Speeds in miles, as the card's settings file says (read in the background at start-up).
+    bool isMileDisplay() const { return m_bMileDisplay; }
+    // 0 kilometres, 1 miles; other values are ignored.
+    void setDisplayMile(quint32 value);
     bool isFullScreen() const;
 
     static QSize minWindowSize();
@@ -72,6 +76,8 @@ public slots:
     void openMediaDirectoryDialog();
     void openMediaDirectory(const QString &path);
     void showSettingPanel();
+    // Opens the settings window on a settings file the user picks (a copy of the card's).
+    void openSettingFileDialog();
     void showTimeSetupPanel();
     void closeWindow();
     void toggleFullScreen();
@@ -88,6 +94,8 @@ signals:
     void playRequested(qint64 index);
     // The library has a new list and the table shows it.
     void mediaListReloaded();
+    // The start-up read of the card's speed unit is over (with or without a card).
+    void speedUnitRead();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,6 +112,7 @@ private:
     void initMediaListTableView();
     void loadMapPage();
     void storeInterfaceLanguage();
+    void readSpeedUnit();
     void layoutMapContainer();
     void reloadMediaList();
     void windowWillClose();
@@ -124,6 +133,7 @@ private:
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     int m_rightViewMode = 0;
     bool m_bKorean = false;
+    bool m_bMileDisplay = false;
     // Scan threads waiting for the main thread; the destructor lets them through before the
     // library (which waits for its scans) goes away.
     std::atomic<int> m_pendingHandovers { 0 };

@@ -13,8 +13,9 @@ const QString kService = QStringLiteral("org.freedesktop.UDisks2");
 const QString kManagerPath = QStringLiteral("/org/freedesktop/UDisks2");
 const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 const QString kFilesystemInterface = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
-// Relabelling may wait for an authorisation prompt.
-constexpr int kSetLabelTimeoutMs = 120000;
+// Relabelling runs while windows open and at start-up: it never asks for a password (a label that
+// needs one stays as it is) and gives up quickly on a slow bus.
+constexpr int kSetLabelTimeoutMs = 3000;
 
 QString describe(const QDBusMessage &reply)
 {
@@ -72,7 +73,7 @@ bool UDisks2Client::setVolumeLabel(const QString &key, const QString &label, QSt
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, key, kFilesystemInterface,
                                                        QStringLiteral("SetLabel"));
-    call << label << QVariantMap();
+    call << label << QVariantMap{ { QStringLiteral("auth.no_user_interaction"), true } };
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kSetLabelTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;

@@ -12,12 +12,18 @@ namespace {
 const QString kCardName = QStringLiteral("TORVA");
 const QString kSettingsFileName = QStringLiteral("config.bin");
 
+// A card in a laptop's own SD slot serves as well as one in a USB reader.
+bool isCardReaderBus(const QString &protocol)
+{
+    return protocol == QLatin1String("USB") || protocol == QLatin1String("sdio");
+}
+
 QList<MountedVolume> usbVolumes(const VolumeService &service)
 {
     QList<MountedVolume> usb;
     const QList<MountedVolume> volumes = service.mountedVolumes();
     for (const MountedVolume &volume : volumes) {
-        if (volume.removable && volume.protocol == QLatin1String("USB"))
+        if (volume.removable && isCardReaderBus(volume.protocol))
             usb.append(volume);
     }
     return usb;

@@ -14,7 +14,8 @@
 // Mount points of the removable volumes.
 QList<QUrl> removableVolumeURLs(const VolumeService &service = volumeService());
 
-// Mount points of the removable volumes on a USB device.
+// Mount points of the removable volumes on a USB device or in a built-in SD slot ("sdio"); the
+// other "USB" queries below count the same volumes.
 QList<QUrl> usbVolumeURLs(const VolumeService &service = volumeService());
 
 // One record per USB volume that has a device file, in the order of the removable volumes.

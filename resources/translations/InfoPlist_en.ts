@@ -843,5 +843,21 @@
         <source>setting.flashdata.battery</source>
         <translation>Battery</translation>
     </message>
+    <message id="setting.disk_utility">
+        <source>setting.disk_utility</source>
+        <translation>Disk Utility…</translation>
+    </message>
+    <message id="msg.no_disk_utility">
+        <source>msg.no_disk_utility</source>
+        <translation>No disk tool is installed. Install &quot;GNOME Disks&quot; or &quot;KDE Partition Manager&quot;.</translation>
+    </message>
+    <message id="menu.open_settings_file">
+        <source>menu.open_settings_file</source>
+        <translation>Open Settings File…</translation>
+    </message>
+    <message id="msg.not_setting_file">
+        <source>msg.not_setting_file</source>
+        <translation>This file is not a camera settings file (config.bin).</translation>
+    </message>
 </context>
 </TS>

@@ -843,5 +843,21 @@
         <source>setting.flashdata.battery</source>
         <translation>배터리</translation>
     </message>
+    <message id="setting.disk_utility">
+        <source>setting.disk_utility</source>
+        <translation>디스크 유틸리티…</translation>
+    </message>
+    <message id="msg.no_disk_utility">
+        <source>msg.no_disk_utility</source>
+        <translation>디스크 도구가 설치되어 있지 않습니다. &quot;GNOME 디스크&quot; 또는 &quot;KDE 파티션 관리자&quot;를 설치하세요.</translation>
+    </message>
+    <message id="menu.open_settings_file">
+        <source>menu.open_settings_file</source>
+        <translation>설정 파일 열기…</translation>
+    </message>
+    <message id="msg.not_setting_file">
+        <source>msg.not_setting_file</source>
+        <translation>이 파일은 카메라 설정 파일(config.bin)이 아닙니다.</translation>
+    </message>
 </context>
 </TS>

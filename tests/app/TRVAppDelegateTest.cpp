@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -312,4 +314,44 @@ TEST_F(TRVAppDelegateTest, ClockButtonAndShortcutOpenAFreshClockWindow)
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).value<TRVWindowLauncher::Kind>(), TRVWindowLauncher::ClockWindow);
     EXPECT_TRUE(delegate->windowLauncher()->window(TRVWindowLauncher::ClockWindow)->isVisible());
+}
+
+TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastOne)
+{
+    auto delegate = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(delegate->window()));
+    QTest::keyClick(delegate->window(), Qt::Key_Comma, Qt::ControlModifier);
+    QPointer<QWidget> first = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->windowTitle().endsWith(QStringLiteral("[Ver 0.1.0]")));
+
+    delegate->ui()->settingButton->click();
+    QWidget *second = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
+    EXPECT_NE(second, nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }));
+
+    QStringList menu;
+    for (const QAction *action : delegate->ui()->menuButton->menu()->actions())
+        menu << action->text();
+    EXPECT_TRUE(menu.contains(QStringLiteral("Open Settings File…")));
+}
+
+TEST_F(TRVAppDelegateTest, SpeedUnitIsReadAtStartUpWithoutBlocking)
+{
+    auto delegate = std::make_unique<TRVAppDelegate>();
+    QSignalSpy read(delegate.get(), &TRVAppDelegate::speedUnitRead);
+    // No card here: the read ends on its own and leaves kilometres.
+    ASSERT_TRUE(read.wait(20000));
+    EXPECT_FALSE(delegate->isMileDisplay());
+    EXPECT_EQ(delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow), nullptr);
+
+    const struct {
+        quint32 value;
+        bool miles;
+    } cases[] = { { 1, true }, { 2, true }, { 0, false }, { 255, false } };
+    for (const auto &c : cases) {
+        delegate->setDisplayMile(c.value);
+        EXPECT_EQ(delegate->isMileDisplay(), c.miles) << c.value;
+    }
 }

@@ -3,8 +3,10 @@
 #include "UDisks2Objects.h"
 
 #include <QByteArrayList>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,6 +122,23 @@ void UDisks2StandIn::setLabel(const QDBusMessage &message, const QDBusConnection
         || message.arguments().isEmpty()) {
         connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.Failed"),
                                                  QStringLiteral("not a filesystem")));
+        return;
+    }
+    // A filesystem marked "NeedsAuthorization" behaves as UDisks2 does for a caller without the
+    // right: with "auth.no_user_interaction" it refuses at once, otherwise it waits for a password
+    // prompt that never gets answered here.
+    const QJsonObject filesystem = interfaces.value(QStringLiteral("org.freedesktop.UDisks2.Filesystem")).toObject();
+    if (filesystem.value(QStringLiteral("NeedsAuthorization")).toBool()) {
+        const QVariantMap options = message.arguments().size() > 1
+            ? qdbus_cast<QVariantMap>(message.arguments().at(1))
+            : QVariantMap();
+        if (options.value(QStringLiteral("auth.no_user_interaction")).toBool()) {
+            connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain"),
+                QStringLiteral("Not authorized to perform operation")));
+        } else {
+            message.setDelayedReply(true);
+        }
         return;
     }
     QJsonObject block = interfaces.value(blockName).toObject();

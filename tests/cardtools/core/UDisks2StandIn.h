@@ -4,7 +4,9 @@
 #include <QString>
 
 // A small UDisks2 for tests: answers ObjectManager.GetManagedObjects from a JSON file that is read
-// afresh on every call, and Filesystem.SetLabel by writing the new label back into that file.
+// afresh on every call, and Filesystem.SetLabel by writing the new label back into that file. A
+// filesystem with "NeedsAuthorization" true refuses a caller that asks for no user interaction and
+// leaves any other caller waiting, as for a password prompt.
 //
 // File: {"objects": {PATH: {INTERFACE: {PROPERTY: VALUE}}}}. Known properties get UDisks2's types
 // (Device "ay", MountPoints "aay", Size "t", Drive "o", Number "u"); a value of another JSON type is

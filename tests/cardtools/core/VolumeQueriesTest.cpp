@@ -208,13 +208,18 @@ TEST_F(VolumeQueriesTest, DescribesTheUsbVolumesAndNothingElse)
 
     EXPECT_EQ(localPaths(removableVolumeURLs(*m_client)),
               QStringList({ m_slotMount, m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
+    // The built-in SD slot counts like a USB card reader.
     EXPECT_EQ(localPaths(usbVolumeURLs(*m_client)),
-              QStringList({ m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
+              QStringList({ m_slotMount, m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
 
     const QList<ZNUSBDiskEntity> entities = usbDiskEntities(*m_client);
-    ASSERT_EQ(keys(entities), QStringList({ blockPath(QStringLiteral("sdb1")), blockPath(QStringLiteral("sdc")),
-                                            blockPath(QStringLiteral("sdd1")) }));
-    const ZNUSBDiskEntity &readOnly = entities.at(0);
+    ASSERT_EQ(keys(entities),
+              QStringList({ blockPath(QStringLiteral("mmcblk0p1")), blockPath(QStringLiteral("sdb1")),
+                            blockPath(QStringLiteral("sdc")), blockPath(QStringLiteral("sdd1")) }));
+    const ZNUSBDiskEntity &slot = entities.at(0);
+    EXPECT_EQ(slot.deviceFilePath(), QStringLiteral("/dev/mmcblk0p1"));
+    EXPECT_EQ(slot.mountedURL(), QUrl::fromLocalFile(m_slotMount));
+    const ZNUSBDiskEntity &readOnly = entities.at(1);
     EXPECT_EQ(readOnly.volumeName(), QStringLiteral("TORVA"));
     EXPECT_EQ(readOnly.mountedURL(), QUrl::fromLocalFile(m_readOnlyMount));
     EXPECT_EQ(readOnly.deviceFilePath(), QStringLiteral("/dev/sdb1"));
@@ -225,13 +230,13 @@ TEST_F(VolumeQueriesTest, DescribesTheUsbVolumesAndNothingElse)
     EXPECT_EQ(readOnly.displayString(), QStringLiteral("[7.4 GB] TORVA <Generic Card Reader>"));
 
     // The awkward name arrives exactly as the service sent it.
-    const ZNUSBDiskEntity &card = entities.at(1);
+    const ZNUSBDiskEntity &card = entities.at(2);
     EXPECT_EQ(card.deviceFilePath(), QStringLiteral("/dev/sdc"));
     EXPECT_TRUE(card.writable());
     EXPECT_TRUE(card.mediaWhole());
     EXPECT_EQ(card.displayString(), QStringLiteral("[15 GB] TORVA "));
 
-    const ZNUSBDiskEntity &stick = entities.at(2);
+    const ZNUSBDiskEntity &stick = entities.at(3);
     EXPECT_EQ(stick.volumeName(), kWeirdLabel);
     EXPECT_EQ(stick.mountedURL().toLocalFile(), m_stickMount);
     EXPECT_TRUE(stick.writable());
@@ -321,7 +326,7 @@ TEST_F(VolumeQueriesTest, RenamesAVolumeThroughTheService)
     QString error;
     EXPECT_TRUE(m_client->setVolumeLabel(blockPath(QStringLiteral("sdd1")), QStringLiteral("TORVA"), &error))
         << qPrintable(error);
-    EXPECT_EQ(usbDiskEntities(*m_client).at(2).volumeName(), QStringLiteral("TORVA"));
+    EXPECT_EQ(usbDiskEntities(*m_client).at(3).volumeName(), QStringLiteral("TORVA"));
     EXPECT_FALSE(m_client->setVolumeLabel(kPrefix + QStringLiteral("drives/Stick"), QStringLiteral("X"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
@@ -380,12 +385,13 @@ TEST_F(VolumeQueriesTest, ToolListsVolumesAndTheCard)
                                            QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("15931539456"),
                                            blockPath(QStringLiteral("sdc")) })
                                  .join(QLatin1Char('\t'));
-    ASSERT_EQ(lines.size(), 3) << qPrintable(out);
-    EXPECT_EQ(lines.at(1), cardLine);
+    ASSERT_EQ(lines.size(), 4) << qPrintable(out);
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("/dev/mmcblk0p1"))) << qPrintable(lines.at(0));
+    EXPECT_EQ(lines.at(2), cardLine);
     // The stick's name keeps its line and its field: tab and newline are escaped.
-    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("[1.5 kB] My \"Stick\" $(touch pwned); rm -rf ~ `id` 'x'\\n\\tend <Flash Stick>\t/dev/sdd1\t")))
-        << qPrintable(lines.at(2));
-    EXPECT_EQ(lines.at(2).split(QLatin1Char('\t')).size(), 7);
+    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("[1.5 kB] My \"Stick\" $(touch pwned); rm -rf ~ `id` 'x'\\n\\tend <Flash Stick>\t/dev/sdd1\t")))
+        << qPrintable(lines.at(3));
+    EXPECT_EQ(lines.at(3).split(QLatin1Char('\t')).size(), 7);
 
     EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("card") }, &out, &err), 0);
     EXPECT_EQ(out, cardLine + QLatin1Char('\n'));

@@ -1,0 +1,372 @@
+#include "TRVSettingForBasicViewController.h"
+
+#include "ControlHelpers.h"
+#include "SegmentValues.h"
+#include "SegmentedControl.h"
+#include "SettingRecord.h"
+#include "StringHelpers.h"
+#include "SystemHelpers.h"
+#include "TRVSettingController.h"
+#include "TRVTexts.h"
+#include "TRVValidator.h"
+#include "ui_TRVSettingForBasicViewController.h"
+
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+
+const std::array<TRVSettingForBasicViewController::ImpactPreset,
+    TRVSettingForBasicViewController::kCustomSegment>
+    TRVSettingForBasicViewController::kImpactPresets = { {
+        { 70, 65, 65, 25 },
+        { 60, 55, 55, 20 },
+        { 50, 45, 45, 15 },
+        { 40, 35, 35, 12 },
+        { 30, 25, 25, 8 },
+    } };
+
+namespace {
+
+// Waiting times before parking mode, in seconds, by segment.
+constexpr quint32 kAlwaysModeTimeouts[] = { 0, 10, 30, 60, 120, 180, 300, 420, 600 };
+constexpr int kAlwaysModeTimeoutFallback = 2;
+// Parking cut-off voltages in millivolts (1: automatic, 10000: external power), by item.
+constexpr quint32 kPowerVoltages[]
+    = { 0, 1, 10000, 11500, 11600, 11700, 11800, 11900, 12000, 12100, 12200, 12300, 12400 };
+constexpr int kPowerVoltageFallback = 8;
+constexpr int kExternalPowerItem = 2;
+// Parking cut-off timers in hours, by item.
+constexpr quint32 kPowerTimes[] = { 0, 3, 6, 9, 12, 24, 36, 48 };
+constexpr int kPowerTimeFallback = 0;
+constexpr quint32 kCableVoltCorrDefault = 4;
+
+template <std::size_t N> int indexOf(const quint32 (&table)[N], quint32 value, int fallback)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (table[i] == value)
+            return int(i);
+    }
+    return fallback;
+}
+
+template <std::size_t N> void storeTableValue(const quint32 (&table)[N], int index, quint32 &field)
+{
+    if (index >= 0 && std::size_t(index) < N)
+        field = table[index];
+}
+
+QStringList alwaysModeTimeoutLabels()
+{
+    const QString seconds = trText("nSecond_fmt");
+    const QString minutes = trText("nMinute_fmt");
+    QStringList labels { trText("unuse") };
+    for (const int s : { 10, 30 })
+        labels.append(fillNumberFormat(seconds, s));
+    for (const int m : { 1, 2, 3, 5, 7, 10 })
+        labels.append(fillNumberFormat(minutes, m));
+    return labels;
+}
+
+QStringList impactLabels()
+{
+    return { fillTextFormat(QStringLiteral("1(%@)"), trText("insensitive")), QStringLiteral("2"),
+        QStringLiteral("3"), QStringLiteral("4"),
+        fillTextFormat(QStringLiteral("5(%@)"), trText("sensitive")), trText("setting.basic.customize") };
+}
+
+QStringList powerVoltageLabels()
+{
+    QStringList labels { trText("unuse"), trText("auto"), trText("externpower") };
+    for (int mv = 11500; mv <= 12400; mv += 100)
+        labels.append(QString::asprintf("%.1fv / %.1fv", mv / 1000.0, 2 * mv / 1000.0));
+    return labels;
+}
+
+QStringList powerTimeLabels()
+{
+    const QString hours = trText("nHour_fmt");
+    QStringList labels { trText("unuse") };
+    for (const quint32 h : kPowerTimes) {
+        if (h != 0)
+            labels.append(fillNumberFormat(hours, h));
+    }
+    return labels;
+}
+
+QString thresholdText(qint32 hundredths)
+{
+    return QString::asprintf("%.2f", hundredths / 100.0);
+}
+
+// The typed threshold in hundredths of g. The fields take two fraction digits, so the product is
+// rounded: truncating 0.29 × 100 would store 28.
+qint32 thresholdValue(const QLineEdit *field)
+{
+    const std::optional<double> number = TRVValidator::leadingNumber(field->text());
+    if (!number || !std::isfinite(*number))
+        return 0;
+    return qint32(std::llround(*number * 100.0));
+}
+
+} // namespace
+
+TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TRVSettingForBasicViewController>())
+{
+    m_ui->setupUi(this);
+    m_ui->boxOfAlwaysModeTimeout->setTitle(trText("setting.basic.auto_parking_waiting_time"));
+    m_ui->gsensorEnableChk->setText(trText("setting.basic.enable_gsensor"));
+    m_ui->boxOfGsensorSensitivityDriving->setTitle(trText("setting.basic.driving_impact_sensitivity"));
+    m_ui->boxOfGsensorSensitivityParking->setTitle(trText("setting.basic.parking_impact_sensitivity"));
+    m_ui->boxOfFrontLEDSettings->setTitle(trText("setting.basic.front_LED_settings"));
+    m_ui->boxOfRearLEDSettings->setTitle(trText("setting.basic.rear_LED_settings"));
+    m_ui->carNumberLabelField->setText(trText("setting.basic.car_number_input"));
+    m_ui->boxOfPower->setTitle(trText("setting.basic.cutoff_voltage_setting"));
+    m_ui->powerVoltageLabel->setText(trText("setting.basic.set_voltage"));
+    m_ui->powerTimeLabel->setText(trText("setting.basic.set_timer"));
+    m_ui->powerGuide1Field->setText(trText("setting.basic.power_guide"));
+    m_ui->boxOfCableVoltageLoss->setTitle(trText("setting.basic.cable_voltage_loss"));
+
+    setSegmentLabels(m_ui->alwaysModeTimeoutSeg, alwaysModeTimeoutLabels());
+    setSegmentLabels(m_ui->gsensorSensitivityDrivingSeg, impactLabels());
+    setSegmentLabels(m_ui->gsensorSensitivityParkingSeg, impactLabels());
+    setSegmentLabels(
+        m_ui->frontLEDSeg, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
+    setSegmentLabels(
+        m_ui->rearLEDSeg, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
+    setSegmentLabels(m_ui->cableVoltageLossSeg,
+        { trText("none"), QStringLiteral("0.1v"), QStringLiteral("0.2v"), QStringLiteral("0.3v"),
+            QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
+    setComboItems(m_ui->powerVoltageCombo, powerVoltageLabels());
+    setComboItems(m_ui->powerTimeCombo, powerTimeLabels());
+
+    connect(m_ui->gsensorEnableChk, &QCheckBox::clicked, this,
+        &TRVSettingForBasicViewController::clickGsensorEnableCheck);
+    connect(m_ui->gsensorSensitivityDrivingSeg, &SegmentedControl::selectedSegmentChanged, this,
+        &TRVSettingForBasicViewController::updateGsensorThreshold);
+    connect(m_ui->gsensorSensitivityParkingSeg, &SegmentedControl::selectedSegmentChanged, this,
+        &TRVSettingForBasicViewController::updateGsensorThreshold);
+    connect(m_ui->powerVoltageCombo, &QComboBox::activated, this,
+        &TRVSettingForBasicViewController::powerVoltageSelected);
+}
+
+TRVSettingForBasicViewController::~TRVSettingForBasicViewController() = default;
+
+std::array<QLineEdit *, 3> TRVSettingForBasicViewController::drivingFields() const
+{
+    return { m_ui->gsensorSensitivityThresholdXDrivingField, m_ui->gsensorSensitivityThresholdYDrivingField,
+        m_ui->gsensorSensitivityThresholdZDrivingField };
+}
+
+std::array<QLineEdit *, 3> TRVSettingForBasicViewController::parkingFields() const
+{
+    return { m_ui->gsensorSensitivityThresholdXParkingField, m_ui->gsensorSensitivityThresholdYParkingField,
+        m_ui->gsensorSensitivityThresholdZParkingField };
+}
+
+int TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(quint32 value)
+{
+    return indexOf(kAlwaysModeTimeouts, value, kAlwaysModeTimeoutFallback);
+}
+
+int TRVSettingForBasicViewController::findPowerVoltageIndexByValue(quint32 value)
+{
+    return indexOf(kPowerVoltages, value, kPowerVoltageFallback);
+}
+
+int TRVSettingForBasicViewController::findPowerTimeIndexByValue(quint32 value)
+{
+    return indexOf(kPowerTimes, value, kPowerTimeFallback);
+}
+
+int TRVSettingForBasicViewController::findDrivingGsensorThresholdIndexByXYZ(qint32 x, qint32 y, qint32 z)
+{
+    for (int i = 0; i < kCustomSegment; ++i) {
+        const ImpactPreset &p = kImpactPresets[i];
+        if (p.drivingX == x && p.drivingY == y && p.drivingZ == z)
+            return i;
+    }
+    return kCustomSegment;
+}
+
+int TRVSettingForBasicViewController::findParkingGsensorThresholdIndexByXYZ(qint32 x, qint32 y, qint32 z)
+{
+    for (int i = 0; i < kCustomSegment; ++i) {
+        const int p = kImpactPresets[i].parking;
+        if (p == x && p == y && p == z)
+            return i;
+    }
+    return kCustomSegment;
+}
+
+void TRVSettingForBasicViewController::setFileData(_FILEDATA *fileData)
+{
+    m_fileData = fileData;
+    displayFileData();
+}
+
+void TRVSettingForBasicViewController::displayFileData()
+{
+    if (!m_fileData)
+        return;
+    _FILEDATA &d = *m_fileData;
+    m_ui->alwaysModeTimeoutSeg->setSelectedSegment(findAlwaysModeTimeoutIndexByValue(d.always_mode_timeout));
+    m_ui->gsensorEnableChk->setChecked(d.g_sensor_enable != 0);
+    changeGsensorEnable();
+
+    // The fields first, so that the segments' change notices find them filled.
+    const std::array<QLineEdit *, 3> parking = parkingFields();
+    parking[0]->setText(thresholdText(d.parkmode_x_threshold));
+    parking[1]->setText(thresholdText(d.parkmode_y_threshold));
+    parking[2]->setText(thresholdText(d.parkmode_z_threshold));
+    const std::array<QLineEdit *, 3> driving = drivingFields();
+    driving[0]->setText(thresholdText(d.gsen_x_threshold));
+    driving[1]->setText(thresholdText(d.gsen_y_threshold));
+    driving[2]->setText(thresholdText(d.gsen_z_threshold));
+    {
+        const QSignalBlocker drivingBlocker(m_ui->gsensorSensitivityDrivingSeg);
+        const QSignalBlocker parkingBlocker(m_ui->gsensorSensitivityParkingSeg);
+        m_ui->gsensorSensitivityDrivingSeg->setSelectedSegment(findDrivingGsensorThresholdIndexByXYZ(
+            d.gsen_x_threshold, d.gsen_y_threshold, d.gsen_z_threshold));
+        m_ui->gsensorSensitivityParkingSeg->setSelectedSegment(findParkingGsensorThresholdIndexByXYZ(
+            d.parkmode_x_threshold, d.parkmode_y_threshold, d.parkmode_z_threshold));
+    }
+    updateGsensorThreshold();
+
+    selectStoredSegment(m_ui->frontLEDSeg, d.ledoff);
+    selectStoredSegment(m_ui->rearLEDSeg, d.ir_led_R);
+
+    const char *plate = d.plate8;
+    m_shownPlate = QString::fromUtf8(plate, qsizetype(strnlen(plate, sizeof d.plate8)));
+    m_ui->carNumberField->setText(m_shownPlate);
+
+    m_ui->powerVoltageCombo->setCurrentIndex(findPowerVoltageIndexByValue(d.parking_off_volt));
+    m_ui->powerTimeCombo->setCurrentIndex(findPowerTimeIndexByValue(d.parking_off_time));
+
+    if (d.CableVoltCorr == 0)
+        d.CableVoltCorr = kCableVoltCorrDefault;
+    m_ui->cableVoltageLossSeg->setSelectedSegment(
+        d.CableVoltCorr <= quint32(m_ui->cableVoltageLossSeg->segmentCount()) ? int(d.CableVoltCorr) - 1
+                                                                              : -1);
+}
+
+void TRVSettingForBasicViewController::changeGsensorEnable()
+{
+    const bool enabled = m_ui->gsensorEnableChk->isChecked();
+    m_ui->gsensorSensitivityDrivingSeg->setEnabled(enabled);
+    m_ui->gsensorSensitivityParkingSeg->setEnabled(enabled);
+    for (QLineEdit *field : drivingFields())
+        field->setEnabled(enabled);
+    for (QLineEdit *field : parkingFields())
+        field->setEnabled(enabled);
+}
+
+void TRVSettingForBasicViewController::updateGsensorThreshold()
+{
+    const int driving = m_ui->gsensorSensitivityDrivingSeg->selectedSegment();
+    const std::array<QLineEdit *, 3> drivingRow = drivingFields();
+    if (driving >= 0 && driving < kCustomSegment) {
+        const ImpactPreset &p = kImpactPresets[driving];
+        drivingRow[0]->setText(thresholdText(p.drivingX));
+        drivingRow[1]->setText(thresholdText(p.drivingY));
+        drivingRow[2]->setText(thresholdText(p.drivingZ));
+    }
+    for (QLineEdit *field : drivingRow)
+        field->setEnabled(driving == kCustomSegment);
+
+    const int parking = m_ui->gsensorSensitivityParkingSeg->selectedSegment();
+    const std::array<QLineEdit *, 3> parkingRow = parkingFields();
+    if (parking >= 0 && parking < kCustomSegment) {
+        for (QLineEdit *field : parkingRow)
+            field->setText(thresholdText(kImpactPresets[parking].parking));
+    }
+    for (QLineEdit *field : parkingRow)
+        field->setEnabled(parking == kCustomSegment);
+}
+
+// Turning detection on must not open the fields of a row on a preset: what is typed there would be
+// stored unchecked in place of the preset.
+void TRVSettingForBasicViewController::clickGsensorEnableCheck()
+{
+    changeGsensorEnable();
+    if (m_ui->gsensorEnableChk->isChecked())
+        updateGsensorThreshold();
+}
+
+void TRVSettingForBasicViewController::powerVoltageSelected(int index)
+{
+    if (index == kExternalPowerItem)
+        showAlert(m_ui->powerVoltageCombo->window(), QStringLiteral("Warning"),
+            trText("msg.use_external_power_10v"));
+}
+
+void TRVSettingForBasicViewController::focus(QWidget *control)
+{
+    QTimer::singleShot(0, control, [control] { control->setFocus(Qt::OtherFocusReason); });
+}
+
+QString TRVSettingForBasicViewController::validateUserInput()
+{
+    const std::pair<const SegmentedControl *, std::array<QLineEdit *, 3>> rows[] = {
+        { m_ui->gsensorSensitivityDrivingSeg, drivingFields() },
+        { m_ui->gsensorSensitivityParkingSeg, parkingFields() },
+    };
+    for (const auto &[segment, fields] : rows) {
+        if (segment->selectedSegment() != kCustomSegment)
+            continue;
+        for (QLineEdit *field : fields) {
+            if (const std::optional<QString> message
+                = TRVValidator::validateGsensorThreshold(field->text())) {
+                focus(field);
+                return *message;
+            }
+        }
+    }
+    return QString();
+}
+
+bool TRVSettingForBasicViewController::populate()
+{
+    if (!m_fileData || !validateUserInput().isNull())
+        return false;
+    _FILEDATA &d = *m_fileData;
+    storeTableValue(
+        kAlwaysModeTimeouts, m_ui->alwaysModeTimeoutSeg->selectedSegment(), d.always_mode_timeout);
+    d.g_sensor_enable = m_ui->gsensorEnableChk->isChecked() ? 1 : 0;
+
+    const std::array<QLineEdit *, 3> driving = drivingFields();
+    d.gsen_x_threshold = thresholdValue(driving[0]);
+    d.gsen_y_threshold = thresholdValue(driving[1]);
+    d.gsen_z_threshold = thresholdValue(driving[2]);
+    const std::array<QLineEdit *, 3> parking = parkingFields();
+    d.parkmode_x_threshold = thresholdValue(parking[0]);
+    d.parkmode_y_threshold = thresholdValue(parking[1]);
+    d.parkmode_z_threshold = thresholdValue(parking[2]);
+
+    storeSelectedSegment(m_ui->frontLEDSeg, d.ledoff);
+    storeSelectedSegment(m_ui->rearLEDSeg, d.ir_led_R);
+
+    // Unedited, the plate keeps its bytes; edited, it is what the field keeps once editing ends.
+    const QString plate = m_ui->carNumberField->text();
+    if (plate != m_shownPlate) {
+        std::memset(d.plate8, 0, sizeof d.plate8);
+        const QString filtered = TRVCarNumberTextField::filteredCarNumber(plate);
+        if (!isEmptyString(filtered)) {
+            const QByteArray bytes = filtered.toUtf8().left(qsizetype(sizeof d.plate8));
+            std::memcpy(d.plate8, bytes.constData(), size_t(bytes.size()));
+        }
+    }
+
+    storeTableValue(kPowerVoltages, m_ui->powerVoltageCombo->currentIndex(), d.parking_off_volt);
+    storeTableValue(kPowerTimes, m_ui->powerTimeCombo->currentIndex(), d.parking_off_time);
+    if (m_ui->cableVoltageLossSeg->selectedSegment() >= 0)
+        d.CableVoltCorr = quint32(m_ui->cableVoltageLossSeg->selectedSegment() + 1);
+    return true;
+}
+
+void TRVSettingForBasicViewController::setMainController(TRVSettingController *controller)
+{
+    m_mainController = controller;
+}

@@ -1,0 +1,67 @@
+#include "TRVSettingForVideoViewController.h"
+
+#include "ControlHelpers.h"
+#include "SegmentValues.h"
+#include "SettingRecord.h"
+#include "TRVSettingController.h"
+#include "TRVTexts.h"
+#include "ui_TRVSettingForVideoViewController.h"
+
+namespace {
+
+QStringList brightnessLabels()
+{
+    return { QStringLiteral("1"), QStringLiteral("2"),
+        fillTextFormat(QStringLiteral("3(%@)"), trText("default")), QStringLiteral("4"),
+        QStringLiteral("5") };
+}
+
+} // namespace
+
+TRVSettingForVideoViewController::TRVSettingForVideoViewController(QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TRVSettingForVideoViewController>())
+{
+    m_ui->setupUi(this);
+    m_ui->boxOfFrontVideoSetting->setTitle(trText("setting.video.front_setting"));
+    m_ui->boxOfRealVideoSetting->setTitle(trText("setting.video.rear_setting"));
+    m_ui->brightnessLabel->setText(trText("brightness"));
+    m_ui->brightnessLabelReal->setText(trText("brightness"));
+    setSegmentLabels(m_ui->videoBrightness, brightnessLabels());
+    setSegmentLabels(m_ui->videoBrightnessRear, brightnessLabels());
+}
+
+TRVSettingForVideoViewController::~TRVSettingForVideoViewController() = default;
+
+void TRVSettingForVideoViewController::setFileData(_FILEDATA *fileData)
+{
+    m_fileData = fileData;
+    displayFileData();
+}
+
+void TRVSettingForVideoViewController::displayFileData()
+{
+    if (!m_fileData)
+        return;
+    selectStoredSegment(m_ui->videoBrightness, m_fileData->vid_brightness);
+    selectStoredSegment(m_ui->videoBrightnessRear, m_fileData->vid_brightness_R);
+}
+
+bool TRVSettingForVideoViewController::populate()
+{
+    if (!m_fileData)
+        return false;
+    storeSelectedSegment(m_ui->videoBrightness, m_fileData->vid_brightness);
+    storeSelectedSegment(m_ui->videoBrightnessRear, m_fileData->vid_brightness_R);
+    return true;
+}
+
+QString TRVSettingForVideoViewController::validateUserInput()
+{
+    return QString();
+}
+
+void TRVSettingForVideoViewController::setMainController(TRVSettingController *controller)
+{
+    m_mainController = controller;
+}

@@ -1,0 +1,322 @@
+// The video, basic and motion tabs over a record, driven through their controls.
+#include "SettingTabs.h"
+#include "SegmentedControl.h"
+#include "SettingRecord.h"
+#include "TRVSettingControllerDelegate.h"
+#include "TRVSettingForBasicViewController.h"
+#include "TRVSettingForMotionViewController.h"
+#include "TRVSettingForVideoViewController.h"
+#include "TRVTexts.h"
+#include "TestSupport.h"
+#include "ui_TRVSettingForBasicViewController.h"
+#include "ui_TRVSettingForMotionViewController.h"
+#include "ui_TRVSettingForVideoViewController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+_FILEDATA defaults()
+{
+    _FILEDATA record {};
+    fillDefaultSettings(record);
+    return record;
+}
+
+void clickSegment(SegmentedControl *control, int segment)
+{
+    control->buttonForSegment(segment)->click();
+}
+
+// The user types into a field and leaves it.
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->selectAll();
+    field->insert(text);
+    QMetaObject::invokeMethod(field, "editingFinished");
+}
+
+class BasicTab : public ::testing::Test
+{
+protected:
+    void show(const _FILEDATA &record)
+    {
+        m_record = record;
+        m_tab = std::make_unique<TRVSettingForBasicViewController>();
+        m_tab->show();
+        m_tab->setFileData(&m_record);
+    }
+
+    Ui::TRVSettingForBasicViewController *ui() const { return m_tab->ui(); }
+    std::array<QLineEdit *, 3> driving() const
+    {
+        return { ui()->gsensorSensitivityThresholdXDrivingField,
+            ui()->gsensorSensitivityThresholdYDrivingField, ui()->gsensorSensitivityThresholdZDrivingField };
+    }
+    std::array<QLineEdit *, 3> parking() const
+    {
+        return { ui()->gsensorSensitivityThresholdXParkingField,
+            ui()->gsensorSensitivityThresholdYParkingField, ui()->gsensorSensitivityThresholdZParkingField };
+    }
+    QStringList texts(const std::array<QLineEdit *, 3> &fields) const
+    {
+        return { fields[0]->text(), fields[1]->text(), fields[2]->text() };
+    }
+    int enabledCount(const std::array<QLineEdit *, 3> &fields) const
+    {
+        return int(fields[0]->isEnabled()) + int(fields[1]->isEnabled()) + int(fields[2]->isEnabled());
+    }
+
+    _FILEDATA m_record {};
+    std::unique_ptr<TRVSettingForBasicViewController> m_tab;
+};
+
+} // namespace
+
+TEST(SettingTabs, MadeByIndexAndTitled)
+{
+    const struct
+    {
+        int index;
+        const char *title;
+    } cases[] = { { 0, "setting.video" }, { 1, "setting.basic" }, { 2, "setting.gps" }, { 3, "setting.aux" },
+        { 4, "setting.motion" }, { 5, "setting.adas" }, { 6, "setting.audio" } };
+    _FILEDATA record = defaults();
+    for (const auto &c : cases) {
+        std::unique_ptr<QWidget> tab(makeSettingTab(c.index, &record));
+        ASSERT_TRUE(tab) << c.index;
+        EXPECT_NE(dynamic_cast<TRVSettingControllerDelegate *>(tab.get()), nullptr);
+        EXPECT_EQ(tab->windowTitle(), trText(c.title));
+    }
+    for (const int index : { -1, 7 })
+        EXPECT_EQ(makeSettingTab(index, &record), nullptr) << index;
+}
+
+TEST(SettingTabs, VideoTabShowsAndStoresBrightness)
+{
+    _FILEDATA record = defaults();
+    TRVSettingForVideoViewController tab;
+    EXPECT_FALSE(tab.populate()); // no record yet
+    tab.setFileData(&record);
+    EXPECT_EQ(tab.ui()->videoBrightness->selectedSegment(), 2);
+    EXPECT_EQ(tab.ui()->videoBrightness->labelForSegment(2), QStringLiteral("3(%1)").arg(trText("default")));
+    EXPECT_EQ(tab.ui()->videoBrightnessRear->selectedSegment(), 2);
+
+    clickSegment(tab.ui()->videoBrightness, 4);
+    EXPECT_EQ(record.vid_brightness, 2u); // only populate stores
+    EXPECT_TRUE(tab.validateUserInput().isNull());
+    ASSERT_TRUE(tab.populate());
+    EXPECT_EQ(record.vid_brightness, 4u);
+    EXPECT_EQ(record.vid_brightness_R, 2u);
+
+    // A level the tab has no segment for is shown as none and kept.
+    record.vid_brightness_R = 9;
+    tab.setFileData(&record);
+    EXPECT_EQ(tab.ui()->videoBrightnessRear->selectedSegment(), -1);
+    ASSERT_TRUE(tab.populate());
+    EXPECT_EQ(record.vid_brightness_R, 9u);
+}
+
+TEST(SettingTabs, MotionTabShowsAndStoresSensitivity)
+{
+    _FILEDATA record = defaults();
+    TRVSettingForMotionViewController tab;
+    tab.setFileData(&record);
+    EXPECT_EQ(tab.ui()->frontSensitivitySeg->selectedSegment(), 3);
+    EXPECT_EQ(tab.ui()->rearSensitivitySeg->selectedSegment(), 3);
+    EXPECT_EQ(tab.ui()->rearSensitivitySeg->labelForSegment(0), trText("unuse"));
+    EXPECT_EQ(
+        tab.ui()->rearSensitivitySeg->labelForSegment(5), QStringLiteral("5(%1)").arg(trText("sensitive")));
+
+    const quint32 front = record.motionCValue_1080P;
+    clickSegment(tab.ui()->rearSensitivitySeg, 0);
+    ASSERT_TRUE(tab.populate());
+    EXPECT_EQ(record.motionCValue_720P, 0u);
+    EXPECT_EQ(record.motionCValue_1080P, front);
+}
+
+TEST_F(BasicTab, PresetsAreRecognisedAndFieldsFollowTheSegments)
+{
+    _FILEDATA record = defaults();
+    record.gsen_x_threshold = 50, record.gsen_y_threshold = 45, record.gsen_z_threshold = 45;
+    record.parkmode_x_threshold = record.parkmode_y_threshold = record.parkmode_z_threshold = 8;
+    record.g_sensor_enable = 1;
+    show(record);
+    EXPECT_EQ(ui()->gsensorSensitivityDrivingSeg->selectedSegment(), 2);
+    EXPECT_EQ(ui()->gsensorSensitivityParkingSeg->selectedSegment(), 4);
+    EXPECT_EQ(ui()->gsensorSensitivityParkingSeg->labelForSegment(4),
+        QStringLiteral("5(%1)").arg(trText("sensitive")));
+    EXPECT_EQ(enabledCount(driving()) + enabledCount(parking()), 0);
+
+    // Custom values: segment 5, shown as typed, the row opens.
+    record.gsen_z_threshold = 44;
+    show(record);
+    EXPECT_EQ(ui()->gsensorSensitivityDrivingSeg->selectedSegment(), 5);
+    EXPECT_EQ(texts(driving()),
+        QStringList({ QStringLiteral("0.50"), QStringLiteral("0.45"), QStringLiteral("0.44") }));
+    EXPECT_EQ(enabledCount(driving()), 3);
+    EXPECT_EQ(enabledCount(parking()), 0);
+
+    // Preset "2" fills the row and is stored.
+    clickSegment(ui()->gsensorSensitivityDrivingSeg, 1);
+    EXPECT_EQ(texts(driving()),
+        QStringList({ QStringLiteral("0.60"), QStringLiteral("0.55"), QStringLiteral("0.55") }));
+    EXPECT_EQ(enabledCount(driving()), 0);
+    clickSegment(ui()->gsensorSensitivityParkingSeg, 0);
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(m_record.gsen_x_threshold, 60);
+    EXPECT_EQ(m_record.gsen_y_threshold, 55);
+    EXPECT_EQ(m_record.gsen_z_threshold, 55);
+    EXPECT_EQ(m_record.parkmode_x_threshold, 25);
+    EXPECT_EQ(m_record.parkmode_z_threshold, 25);
+}
+
+TEST_F(BasicTab, CustomThresholdsAreCheckedAndStoredAsTyped)
+{
+    show(defaults());
+    clickSegment(ui()->gsensorSensitivityDrivingSeg, 5);
+    const struct
+    {
+        const char *y;
+        bool accepted;
+        qint32 stored;
+    } cases[] = {
+        { "0.05", true, 5 },
+        { "1.5", true, 150 },
+        { "0.29", true, 29 },
+        { "0.58", true, 58 },
+        { "", true, 0 },
+        { "0.04", false, 0 },
+        { "1.51", false, 0 },
+        { "abc", false, 0 },
+    };
+    for (const auto &c : cases) {
+        m_record.gsen_y_threshold = -1;
+        typeInto(driving()[1], QLatin1String(c.y));
+        const QString message = m_tab->validateUserInput();
+        EXPECT_EQ(message.isNull(), c.accepted) << c.y << qPrintable(message);
+        EXPECT_EQ(m_tab->populate(), c.accepted) << c.y;
+        EXPECT_EQ(m_record.gsen_y_threshold, c.accepted ? c.stored : -1) << c.y;
+    }
+    // The message names the range; the offending field gets the focus.
+    typeInto(driving()[1], QStringLiteral("2"));
+    EXPECT_EQ(m_tab->validateUserInput(), QStringLiteral("Enter a value from 0.05 to 1.50."));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return driving()[1]->hasFocus(); }));
+}
+
+TEST_F(BasicTab, FallbacksAndStoredValues)
+{
+    _FILEDATA record = defaults();
+    record.always_mode_timeout = 45;
+    record.parking_off_volt = 11550;
+    record.parking_off_time = 5;
+    record.CableVoltCorr = 0;
+    show(record);
+    EXPECT_EQ(ui()->alwaysModeTimeoutSeg->selectedSegment(), 2);
+    EXPECT_EQ(ui()->alwaysModeTimeoutSeg->labelForSegment(2), QStringLiteral("30 sec"));
+    EXPECT_EQ(ui()->alwaysModeTimeoutSeg->labelForSegment(8), QStringLiteral("10 min"));
+    EXPECT_EQ(ui()->powerVoltageCombo->currentText(), QStringLiteral("12.0v / 24.0v"));
+    EXPECT_EQ(ui()->powerVoltageCombo->itemText(12), QStringLiteral("12.4v / 24.8v"));
+    EXPECT_EQ(ui()->powerTimeCombo->currentIndex(), 0);
+    EXPECT_EQ(ui()->powerTimeCombo->itemText(7), QStringLiteral("48 hours"));
+    EXPECT_EQ(ui()->cableVoltageLossSeg->labelForSegment(ui()->cableVoltageLossSeg->selectedSegment()),
+        QStringLiteral("0.3v"));
+    EXPECT_EQ(m_record.CableVoltCorr, 4u); // the display holds 4 from now on
+
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(m_record.always_mode_timeout, 30u);
+    EXPECT_EQ(m_record.parking_off_volt, 12000u);
+    EXPECT_EQ(m_record.parking_off_time, 0u);
+
+    clickSegment(ui()->cableVoltageLossSeg, 0);
+    clickSegment(ui()->frontLEDSeg, 1);
+    clickSegment(ui()->rearLEDSeg, 1);
+    ui()->powerTimeCombo->setCurrentIndex(5);
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(m_record.CableVoltCorr, 1u);
+    EXPECT_EQ(m_record.ledoff, 1u);
+    EXPECT_EQ(m_record.ir_led_R, 1u);
+    EXPECT_EQ(m_record.parking_off_time, 24u);
+    EXPECT_EQ(ui()->frontLEDSeg->labelForSegment(1), trText("setting.basic.LED_notuse"));
+    EXPECT_EQ(ui()->rearLEDSeg->labelForSegment(1), trText("setting.basic.LED_use"));
+}
+
+TEST_F(BasicTab, ImpactSwitchOpensAndClosesTheControls)
+{
+    _FILEDATA record = defaults();
+    record.g_sensor_enable = 0;
+    record.gsen_x_threshold = 33;
+    record.parkmode_x_threshold = record.parkmode_y_threshold = record.parkmode_z_threshold = 15;
+    show(record);
+    EXPECT_FALSE(ui()->gsensorEnableChk->isChecked());
+    EXPECT_FALSE(ui()->gsensorSensitivityDrivingSeg->isEnabled());
+    EXPECT_FALSE(ui()->gsensorSensitivityParkingSeg->isEnabled());
+    EXPECT_EQ(enabledCount(driving()), 3);
+    EXPECT_EQ(enabledCount(parking()), 0);
+
+    // On: the parking row stays closed on its preset; off: all eight close.
+    ui()->gsensorEnableChk->click();
+    EXPECT_TRUE(ui()->gsensorSensitivityParkingSeg->isEnabled());
+    EXPECT_EQ(enabledCount(driving()), 3);
+    EXPECT_EQ(enabledCount(parking()), 0);
+    ui()->gsensorEnableChk->click();
+    EXPECT_FALSE(ui()->gsensorSensitivityDrivingSeg->isEnabled());
+    EXPECT_FALSE(ui()->gsensorSensitivityParkingSeg->isEnabled());
+    EXPECT_EQ(enabledCount(driving()) + enabledCount(parking()), 0);
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(m_record.g_sensor_enable, 0u);
+    EXPECT_EQ(m_record.gsen_x_threshold, 33);
+}
+
+TEST_F(BasicTab, PlateIsFilteredAndStoredInEightBytes)
+{
+    _FILEDATA record = defaults();
+    std::memcpy(record.plate8, "12AB3456", 8); // full field, no terminating zero
+    show(record);
+    EXPECT_EQ(ui()->carNumberField->text(), QStringLiteral("12AB3456"));
+
+    typeInto(ui()->carNumberField, QStringLiteral("서울 12 가-34"));
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray("1234\0\0\0\0", 8));
+
+    typeInto(ui()->carNumberField, QString());
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray(8, '\0'));
+
+    // Bytes that are no text survive a save without an edit.
+    std::memcpy(record.plate8,
+        "\xff\xfe"
+        "AB\0\0\0\0",
+        8);
+    show(record);
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(QByteArray(m_record.plate8, 8),
+        QByteArray("\xff\xfe"
+                   "AB\0\0\0\0",
+            8));
+}
+
+TEST_F(BasicTab, ExternalPowerWarns)
+{
+    show(defaults());
+    ui()->powerVoltageCombo->setCurrentIndex(3);
+    QMetaObject::invokeMethod(ui()->powerVoltageCombo, "activated", Q_ARG(int, 3));
+    EXPECT_EQ(m_tab->findChild<QMessageBox *>(), nullptr);
+    ui()->powerVoltageCombo->setCurrentIndex(2);
+    QMetaObject::invokeMethod(ui()->powerVoltageCombo, "activated", Q_ARG(int, 2));
+    QMessageBox *alert = m_tab->findChild<QMessageBox *>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(alert->informativeText(), trText("msg.use_external_power_10v"));
+    alert->buttons().first()->click();
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(m_record.parking_off_volt, 10000u);
+}
