@@ -13,6 +13,7 @@ int runByteSizeCommand(const QStringList &args);  // bytesize N...
 int runVolumesCommand(const QStringList &args);   // volumes
 int runCardCommand(const QStringList &args);      // card
 int runConfigCommand(const QStringList &args);    // config show|defaults|set|verify ...
+int runRecordsCommand(const QStringList &args);   // records FILE [--type obd|drv]
 
 // Shared output helpers, UTF-8 on stdout and stderr.
 void toolOut(const QString &line);
