@@ -376,6 +376,7 @@ void TRVAppDelegate::buildMenu()
     addAction("menu.open_folder", QKeySequence::Open, &TRVAppDelegate::openMediaDirectoryDialog);
     addAction("menu.settings", QKeySequence(), &TRVAppDelegate::showSettingPanel);
     addAction("menu.clock", QKeySequence(), &TRVAppDelegate::showTimeSetupPanel);
+    addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
     m_menu->addSeparator();
     for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
         m_menu->addAction(action);
@@ -509,6 +510,11 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
 void TRVAppDelegate::showSettingPanel()
 {
     m_windowLauncher->open(TRVWindowLauncher::SettingsWindow);
+}
+
+void TRVAppDelegate::showDriveRecordsPanel()
+{
+    m_windowLauncher->open(TRVWindowLauncher::DriveRecordsWindow);
 }
 
 void TRVAppDelegate::showTimeSetupPanel()

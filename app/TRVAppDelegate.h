@@ -73,6 +73,7 @@ public slots:
     void openMediaDirectory(const QString &path);
     void showSettingPanel();
     void showTimeSetupPanel();
+    void showDriveRecordsPanel();
     void closeWindow();
     void toggleFullScreen();
     void clickMediaListViewButton();

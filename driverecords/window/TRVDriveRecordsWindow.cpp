@@ -8,6 +8,7 @@
 #include "ui_TRVDriveRecordsWindow.h"
 
 #include <QShowEvent>
+#include <QtConcurrent>
 
 TRVDriveRecordsWindow::TRVDriveRecordsWindow(const QString &flashDataPath, const QString &obdPath, QWidget *parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TRVDriveRecordsWindow>()),
@@ -23,6 +24,7 @@ TRVDriveRecordsWindow::TRVDriveRecordsWindow(const QString &flashDataPath, const
     flashDataViewController()->setM_FlashDataFilePath(flashDataPath);
     obdDriveInfoViewController()->setM_FlashDataFilePath(obdPath);
     connect(m_ui->tabView, &QTabWidget::currentChanged, this, &TRVDriveRecordsWindow::currentTabChanged);
+    connect(&m_finding, &QFutureWatcherBase::finished, this, &TRVDriveRecordsWindow::didFindFiles);
 }
 
 TRVDriveRecordsWindow::~TRVDriveRecordsWindow() = default;
@@ -42,6 +44,25 @@ TRVDriveRecordViewController *TRVDriveRecordsWindow::viewerAt(int index) const
     return qobject_cast<TRVDriveRecordViewController *>(m_ui->tabView->widget(index));
 }
 
+void TRVDriveRecordsWindow::findFilesFirst(std::function<DriveRecordPaths()> finder)
+{
+    m_findingFiles = true;
+    m_finding.setFuture(QtConcurrent::run(std::move(finder)));
+    if (isVisible())
+        showLoading(QStringLiteral("Loading..."));
+}
+
+void TRVDriveRecordsWindow::didFindFiles()
+{
+    const DriveRecordPaths paths = m_finding.result();
+    m_findingFiles = false;
+    flashDataViewController()->setM_FlashDataFilePath(paths.flashData);
+    obdDriveInfoViewController()->setM_FlashDataFilePath(paths.obd);
+    hideLoading();
+    if (isVisible())
+        currentTabChanged(m_ui->tabView->currentIndex());
+}
+
 void TRVDriveRecordsWindow::showLoading(const QString &text)
 {
     m_loadingSheet->showLoading(text);
@@ -57,7 +78,11 @@ void TRVDriveRecordsWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // As a settings tab: a viewer is given the record when it becomes current, the first time
     // once the window is on screen (its alerts need the window).
-    if (m_currentTab < 0 && !event->spontaneous())
+    if (event->spontaneous() || m_currentTab >= 0)
+        return;
+    if (m_findingFiles)
+        showLoading(QStringLiteral("Loading..."));
+    else
         currentTabChanged(m_ui->tabView->currentIndex());
 }
 
@@ -70,6 +95,8 @@ void TRVDriveRecordsWindow::hideEvent(QHideEvent *event)
 
 void TRVDriveRecordsWindow::currentTabChanged(int index)
 {
+    if (m_findingFiles)
+        return;
     if (TRVDriveRecordViewController *previous = viewerAt(m_currentTab); previous && m_currentTab != index)
         previous->onHide();
     m_currentTab = index;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "DriveRecordLocator.h"
 #include "TRVLoadingSheetHost.h"
+
+#include <QFutureWatcher>
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -26,6 +30,11 @@ public:
     TRVDriveRecordsWindow(const QString &flashDataPath, const QString &obdPath, QWidget *parent = nullptr);
     ~TRVDriveRecordsWindow() override;
 
+    // Finds the files with finder on a background thread under the loading sheet; the viewers show
+    // them once found.
+    void findFilesFirst(std::function<DriveRecordPaths()> finder);
+    bool isFindingFiles() const { return m_findingFiles; }
+
     void showLoading(const QString &text) override;
     void hideLoading() override;
 
@@ -41,12 +50,15 @@ protected:
 private:
     TRVDriveRecordViewController *viewerAt(int index) const;
     void currentTabChanged(int index);
+    void didFindFiles();
 
     std::unique_ptr<Ui::TRVDriveRecordsWindow> m_ui;
     // The viewers edit no settings; they are given a record so that they start showing.
     std::unique_ptr<_FILEDATA> m_fileData;
     TRVLoadingSheet *m_loadingSheet = nullptr; // child
     int m_currentTab = -1;
+    QFutureWatcher<DriveRecordPaths> m_finding;
+    bool m_findingFiles = false; // until the paths are handed to the viewers
 };
 
 // A new "Drive records" window, not shown yet.
