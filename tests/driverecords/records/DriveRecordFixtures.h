@@ -3,7 +3,9 @@
 #include "DriveRecordFile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QtEndian>
 
@@ -41,6 +43,7 @@ QString writeRecordFile(const QString &path, const std::vector<Record> &records,
     QByteArray bytes = driveRecordFileBytes(records);
     if (cutAt >= 0)
         bytes.truncate(cutAt);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);

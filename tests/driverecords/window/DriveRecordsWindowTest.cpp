@@ -1,5 +1,6 @@
 // The Drive records window driven through its tabs, buttons and panels, offscreen, on real files.
 #include "DriveRecordFixtures.h"
+#include "DriveRecordLocator.h"
 #include "DriveRecordsWindowHelpers.h"
 #include "TRVDriveRecordsWindow.h"
 #include "TRVLoadingSheet.h"
@@ -202,4 +203,22 @@ TEST_F(DriveRecordsWindowTest, AFileShorterThanItsHeaderIsNoRecordFile)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(dismissAlert(alert), QStringLiteral("This file is not a drive-record file."));
     EXPECT_EQ(window.flashDataViewController()->tableView()->model()->rowCount(), 0);
+}
+
+TEST_F(DriveRecordsWindowTest, FindsTheCardFilesBeforeShowingThem)
+{
+    const QString card = dir.filePath(QStringLiteral("card"));
+    fixtures::writeRecordFile(QDir(card).filePath(QStringLiteral("DrvInfo/torva_000.drv")),
+                              std::vector<_FLASH_SAVE_VALUE_STRUCT>(4, fixtures::flashRecord()));
+    fixtures::writeRecordFile(QDir(card).filePath(QStringLiteral("DrvInfo/torva_20240517.obd")),
+                              std::vector<_OBD_SAVE_VALUE_STRUCT>(3, fixtures::obdRecord()));
+    TRVDriveRecordsWindow window { QString(), QString() };
+    window.findFilesFirst([card] { return driveRecordFilesIn(card); });
+    ASSERT_TRUE(showAndWaitForRecords(window, window.flashDataViewController()));
+    EXPECT_EQ(window.flashDataViewController()->flashDataNum(), 4);
+
+    QSignalSpy obdLoaded(window.obdDriveInfoViewController(), &TRVDriveRecordViewController::recordsLoaded);
+    clickTab(window, 1);
+    ASSERT_TRUE(obdLoaded.wait(20000));
+    EXPECT_EQ(window.obdDriveInfoViewController()->flashDataNum(), 3);
 }
