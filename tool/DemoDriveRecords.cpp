@@ -32,7 +32,7 @@ std::uint8_t dayOfWeek(const QDate &date)
     return std::uint8_t(date.dayOfWeek() % 7);
 }
 
-template<typename Record> void setMoment(Record &record, const QDateTime &when)
+template <typename Record> void setMoment(Record &record, const QDateTime &when)
 {
     record.year = std::uint8_t(when.date().year() - 1900);
     record.month = std::uint8_t(when.date().month());
@@ -43,7 +43,7 @@ template<typename Record> void setMoment(Record &record, const QDateTime &when)
     record.yoil = dayOfWeek(when.date());
 }
 
-template<typename Record> void setPlace(Record &record, const TelemetrySample &sample)
+template <typename Record> void setPlace(Record &record, const TelemetrySample &sample)
 {
     const NmeaParts lat = nmeaParts(sample.latitude);
     const NmeaParts lon = nmeaParts(sample.longitude);

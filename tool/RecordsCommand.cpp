@@ -62,7 +62,7 @@ bool writeStdout(const char *data, std::size_t size)
     return std::fwrite(data, 1, size, stdout) == size;
 }
 
-template<typename Kind> int printRecords(const QString &path)
+template <typename Kind> int printRecords(const QString &path)
 {
     const DriveRecordFile<typename Kind::Record> file = readDriveRecordFile<typename Kind::Record>(path);
     if (file.status == DriveRecordFile<typename Kind::Record>::CannotOpen) {
@@ -101,6 +101,7 @@ int runRecordsCommand(const QStringList &args)
         return printRecords<ObdRecordKind>(parsed.path);
     if (type == QLatin1String(FlashRecordKind::kExtension))
         return printRecords<FlashRecordKind>(parsed.path);
-    toolErr(QStringLiteral("unknown record type \"%1\" (use --type obd or --type drv): %2").arg(type, parsed.path));
+    toolErr(QStringLiteral("unknown record type \"%1\" (use --type obd or --type drv): %2")
+                .arg(type, parsed.path));
     return kBadInput;
 }

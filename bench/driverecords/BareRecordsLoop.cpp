@@ -18,7 +18,7 @@ std::uint16_t u16(const unsigned char *p)
 std::int32_t s32(const unsigned char *p)
 {
     return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-                        | std::uint32_t(p[3]) << 24);
+        | std::uint32_t(p[3]) << 24);
 }
 
 int ruleA(char *o, int v)
@@ -46,10 +46,10 @@ long bareObdRecordsToCsv(const char *path, std::FILE *out)
         return -1;
     }
     const std::uint32_t count = std::uint32_t(header[0]) | std::uint32_t(header[1]) << 8
-                                | std::uint32_t(header[2]) << 16 | std::uint32_t(header[3]) << 24;
+        | std::uint32_t(header[2]) << 16 | std::uint32_t(header[3]) << 24;
     std::fputs("No.,Seq,Date,Time,Day,Latitude,Longitude,Speed,GPS Speed,RPM,Distance,Battery,Accel.,Brake,"
                "R. Signal,L. Signal,Steering,Seat Belt,Fuel,Gear,Park Brake,Throttle,Temp.,X,Y,Z\n",
-               out);
+        out);
     unsigned char r[68];
     char line[512];
     long rows = 0;

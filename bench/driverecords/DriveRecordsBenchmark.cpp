@@ -32,17 +32,20 @@ _OBD_SAVE_VALUE_STRUCT recordAt(std::uint32_t i)
     _OBD_SAVE_VALUE_STRUCT r {};
     r.seq = i + 1;
     r.year = 124, r.month = std::uint8_t(1 + i % 12), r.day = std::uint8_t(1 + i % 28);
-    r.hour = std::uint8_t(i / 3600 % 24), r.minute = std::uint8_t(i / 60 % 60), r.second = std::uint8_t(i % 60);
+    r.hour = std::uint8_t(i / 3600 % 24), r.minute = std::uint8_t(i / 60 % 60),
+    r.second = std::uint8_t(i % 60);
     r.yoil = std::uint8_t(i % 8);
     r.latInt = std::uint16_t(3700 + i % 60), r.latFrac = std::uint16_t(i % 10000);
     r.lonInt = std::uint16_t(12700 + i % 60), r.lonFrac = std::uint16_t((i * 7) % 10000);
-    r.gps_speed = std::int16_t(i % 130) - 1, r.cur_speed = std::int16_t(i % 131), r.rpm = std::int16_t(700 + i % 4000);
+    r.gps_speed = std::int16_t(i % 130) - 1, r.cur_speed = std::int16_t(i % 131),
+    r.rpm = std::int16_t(700 + i % 4000);
     r.driving_distance = std::int32_t(i * 13), r.battery = std::int16_t(12000 + i % 2500);
     r.acp = std::int16_t(i % 100), r.fbk = std::int16_t(i % 3) - 1, r.rll = std::int16_t(i % 2), r.lll = 0;
     r.swa = i % 500 == 0 ? 9999 : std::int16_t(int(i % 900) - 450), r.sbt = 1, r.gel = std::int16_t(i % 70);
     r.gep = std::int16_t(i % 6), r.sbk = std::int16_t(i % 3), r.tpa = std::int16_t(i % 100);
     r.abt = i % 300 == 0 ? 9999 : std::int16_t(int(i % 4000) - 500);
-    r.x = std::int16_t(int(i % 1024) - 512), r.y = std::int16_t(int(i % 777) - 388), r.z = std::int16_t(256 + i % 50);
+    r.x = std::int16_t(int(i % 1024) - 512), r.y = std::int16_t(int(i % 777) - 388),
+    r.z = std::int16_t(256 + i % 50);
     return r;
 }
 
@@ -109,7 +112,8 @@ void BM_ViewerMillionRecords(benchmark::State &state)
 
         QElapsedTimer read;
         QElapsedTimer firstRows;
-        QObject::connect(viewer->model(), &QAbstractItemModel::modelAboutToBeReset, [&] { firstRows.start(); });
+        QObject::connect(
+            viewer->model(), &QAbstractItemModel::modelAboutToBeReset, [&] { firstRows.start(); });
         read.start();
         window.show();
         if (!waitFor(viewer, &TRVDriveRecordViewController::recordsLoaded, 60000)) {

@@ -21,8 +21,8 @@ void CellText::appendInt(long long value, int minDigits)
 {
     char digits[24];
     const bool negative = value < 0;
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                                  : static_cast<unsigned long long>(value);
+    const unsigned long long magnitude
+        = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, magnitude);
     const int count = int(end.ptr - digits);
     if (negative)
@@ -36,8 +36,8 @@ void CellText::appendFixed(double value, int decimals)
 {
     // to_chars with a precision rounds exactly as printf's %.*f in the C locale.
     char digits[32];
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    const std::to_chars_result end
+        = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     if (end.ec == std::errc())
         append({ digits, std::size_t(end.ptr - digits) });
 }

@@ -7,7 +7,10 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 } // namespace
 
-CsvBuffer::CsvBuffer(CsvSink sink) : m_sink(std::move(sink)), m_buffer(kBufferSize) {}
+CsvBuffer::CsvBuffer(CsvSink sink)
+    : m_sink(std::move(sink))
+    , m_buffer(kBufferSize)
+{ }
 
 void CsvBuffer::field(std::string_view text, bool last)
 {

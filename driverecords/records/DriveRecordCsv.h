@@ -35,9 +35,9 @@ private:
 };
 
 // Writes the titles and every row of the records; false when the sink failed.
-template<typename Kind>
-bool writeDriveRecordCsv(const QStringList &titles, const std::vector<typename Kind::Record> &records,
-                         const CsvSink &sink)
+template <typename Kind>
+bool writeDriveRecordCsv(
+    const QStringList &titles, const std::vector<typename Kind::Record> &records, const CsvSink &sink)
 {
     CsvBuffer out(sink);
     out.line(titles);

@@ -14,7 +14,7 @@ constexpr qint64 kChunkRecords = 4096;
 
 } // namespace
 
-template<typename Record> DriveRecordFile<Record> readDriveRecordFile(const QString &path)
+template <typename Record> DriveRecordFile<Record> readDriveRecordFile(const QString &path)
 {
     constexpr qint64 kRecordSize = qint64(Record::kFileSize);
     DriveRecordFile<Record> result;
@@ -31,7 +31,8 @@ template<typename Record> DriveRecordFile<Record> readDriveRecordFile(const QStr
     result.headerCount = qFromLittleEndian<std::uint32_t>(header);
     // Room for what the file can hold; a count beyond that costs nothing.
     const qint64 fileSize = file.size();
-    const qint64 room = fileSize > qint64(sizeof header) ? (fileSize - qint64(sizeof header)) / kRecordSize : 0;
+    const qint64 room
+        = fileSize > qint64(sizeof header) ? (fileSize - qint64(sizeof header)) / kRecordSize : 0;
     qint64 wanted = qint64(result.headerCount);
     result.records.reserve(std::size_t(std::min(wanted, room)));
 
@@ -56,7 +57,7 @@ template<typename Record> DriveRecordFile<Record> readDriveRecordFile(const QStr
     return result;
 }
 
-template<typename Record> QByteArray driveRecordFileBytes(const std::vector<Record> &records)
+template <typename Record> QByteArray driveRecordFileBytes(const std::vector<Record> &records)
 {
     QByteArray bytes(qsizetype(driverecord::kHeaderSize + records.size() * Record::kFileSize), '\0');
     auto *out = reinterpret_cast<unsigned char *>(bytes.data());

@@ -59,6 +59,8 @@ const std::array<DriveRecordColumn, FlashRecordKind::kColumnCount> FlashRecordKi
 CellText ObdRecordKind::cell(const Record &r, int column, qint64 row)
 {
     using namespace cells;
+    // One line per column, as the table of columns reads.
+    // clang-format off
     switch (column) {
     case 0: return integer(row + 1);
     case 1: return integer(r.seq);
@@ -88,11 +90,14 @@ CellText ObdRecordKind::cell(const Record &r, int column, qint64 row)
     case 25: return ruleC(r.z);
     default: return {};
     }
+    // clang-format on
 }
 
 CellText FlashRecordKind::cell(const Record &r, int column, qint64 row)
 {
     using namespace cells;
+    // One line per column, as the table of columns reads.
+    // clang-format off
     switch (column) {
     case 0: return integer(row + 1);
     case 1: return integer(r.seq);
@@ -113,4 +118,5 @@ CellText FlashRecordKind::cell(const Record &r, int column, qint64 row)
     case 16: return ruleT(r.DTC);
     default: return {};
     }
+    // clang-format on
 }

@@ -12,9 +12,9 @@
 
 struct DriveRecordColumn
 {
-    const char *titleKey;  // a texts key, or null when the title is the plain text below
+    const char *titleKey; // a texts key, or null when the title is the plain text below
     const char *titleText; // plain title ("X") when there is no key
-    int width;             // points
+    int width; // points
 };
 
 // Title of a column: the text of its key, or its plain text.
@@ -32,8 +32,14 @@ struct ObdRecordKind
     // Column 0 is the row number counted from 1; the others show the record's fields.
     static CellText cell(const Record &record, int column, qint64 row);
     // Position parts read as ddmm.mmmm / dddmm.mmmm numbers.
-    static double latitudeValue(const Record &record) { return cells::nmeaValue(record.latInt, record.latFrac); }
-    static double longitudeValue(const Record &record) { return cells::nmeaValue(record.lonInt, record.lonFrac); }
+    static double latitudeValue(const Record &record)
+    {
+        return cells::nmeaValue(record.latInt, record.latFrac);
+    }
+    static double longitudeValue(const Record &record)
+    {
+        return cells::nmeaValue(record.lonInt, record.lonFrac);
+    }
 };
 
 // The flash-data file ("DrvInfo/torva_000.drv", 44-byte records, 17 columns).
@@ -46,12 +52,18 @@ struct FlashRecordKind
     static constexpr char kExportName[] = "torva_000";
 
     static CellText cell(const Record &record, int column, qint64 row);
-    static double latitudeValue(const Record &record) { return cells::nmeaValue(record.latInt, record.latFrac); }
-    static double longitudeValue(const Record &record) { return cells::nmeaValue(record.lonInt, record.lonFrac); }
+    static double latitudeValue(const Record &record)
+    {
+        return cells::nmeaValue(record.latInt, record.latFrac);
+    }
+    static double longitudeValue(const Record &record)
+    {
+        return cells::nmeaValue(record.lonInt, record.lonFrac);
+    }
 };
 
 // Titles of all columns of a kind, in order.
-template<typename Kind> QStringList driveRecordColumnTitles()
+template <typename Kind> QStringList driveRecordColumnTitles()
 {
     QStringList titles;
     for (const DriveRecordColumn &column : Kind::kColumns)

@@ -8,9 +8,11 @@ namespace {
 class FieldReader
 {
 public:
-    explicit FieldReader(const unsigned char *bytes) : m_at(bytes) {}
+    explicit FieldReader(const unsigned char *bytes)
+        : m_at(bytes)
+    { }
 
-    template<typename T> void operator()(T &field)
+    template <typename T> void operator()(T &field)
     {
         field = qFromLittleEndian<T>(m_at);
         m_at += sizeof(T);
@@ -23,9 +25,11 @@ private:
 class FieldWriter
 {
 public:
-    explicit FieldWriter(unsigned char *bytes) : m_at(bytes) {}
+    explicit FieldWriter(unsigned char *bytes)
+        : m_at(bytes)
+    { }
 
-    template<typename T> void operator()(T field)
+    template <typename T> void operator()(T field)
     {
         qToLittleEndian<T>(field, m_at);
         m_at += sizeof(T);
@@ -36,7 +40,7 @@ private:
 };
 
 // Visits every field in file order; the offsets follow from the sizes (checked in the header).
-template<typename Record, typename Visit> void visitFields(Record &r, Visit &&visit)
+template <typename Record, typename Visit> void visitFields(Record &r, Visit &&visit)
 {
     if constexpr (sizeof(Record) == _OBD_SAVE_VALUE_STRUCT::kFileSize) {
         visit(r.seq), visit(r.byte4), visit(r.year), visit(r.month), visit(r.day), visit(r.hour);

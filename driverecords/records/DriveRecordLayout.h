@@ -33,7 +33,7 @@ struct _OBD_SAVE_VALUE_STRUCT
     std::int16_t cur_speed;
     std::int16_t rpm;
     std::int32_t driving_distance; // metres
-    std::int16_t battery;          // millivolts
+    std::int16_t battery; // millivolts
     std::int16_t acp;
     std::int16_t fbk;
     std::int16_t rll;
@@ -65,7 +65,7 @@ struct _FLASH_SAVE_VALUE_STRUCT
     std::uint16_t seq;
     std::uint8_t yoil;
     std::uint8_t value; // 1 "A", 2 "F", else "V"
-    std::uint8_t year;  // since 1900
+    std::uint8_t year; // since 1900
     std::uint8_t month;
     std::uint8_t day;
     std::uint8_t hour;

@@ -25,12 +25,14 @@ public:
     virtual bool writeCsv(const QStringList &titles, const CsvSink &sink) const = 0;
 };
 
-template<typename Kind> class DriveRecordTableOf : public DriveRecordTable
+template <typename Kind> class DriveRecordTableOf : public DriveRecordTable
 {
 public:
     using Record = typename Kind::Record;
 
-    explicit DriveRecordTableOf(std::vector<Record> records) : m_records(std::move(records)) {}
+    explicit DriveRecordTableOf(std::vector<Record> records)
+        : m_records(std::move(records))
+    { }
 
     qint64 rowCount() const override { return qint64(m_records.size()); }
     int columnCount() const override { return Kind::kColumnCount; }
@@ -62,7 +64,7 @@ struct DriveRecordReadOutcome
     QString error;
 };
 
-template<typename Kind> DriveRecordReadOutcome readDriveRecordTable(const QString &path)
+template <typename Kind> DriveRecordReadOutcome readDriveRecordTable(const QString &path)
 {
     DriveRecordFile<typename Kind::Record> file = readDriveRecordFile<typename Kind::Record>(path);
     DriveRecordReadOutcome outcome;
@@ -72,8 +74,12 @@ template<typename Kind> DriveRecordReadOutcome readDriveRecordTable(const QStrin
         outcome.status = DriveRecordReadOutcome::Read;
         outcome.table = std::make_shared<DriveRecordTableOf<Kind>>(std::move(file.records));
         break;
-    case DriveRecordFile<typename Kind::Record>::CannotOpen: outcome.status = DriveRecordReadOutcome::CannotOpen; break;
-    case DriveRecordFile<typename Kind::Record>::TooShort: outcome.status = DriveRecordReadOutcome::TooShort; break;
+    case DriveRecordFile<typename Kind::Record>::CannotOpen:
+        outcome.status = DriveRecordReadOutcome::CannotOpen;
+        break;
+    case DriveRecordFile<typename Kind::Record>::TooShort:
+        outcome.status = DriveRecordReadOutcome::TooShort;
+        break;
     }
     return outcome;
 }

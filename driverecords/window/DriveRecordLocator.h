@@ -6,7 +6,7 @@
 struct DriveRecordPaths
 {
     QString flashData; // "DrvInfo/torva_000.drv" on the card, or empty
-    QString obd;       // the first ".obd" file beside it, or empty
+    QString obd; // the first ".obd" file beside it, or empty
 };
 
 // Looks on the camera's card (a USB volume), then in the folder opened in the main window (a copy

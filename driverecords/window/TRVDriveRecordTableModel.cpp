@@ -3,9 +3,11 @@
 #include <limits>
 #include <utility>
 
-TRVDriveRecordTableModel::TRVDriveRecordTableModel(const DriveRecordColumn *columns, int columnCount,
-                                                   QObject *parent)
-    : QAbstractTableModel(parent), m_columns(columns), m_columnCount(columnCount)
+TRVDriveRecordTableModel::TRVDriveRecordTableModel(
+    const DriveRecordColumn *columns, int columnCount, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_columns(columns)
+    , m_columnCount(columnCount)
 {
     for (int i = 0; i < m_columnCount; ++i)
         m_titles << driveRecordColumnTitle(m_columns[i]);

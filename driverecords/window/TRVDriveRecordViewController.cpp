@@ -1,7 +1,7 @@
 #include "TRVDriveRecordViewController.h"
 
-#include "SystemHelpers.h"
 #include "NmeaPosition.h"
+#include "SystemHelpers.h"
 #include "TRVDriveRecordTableModel.h"
 #include "TRVLoadingSheetHost.h"
 #include "TRVLog.h"
@@ -25,8 +25,8 @@ constexpr int kCellFontPoints = 11;
 constexpr int kSavedAlertDelayMs = 500;
 
 // Writes the table's CSV through a file that replaces the old one only once it is complete.
-QString writeCsvFile(const std::shared_ptr<const DriveRecordTable> &table, const QStringList &titles,
-                     const QString &path)
+QString writeCsvFile(
+    const std::shared_ptr<const DriveRecordTable> &table, const QStringList &titles, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -47,11 +47,14 @@ QString writeCsvFile(const std::shared_ptr<const DriveRecordTable> &table, const
 } // namespace
 
 TRVDriveRecordViewController::TRVDriveRecordViewController(Kind kind, QWidget *parent)
-    : QWidget(parent), m_kind(std::move(kind)), m_exportFolder(QDir::homePath()),
-      m_mapLanguage(TRVMapWindowController::storedInterfaceLanguage())
+    : QWidget(parent)
+    , m_kind(std::move(kind))
+    , m_exportFolder(QDir::homePath())
+    , m_mapLanguage(TRVMapWindowController::storedInterfaceLanguage())
 {
     m_model = new TRVDriveRecordTableModel(m_kind.columns, m_kind.columnCount, this);
-    connect(&m_readWatcher, &QFutureWatcherBase::finished, this, &TRVDriveRecordViewController::didReadFlashDataFile);
+    connect(&m_readWatcher, &QFutureWatcherBase::finished, this,
+        &TRVDriveRecordViewController::didReadFlashDataFile);
 }
 
 TRVDriveRecordViewController::~TRVDriveRecordViewController()
@@ -90,7 +93,7 @@ void TRVDriveRecordViewController::awakeFromNib(const Views &views)
     connect(m_openButton, &QPushButton::clicked, this, &TRVDriveRecordViewController::openFileDialog);
     connect(m_exportButton, &QPushButton::clicked, this, &TRVDriveRecordViewController::onSaveCSVFile);
     connect(m_tableView, &QTableView::doubleClicked, this,
-            [this](const QModelIndex &index) { doubleClickTableRow(index.row()); });
+        [this](const QModelIndex &index) { doubleClickTableRow(index.row()); });
 }
 
 void TRVDriveRecordViewController::setFileData(_FILEDATA *fileData)
@@ -150,8 +153,8 @@ void TRVDriveRecordViewController::openFileDialog()
     m_mapWindowController.reset();
     if (m_busy || m_filePanel)
         return;
-    const QString folder = m_FlashDataFilePath.isEmpty() ? QDir::homePath()
-                                                         : QFileInfo(m_FlashDataFilePath).absolutePath();
+    const QString folder
+        = m_FlashDataFilePath.isEmpty() ? QDir::homePath() : QFileInfo(m_FlashDataFilePath).absolutePath();
     auto *panel = new QFileDialog(this, trText("open"), folder);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -229,7 +232,8 @@ void TRVDriveRecordViewController::doWriteCSVFile(const QString &path)
     showLoading(QStringLiteral("Saving..."));
     m_writeWatcher.disconnect(this);
     connect(&m_writeWatcher, &QFutureWatcherBase::finished, this, [this, path] { didWriteCSVFile(path); });
-    m_writeWatcher.setFuture(QtConcurrent::run(writeCsvFile, m_model->table(), m_model->columnTitles(), path));
+    m_writeWatcher.setFuture(
+        QtConcurrent::run(writeCsvFile, m_model->table(), m_model->columnTitles(), path));
 }
 
 void TRVDriveRecordViewController::didWriteCSVFile(const QString &path)

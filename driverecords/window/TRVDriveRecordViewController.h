@@ -67,9 +67,9 @@ protected:
     {
         const DriveRecordColumn *columns;
         int columnCount;
-        const char *extension;  // of the open panel
+        const char *extension; // of the open panel
         const char *exportName; // proposed CSV name, without ".csv"
-        bool alertWithoutFile;  // the first display tells when there is no file
+        bool alertWithoutFile; // the first display tells when there is no file
         std::function<DriveRecordReadOutcome(const QString &path)> read;
     };
     struct Views

@@ -10,9 +10,11 @@
 #include <QShowEvent>
 #include <QtConcurrent>
 
-TRVDriveRecordsWindow::TRVDriveRecordsWindow(const QString &flashDataPath, const QString &obdPath, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TRVDriveRecordsWindow>()),
-      m_fileData(std::make_unique<_FILEDATA>())
+TRVDriveRecordsWindow::TRVDriveRecordsWindow(
+    const QString &flashDataPath, const QString &obdPath, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_ui(std::make_unique<Ui::TRVDriveRecordsWindow>())
+    , m_fileData(std::make_unique<_FILEDATA>())
 {
     m_ui->setupUi(this);
     setWindowTitle(trText("setting.information"));

@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 
 TRVLoadingSheet::TRVLoadingSheet(QWidget *window)
-    : QDialog(window, Qt::Sheet), m_ui(std::make_unique<Ui::TRVLoadingSheet>())
+    : QDialog(window, Qt::Sheet)
+    , m_ui(std::make_unique<Ui::TRVLoadingSheet>())
 {
     m_ui->setupUi(this);
     setWindowModality(Qt::WindowModal);

@@ -7,7 +7,8 @@
 #include <QSettings>
 
 TRVMapWindowController::TRVMapWindowController(const QString &language, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TRVMapWindowController>())
+    : QWidget(parent, Qt::Window)
+    , m_ui(std::make_unique<Ui::TRVMapWindowController>())
 {
     m_ui->setupUi(this);
     m_mapPage = new TRVMapPage(m_ui->mapWebView, this);

@@ -1,6 +1,6 @@
 // The demo card's drive logs: real rows along the demo drives, with a few readings missing.
-#include "DemoDrive.h"
 #include "DemoDriveRecords.h"
+#include "DemoDrive.h"
 #include "DriveRecordKinds.h"
 #include "NmeaPosition.h"
 
@@ -23,7 +23,8 @@ TEST(DemoDriveRecords, LogTheDrivesWithAFewMissingReadings)
     }
     EXPECT_GE(missing, 5);
     EXPECT_LE(missing, int(obd.size()));
-    EXPECT_EQ(ObdRecordKind::cell(obd.front(), 2, 0), QDate(2024, 5, 17).toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+    EXPECT_EQ(ObdRecordKind::cell(obd.front(), 2, 0),
+        QDate(2024, 5, 17).toString(QStringLiteral("yyyy/MM/dd")).toStdString());
 
     const std::vector<_FLASH_SAVE_VALUE_STRUCT> flash = demoFlashDataRecords({ &seoul, &gangnam });
     EXPECT_GE(flash.size(), std::size_t((seoul.lengthSeconds() + gangnam.lengthSeconds()) / 10));

@@ -154,6 +154,7 @@ TEST(DriveRecordCells, ColumnsOfBothKinds)
     EXPECT_EQ(driveRecordColumnTitles<FlashRecordKind>().size(), 17);
     EXPECT_EQ(driveRecordColumnTitles<ObdRecordKind>().last(), QStringLiteral("Z"));
     EXPECT_EQ(driveRecordColumnTitles<FlashRecordKind>().last(), QStringLiteral("DTC"));
-    for (const QString &title : driveRecordColumnTitles<ObdRecordKind>() + driveRecordColumnTitles<FlashRecordKind>())
+    for (const QString &title :
+        driveRecordColumnTitles<ObdRecordKind>() + driveRecordColumnTitles<FlashRecordKind>())
         EXPECT_FALSE(title.isEmpty());
 }

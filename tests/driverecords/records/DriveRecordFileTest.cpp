@@ -1,7 +1,7 @@
 // Reading record files from disk: the byte layout, files cut short or lying about their count, and
 // the CSV of what was read.
-#include "DriveRecordCsv.h"
 #include "DriveRecordFile.h"
+#include "DriveRecordCsv.h"
 #include "DriveRecordFixtures.h"
 #include "DriveRecordKinds.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-template<typename T> void put(QByteArray &bytes, int offset, T value)
+template <typename T> void put(QByteArray &bytes, int offset, T value)
 {
     qToLittleEndian<T>(value, bytes.data() + offset);
 }
@@ -24,13 +24,14 @@ QByteArray header(quint32 count)
     return bytes;
 }
 
-template<typename Kind> QString csvOf(const std::vector<typename Kind::Record> &records)
+template <typename Kind> QString csvOf(const std::vector<typename Kind::Record> &records)
 {
     QByteArray out;
-    writeDriveRecordCsv<Kind>(driveRecordColumnTitles<Kind>(), records, [&out](const char *data, std::size_t size) {
-        out.append(data, qsizetype(size));
-        return true;
-    });
+    writeDriveRecordCsv<Kind>(
+        driveRecordColumnTitles<Kind>(), records, [&out](const char *data, std::size_t size) {
+            out.append(data, qsizetype(size));
+            return true;
+        });
     return QString::fromUtf8(out);
 }
 
@@ -62,7 +63,8 @@ TEST_F(DriveRecordFileTest, ReadsTheObdFieldsAtTheirOffsetsLittleEndian)
     put<qint32>(record, 28, 123456), put<qint16>(record, 32, 12600), put<qint16>(record, 42, -45);
     put<qint16>(record, 48, 4), put<qint16>(record, 54, -250), put<qint16>(record, 60, 64);
     put<qint16>(record, 62, -256), put<qint16>(record, 64, 512);
-    const auto file = readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(write(QStringLiteral("a.obd"), header(1) + record));
+    const auto file
+        = readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(write(QStringLiteral("a.obd"), header(1) + record));
 
     ASSERT_EQ(file.status, decltype(file)::Read);
     ASSERT_EQ(file.records.size(), 1u);
@@ -77,8 +79,8 @@ TEST_F(DriveRecordFileTest, ReadsTheObdFieldsAtTheirOffsetsLittleEndian)
     EXPECT_EQ(r.abt, -250);
     EXPECT_EQ(r.z, 512);
     EXPECT_EQ(csvOf<ObdRecordKind>(file.records).split(QLatin1Char('\n')).at(1),
-              QStringLiteral("1,16909060,2024/05/17,08:25:10,FRI,3735.1234,12701.0050,61,-,2500,123.5,12.6,0,"
-                             "OFF,OFF,OFF,-45,OFF,-,D,OFF,0,-2.5,+0.25,-1.00,+2.00"));
+        QStringLiteral("1,16909060,2024/05/17,08:25:10,FRI,3735.1234,12701.0050,61,-,2500,123.5,12.6,0,"
+                       "OFF,OFF,OFF,-45,OFF,-,D,OFF,0,-2.5,+0.25,-1.00,+2.00"));
 }
 
 TEST_F(DriveRecordFileTest, ReadsTheFlashFieldsAtTheirOffsetsLittleEndian)
@@ -89,19 +91,20 @@ TEST_F(DriveRecordFileTest, ReadsTheFlashFieldsAtTheirOffsetsLittleEndian)
     put<quint16>(record, 10, 3729), put<quint16>(record, 16, 99), put<quint16>(record, 18, 65535);
     put<quint32>(record, 20, 1234), put<quint16>(record, 28, 77), put<qint16>(record, 32, -128);
     put<qint16>(record, 38, 125), put<qint16>(record, 40, 5), put<qint16>(record, 42, -5);
-    const auto file =
-        readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(write(QStringLiteral("b.drv"), header(1) + record));
+    const auto file
+        = readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(write(QStringLiteral("b.drv"), header(1) + record));
 
     ASSERT_EQ(file.records.size(), 1u);
     EXPECT_EQ(csvOf<FlashRecordKind>(file.records).split(QLatin1Char('\n')).at(1),
-              QStringLiteral("1,513,2024/05/18,18:12:13,TUE,3729.0000,00000.0099,123.4,65535,77,F,-0.50,+0.00,"
-                             "+0.00,12.5, 0.5,-0.5"));
+        QStringLiteral("1,513,2024/05/18,18:12:13,TUE,3729.0000,00000.0099,123.4,65535,77,F,-0.50,+0.00,"
+                       "+0.00,12.5, 0.5,-0.5"));
 }
 
 TEST_F(DriveRecordFileTest, KeepsOnlyTheWholeRecordsOfACutFile)
 {
     const std::vector<_OBD_SAVE_VALUE_STRUCT> three(3, fixtures::obdRecord());
-    const QString path = fixtures::writeRecordFile(dir.filePath(QStringLiteral("cut.obd")), three, 12 + 68 * 2 + 30);
+    const QString path
+        = fixtures::writeRecordFile(dir.filePath(QStringLiteral("cut.obd")), three, 12 + 68 * 2 + 30);
     const auto file = readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(path);
     EXPECT_EQ(file.status, decltype(file)::Read);
     EXPECT_EQ(file.headerCount, 3u);
@@ -124,19 +127,23 @@ TEST_F(DriveRecordFileTest, ReadsNoMoreThanTheCountSays)
     const std::vector<_FLASH_SAVE_VALUE_STRUCT> two(2, fixtures::flashRecord());
     QByteArray bytes = driveRecordFileBytes(two);
     put<quint32>(bytes, 0, 1);
-    EXPECT_EQ(readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(write(QStringLiteral("one.drv"), bytes)).records.size(), 1u);
+    EXPECT_EQ(
+        readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(write(QStringLiteral("one.drv"), bytes)).records.size(),
+        1u);
     put<quint32>(bytes, 0, 0);
-    const auto empty = readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(write(QStringLiteral("none.drv"), bytes));
+    const auto empty
+        = readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(write(QStringLiteral("none.drv"), bytes));
     EXPECT_EQ(empty.status, decltype(empty)::Read);
     EXPECT_TRUE(empty.records.empty());
 }
 
 TEST_F(DriveRecordFileTest, TellsAShortFileFromOneThatCannotBeOpened)
 {
-    const auto shortFile =
-        readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(write(QStringLiteral("short.obd"), QByteArray(11, '\1')));
+    const auto shortFile = readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(
+        write(QStringLiteral("short.obd"), QByteArray(11, '\1')));
     EXPECT_EQ(shortFile.status, decltype(shortFile)::TooShort);
-    const auto missing = readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(dir.filePath(QStringLiteral("missing.obd")));
+    const auto missing
+        = readDriveRecordFile<_OBD_SAVE_VALUE_STRUCT>(dir.filePath(QStringLiteral("missing.obd")));
     EXPECT_EQ(missing.status, decltype(missing)::CannotOpen);
     EXPECT_FALSE(missing.error.isEmpty());
 }

@@ -37,7 +37,7 @@ inline _FLASH_SAVE_VALUE_STRUCT flashRecord()
     return r;
 }
 
-template<typename Record>
+template <typename Record>
 QString writeRecordFile(const QString &path, const std::vector<Record> &records, qsizetype cutAt = -1)
 {
     QByteArray bytes = driveRecordFileBytes(records);

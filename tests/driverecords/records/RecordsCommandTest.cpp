@@ -15,8 +15,8 @@ protected:
     {
         out.clear();
         err.clear();
-        return testsupport::runProgram(testsupport::toolPath(), QStringList { QStringLiteral("records") } + args,
-                                       &out, &err);
+        return testsupport::runProgram(
+            testsupport::toolPath(), QStringList { QStringLiteral("records") } + args, &out, &err);
     }
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -29,21 +29,23 @@ protected:
 
 TEST_F(RecordsCommand, PrintsTheCsvWithEnglishTitles)
 {
-    fixtures::writeRecordFile(path(QStringLiteral("drive.obd")),
-                              std::vector<_OBD_SAVE_VALUE_STRUCT>(2, fixtures::obdRecord()));
+    fixtures::writeRecordFile(
+        path(QStringLiteral("drive.obd")), std::vector<_OBD_SAVE_VALUE_STRUCT>(2, fixtures::obdRecord()));
     ASSERT_EQ(run({ path(QStringLiteral("drive.obd")) }), 0) << qPrintable(err);
     const QStringList lines = out.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4); // three lines and the end of the last
     EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("No.,Seq,Date,Time,Day,Latitude,Longitude,Speed,")));
     EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(",X,Y,Z")));
-    EXPECT_EQ(lines.at(1), QStringLiteral("1,7,2024/05/17,08:25:10,FRI,3735.1234,12701.0050,60,58,2500,123.5,12.6,"
-                                          "30,OFF,OFF,ON,-45,ON,40,D,OFF,20,21.5,+0.25,-1.00,+0.00"));
+    EXPECT_EQ(lines.at(1),
+        QStringLiteral("1,7,2024/05/17,08:25:10,FRI,3735.1234,12701.0050,60,58,2500,123.5,12.6,"
+                       "30,OFF,OFF,ON,-45,ON,40,D,OFF,20,21.5,+0.25,-1.00,+0.00"));
     EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("2,")));
 }
 
 TEST_F(RecordsCommand, TakesTheTypeFromTheExtensionUnlessGiven)
 {
-    fixtures::writeRecordFile(path(QStringLiteral("log.bin")), std::vector<_FLASH_SAVE_VALUE_STRUCT> { fixtures::flashRecord() });
+    fixtures::writeRecordFile(
+        path(QStringLiteral("log.bin")), std::vector<_FLASH_SAVE_VALUE_STRUCT> { fixtures::flashRecord() });
     EXPECT_EQ(run({ path(QStringLiteral("log.bin")) }), 2);
     EXPECT_TRUE(err.contains(QStringLiteral("--type"))) << qPrintable(err);
     ASSERT_EQ(run({ QStringLiteral("--type"), QStringLiteral("drv"), path(QStringLiteral("log.bin")) }), 0);

@@ -41,7 +41,7 @@ protected:
     QString obdFile(int records)
     {
         return fixtures::writeRecordFile(dir.filePath(QStringLiteral("drive.obd")),
-                                         std::vector<_OBD_SAVE_VALUE_STRUCT>(std::size_t(records), fixtures::obdRecord()));
+            std::vector<_OBD_SAVE_VALUE_STRUCT>(std::size_t(records), fixtures::obdRecord()));
     }
     // Exports through the export button and the save panel; the alert's text.
     QString exportTo(TRVDriveRecordViewController *viewer, const QString &path, bool *ok)
@@ -150,7 +150,8 @@ TEST_F(DriveRecordsWindowTest, ExportsWhatTheTableShowsAsTorvaToolPrintsIt)
     EXPECT_EQ(written.count(QLatin1Char('\n')), 3);
 
     QString printed;
-    ASSERT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("records"), source }, &printed), 0);
+    ASSERT_EQ(
+        testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("records"), source }, &printed), 0);
     EXPECT_EQ(printed, written);
 }
 
@@ -178,7 +179,8 @@ TEST_F(DriveRecordsWindowTest, AFolderThatCannotBeWrittenIsReportedNotSaved)
     bool ok = true;
     const QString message = exportTo(window.flashDataViewController(), csv, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The file could not be opened for writing."))) << qPrintable(message);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The file could not be opened for writing.")))
+        << qPrintable(message);
     EXPECT_TRUE(message.contains(csv)) << qPrintable(message);
     EXPECT_FALSE(QFile::exists(csv));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -196,7 +198,8 @@ TEST_F(DriveRecordsWindowTest, AFileWithoutRecordsHasNothingToExport)
 
 TEST_F(DriveRecordsWindowTest, AFileShorterThanItsHeaderIsNoRecordFile)
 {
-    const QString path = testsupport::touchFile(dir.path(), QStringLiteral("torva_000.drv"), QByteArray(5, '\1'));
+    const QString path
+        = testsupport::touchFile(dir.path(), QStringLiteral("torva_000.drv"), QByteArray(5, '\1'));
     TRVDriveRecordsWindow window(path, QString());
     ASSERT_TRUE(showAndWaitForRecords(window, window.flashDataViewController()));
     QMessageBox *alert = waitForAlert();
@@ -209,9 +212,9 @@ TEST_F(DriveRecordsWindowTest, FindsTheCardFilesBeforeShowingThem)
 {
     const QString card = dir.filePath(QStringLiteral("card"));
     fixtures::writeRecordFile(QDir(card).filePath(QStringLiteral("DrvInfo/torva_000.drv")),
-                              std::vector<_FLASH_SAVE_VALUE_STRUCT>(4, fixtures::flashRecord()));
+        std::vector<_FLASH_SAVE_VALUE_STRUCT>(4, fixtures::flashRecord()));
     fixtures::writeRecordFile(QDir(card).filePath(QStringLiteral("DrvInfo/torva_20240517.obd")),
-                              std::vector<_OBD_SAVE_VALUE_STRUCT>(3, fixtures::obdRecord()));
+        std::vector<_OBD_SAVE_VALUE_STRUCT>(3, fixtures::obdRecord()));
     TRVDriveRecordsWindow window { QString(), QString() };
     window.findFilesFirst([card] { return driveRecordFilesIn(card); });
     ASSERT_TRUE(showAndWaitForRecords(window, window.flashDataViewController()));

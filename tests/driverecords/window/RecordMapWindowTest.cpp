@@ -29,9 +29,10 @@ namespace {
 std::optional<QJsonObject> pageState(TRVMapWindowController *map)
 {
     std::optional<QJsonObject> state;
-    map->ui()->mapWebView->page()->runJavaScript(QStringLiteral("trvState()"), [&state](const QVariant &value) {
-        state = QJsonDocument::fromJson(value.toString().toUtf8()).object();
-    });
+    map->ui()->mapWebView->page()->runJavaScript(
+        QStringLiteral("trvState()"), [&state](const QVariant &value) {
+            state = QJsonDocument::fromJson(value.toString().toUtf8()).object();
+        });
     testsupport::waitUntil([&state] { return state.has_value(); }, 20000);
     return state;
 }
@@ -106,5 +107,6 @@ TEST(RecordMapWindow, PlacesItselfAgainstAFrame)
         EXPECT_EQ(map.frameGeometry().topLeft(), c.topLeft);
         EXPECT_EQ(map.size(), QSize(480, 400));
     }
-    EXPECT_EQ(TRVMapPage::setLatLagScript(127.016667, 37.585), QStringLiteral("setLatLag('127.016667','37.585000')"));
+    EXPECT_EQ(TRVMapPage::setLatLagScript(127.016667, 37.585),
+        QStringLiteral("setLatLag('127.016667','37.585000')"));
 }
