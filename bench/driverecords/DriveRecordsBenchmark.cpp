@@ -102,6 +102,10 @@ double msSince(const QElapsedTimer &timer)
 void BM_ViewerMillionRecords(benchmark::State &state)
 {
     MillionFile &file = millionFile();
+    struct
+    {
+        double rows = 0, readMs = 0, firstRowsMs = 0, worstStepMs = 0, meanStepMs = 0, heldMb = 0;
+    } sums;
     for (auto _ : state) {
         const double rssBefore = residentMegabytes();
         TRVDriveRecordsWindow window(QString(), file.path);
@@ -143,14 +147,22 @@ void BM_ViewerMillionRecords(benchmark::State &state)
             totalStepMs += ms;
         }
         const double rssAfter = residentMegabytes();
-        state.counters["rows"] = double(viewer->flashDataNum());
-        state.counters["read_ms"] = readMs;
-        state.counters["first_rows_ms"] = firstRowsMs;
-        state.counters["scroll_worst_ms"] = worstStepMs;
-        state.counters["scroll_mean_ms"] = totalStepMs / kSteps;
-        state.counters["held_MB"] = rssAfter - rssBefore;
-        state.counters["held_per_file"] = (rssAfter - rssBefore) * 1024.0 * 1024.0 / double(file.size);
+        sums.rows += double(viewer->flashDataNum());
+        sums.readMs += readMs;
+        sums.firstRowsMs += firstRowsMs;
+        sums.worstStepMs = std::max(sums.worstStepMs, worstStepMs);
+        sums.meanStepMs += totalStepMs / kSteps;
+        sums.heldMb += rssAfter - rssBefore;
     }
+    // Means over the iterations; the worst scroll step is the worst of all.
+    const auto mean = [](double sum) { return benchmark::Counter(sum, benchmark::Counter::kAvgIterations); };
+    state.counters["rows"] = mean(sums.rows);
+    state.counters["read_ms"] = mean(sums.readMs);
+    state.counters["first_rows_ms"] = mean(sums.firstRowsMs);
+    state.counters["scroll_worst_ms"] = sums.worstStepMs;
+    state.counters["scroll_mean_ms"] = mean(sums.meanStepMs);
+    state.counters["held_MB"] = mean(sums.heldMb);
+    state.counters["held_per_file"] = mean(sums.heldMb * 1024.0 * 1024.0 / double(file.size));
 }
 BENCHMARK(BM_ViewerMillionRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

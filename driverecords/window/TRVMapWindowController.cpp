@@ -2,6 +2,7 @@
 
 #include "TRVLog.h"
 #include "TRVMapPage.h"
+#include "TRVTexts.h"
 #include "ui_TRVMapWindowController.h"
 
 #include <QSettings>
@@ -11,6 +12,7 @@ TRVMapWindowController::TRVMapWindowController(const QString &language, QWidget 
     , m_ui(std::make_unique<Ui::TRVMapWindowController>())
 {
     m_ui->setupUi(this);
+    setWindowTitle(trText("setting.flashdata.map_title"));
     m_mapPage = new TRVMapPage(m_ui->mapWebView, this);
     windowDidLoad(language);
 }

@@ -675,6 +675,10 @@
         <source>setting.flashdata.not_record_file</source>
         <translation>This file is not a drive-record file.</translation>
     </message>
+    <message id="setting.flashdata.map_title">
+        <source>setting.flashdata.map_title</source>
+        <translation>Record Position</translation>
+    </message>
     <message id="setting.obdata.index">
         <source>setting.obdata.index</source>
         <translation>No.</translation>

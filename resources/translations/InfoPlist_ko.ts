@@ -675,6 +675,10 @@
         <source>setting.flashdata.not_record_file</source>
         <translation>주행 기록 파일이 아닙니다.</translation>
     </message>
+    <message id="setting.flashdata.map_title">
+        <source>setting.flashdata.map_title</source>
+        <translation>기록 위치</translation>
+    </message>
     <message id="setting.obdata.index">
         <source>setting.obdata.index</source>
         <translation>번호</translation>
