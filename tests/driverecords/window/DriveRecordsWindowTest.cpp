@@ -12,6 +12,7 @@
 #include "ui_TRVSettingForFlashDataViewController.h"
 #include "ui_TRVSettingForObdDriveInfoViewController.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -104,10 +105,11 @@ TEST_F(DriveRecordsWindowTest, WithoutACardFileTheFlashViewerStaysEmptyAndQuiet)
     TRVDriveRecordsWindow window { QString(), QString() };
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy loaded(window.flashDataViewController(), &TRVDriveRecordViewController::recordsLoaded);
-    EXPECT_FALSE(testsupport::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 300));
+    // Its first display came with the window: no alert, no sheet, no rows.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window.loadingSheet()->isVisible());
     EXPECT_EQ(window.flashDataViewController()->tableView()->model()->rowCount(), 0);
-    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_FALSE(window.flashDataViewController()->flashDataAccess());
 }
 
 TEST_F(DriveRecordsWindowTest, OpensAnObdFileThroughItsOpenButton)
