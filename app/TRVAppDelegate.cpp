@@ -402,6 +402,7 @@ void TRVAppDelegate::buildMenu()
     addAction("menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), &TRVAppDelegate::showSettingPanel);
     addAction("menu.open_settings_file", QKeySequence(), &TRVAppDelegate::openSettingFileDialog);
     addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
+    addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
     m_menu->addSeparator();
     for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
         m_menu->addAction(action);
@@ -550,6 +551,11 @@ void TRVAppDelegate::openSettingFileDialog()
         return;
     }
     openSettingsWindowOnFile(*m_windowLauncher, path);
+}
+
+void TRVAppDelegate::showDriveRecordsPanel()
+{
+    m_windowLauncher->open(TRVWindowLauncher::DriveRecordsWindow);
 }
 
 void TRVAppDelegate::showTimeSetupPanel()

@@ -79,6 +79,7 @@ public slots:
     // Opens the settings window on a settings file the user picks (a copy of the card's).
     void openSettingFileDialog();
     void showTimeSetupPanel();
+    void showDriveRecordsPanel();
     void closeWindow();
     void toggleFullScreen();
     void clickMediaListViewButton();

@@ -1,6 +1,8 @@
 #include "WindowFactories.h"
 
+#include "DriveRecordLocator.h"
 #include "TRVAppDelegate.h"
+#include "TRVDriveRecordsWindow.h"
 #include "TRVFormatWindowController.h"
 #include "TRVSettingController.h"
 #include "TRVTimeSetupController.h"
@@ -24,16 +26,12 @@ QWidget *makeSettingsWindow(TRVWindowLauncher &launcher)
 {
     const QString file = std::exchange(settingsFileToOpen(), QString());
     auto *window = file.isEmpty() ? new TRVSettingController : new TRVSettingController(file);
-    // The formatter and the drive records open only where their windows exist.
+    // The formatter opens only where its window exists.
     const bool canFormat = launcher.canOpen(TRVWindowLauncher::FormatWindow);
     window->setFormatAvailable(canFormat);
     if (canFormat) {
         QObject::connect(window, &TRVSettingController::formatRequested, &launcher,
             [&launcher] { launcher.open(TRVWindowLauncher::FormatWindow); });
-    }
-    if (launcher.canOpen(TRVWindowLauncher::DriveRecordsWindow)) {
-        QObject::connect(window, &TRVSettingController::driveRecordsRequested, &launcher,
-            [&launcher] { launcher.open(TRVWindowLauncher::DriveRecordsWindow); });
     }
     return window;
 }
@@ -43,13 +41,27 @@ QWidget *makeSettingsWindow(TRVWindowLauncher &launcher)
 void registerWindowFactories(TRVWindowLauncher &launcher, TRVAppDelegate &app)
 {
     // One factory per window kind; a kind without one opens nothing.
-    Q_UNUSED(app);
     launcher.setFactory(TRVWindowLauncher::FormatWindow, [] { return new TRVFormatWindowController(); });
     // The window owns its controller.
     launcher.setFactory(TRVWindowLauncher::ClockWindow,
         [] { return static_cast<QWidget *>((new TRVTimeSetupController)->window()); });
     launcher.setFactory(
         TRVWindowLauncher::SettingsWindow, [&launcher] { return makeSettingsWindow(launcher); });
+    launcher.setFactory(TRVWindowLauncher::DriveRecordsWindow, [&app] {
+        // The card is searched in the background; the window shows its loading sheet meanwhile.
+        const QString openedFolder = app.mediaList()->directoryPath();
+        auto *window = new TRVDriveRecordsWindow(QString(), QString());
+        window->findFilesFirst([openedFolder] { return findDriveRecordFiles(openedFolder); });
+        return window;
+    });
+    // The settings window's own drive-records button shows its card's flash data; the window
+    // belongs to the settings window and goes with it.
+    TRVSettingController::setDriveInfoFactory(
+        [](const QString &flashDataPath, TRVLoadingSheetHost *, QWidget *parent) {
+            QWidget *window = makeDriveRecordsWindow(flashDataPath);
+            window->setParent(parent, Qt::Window);
+            return window;
+        });
 }
 
 QWidget *openSettingsWindowOnFile(TRVWindowLauncher &launcher, const QString &settingFilePath)

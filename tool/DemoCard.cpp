@@ -2,6 +2,9 @@
 
 #include "ClipMaker.h"
 #include "DemoDrive.h"
+#include "DemoDriveRecords.h"
+#include "DriveRecordFile.h"
+#include "DriveRecordKinds.h"
 #include "SettingFile.h"
 #include "TelemetryWriter.h"
 
@@ -61,6 +64,18 @@ const DemoDrive &driveFor(DemoCard::Drive which)
         return drive;
     }();
     return which == DemoCard::SeoulMorning ? seoul : gangnam;
+}
+
+// Writes bytes to dir/relativePath; the message of a failure, or a null text.
+QString writeCardFile(const QString &dir, const QString &relativePath, const QByteArray &bytes, QString *path)
+{
+    *path = QDir(dir).filePath(relativePath);
+    if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
+        return QStringLiteral("cannot create the folder of ") + *path;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return QStringLiteral("cannot write ") + *path + QStringLiteral(": ") + file.errorString();
+    return QString();
 }
 
 } // namespace
@@ -135,6 +150,22 @@ bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
         failures << settingsError + QStringLiteral(": ") + settingsPath;
     else if (written)
         written->append(settingsPath);
+    // The drive logs: the camera's flash data of both drives, and the OBD log of the morning drive.
+    const QByteArray flashData = driveRecordFileBytes(
+        demoFlashDataRecords({ &driveFor(SeoulMorning), &driveFor(GangnamEvening) }));
+    const QByteArray obd = driveRecordFileBytes(demoObdRecords(driveFor(SeoulMorning)));
+    const std::pair<QString, const QByteArray *> logs[] = {
+        { QLatin1String(kFlashDataRelativePath), &flashData },
+        { QStringLiteral("DrvInfo/torva_20240517.obd"), &obd },
+    };
+    for (const auto &[relativePath, bytes] : logs) {
+        QString path;
+        const QString message = writeCardFile(dir, relativePath, *bytes, &path);
+        if (!message.isNull())
+            failures << message;
+        else if (written)
+            written->append(path);
+    }
     if (!failures.isEmpty() && error)
         *error = failures.join(QLatin1Char('\n'));
     return failures.isEmpty();

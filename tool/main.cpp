@@ -20,6 +20,7 @@ const Command kCommands[] = {
     { "bytesize", runByteSizeCommand, "bytesize N..." },
     { "volumes", runVolumesCommand, "volumes" },
     { "card", runCardCommand, "card" },
+    { "records", runRecordsCommand, "records FILE [--type obd|drv]" },
     { "config", runConfigCommand, "config show FILE | defaults OUT | set FILE name=value... | verify FILE" },
     { "format", runFormatCommand, "format TARGET [--yes]" },
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },

@@ -51,6 +51,10 @@
         <source>menu.clock</source>
         <translation>Set Camera Clock…</translation>
     </message>
+    <message id="menu.drive_records">
+        <source>menu.drive_records</source>
+        <translation>Drive Records…</translation>
+    </message>
     <message id="menu.quit">
         <source>menu.quit</source>
         <translation>Quit</translation>
@@ -702,6 +706,14 @@
     <message id="setting.flashdata.warning">
         <source>setting.flashdata.warning</source>
         <translation>No drive-record file was found on the card.</translation>
+    </message>
+    <message id="setting.flashdata.not_record_file">
+        <source>setting.flashdata.not_record_file</source>
+        <translation>This file is not a drive-record file.</translation>
+    </message>
+    <message id="setting.flashdata.map_title">
+        <source>setting.flashdata.map_title</source>
+        <translation>Record Position</translation>
     </message>
     <message id="setting.obdata.index">
         <source>setting.obdata.index</source>

@@ -51,6 +51,10 @@
         <source>menu.clock</source>
         <translation>카메라 시간 설정…</translation>
     </message>
+    <message id="menu.drive_records">
+        <source>menu.drive_records</source>
+        <translation>주행 기록…</translation>
+    </message>
     <message id="menu.quit">
         <source>menu.quit</source>
         <translation>종료</translation>
@@ -702,6 +706,14 @@
     <message id="setting.flashdata.warning">
         <source>setting.flashdata.warning</source>
         <translation>카드에서 주행 기록 파일을 찾을 수 없습니다.</translation>
+    </message>
+    <message id="setting.flashdata.not_record_file">
+        <source>setting.flashdata.not_record_file</source>
+        <translation>주행 기록 파일이 아닙니다.</translation>
+    </message>
+    <message id="setting.flashdata.map_title">
+        <source>setting.flashdata.map_title</source>
+        <translation>기록 위치</translation>
     </message>
     <message id="setting.obdata.index">
         <source>setting.obdata.index</source>

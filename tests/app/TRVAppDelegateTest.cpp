@@ -2,6 +2,7 @@
 
 #include "CustomWindow.h"
 #include "AppSettingsKeys.h"
+#include "TRVDriveRecordsWindow.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "TRVTimeSetupController.h"
@@ -10,6 +11,7 @@
 #include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QDropEvent>
 #include <QLocale>
@@ -335,6 +337,30 @@ TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastO
     for (const QAction *action : delegate->ui()->menuButton->menu()->actions())
         menu << action->text();
     EXPECT_TRUE(menu.contains(QStringLiteral("Open Settings File…")));
+}
+
+TEST_F(TRVAppDelegateTest, SettingsWindowShowsTheDriveRecordsWindowAndCanFormat)
+{
+    auto delegate = start();
+    delegate->showSettingPanel();
+    QWidget *settings = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
+    ASSERT_TRUE(settings);
+    auto *format = settings->findChild<QPushButton *>(QStringLiteral("sdcardFormatButton"));
+    auto *records = settings->findChild<QPushButton *>(QStringLiteral("driveInfoButton"));
+    ASSERT_TRUE(format && records);
+    EXPECT_TRUE(format->isEnabled());
+    ASSERT_TRUE(records->isVisible());
+
+    records->click();
+    QWidget *viewer = settings->findChild<TRVDriveRecordsWindow *>();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isWindow());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return viewer->isVisible(); }));
+
+    format->click();
+    QWidget *formatter = delegate->windowLauncher()->window(TRVWindowLauncher::FormatWindow);
+    ASSERT_TRUE(formatter);
+    EXPECT_TRUE(formatter->isVisible());
 }
 
 TEST_F(TRVAppDelegateTest, SpeedUnitIsReadAtStartUpWithoutBlocking)

@@ -1,0 +1,112 @@
+#include "TRVDriveRecordsWindow.h"
+
+#include "SettingRecord.h"
+#include "TRVLoadingSheet.h"
+#include "TRVSettingForFlashDataViewController.h"
+#include "TRVSettingForObdDriveInfoViewController.h"
+#include "TRVTexts.h"
+#include "ui_TRVDriveRecordsWindow.h"
+
+#include <QShowEvent>
+#include <QtConcurrent>
+
+TRVDriveRecordsWindow::TRVDriveRecordsWindow(
+    const QString &flashDataPath, const QString &obdPath, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_ui(std::make_unique<Ui::TRVDriveRecordsWindow>())
+    , m_fileData(std::make_unique<_FILEDATA>())
+{
+    m_ui->setupUi(this);
+    setWindowTitle(trText("setting.information"));
+    m_ui->tabView->setTabText(0, trText("setting.information"));
+    m_ui->tabView->setTabText(1, QStringLiteral("OBD"));
+    m_loadingSheet = new TRVLoadingSheet(this);
+    for (int i = 0; i < m_ui->tabView->count(); ++i)
+        viewerAt(i)->setMainController(this);
+    flashDataViewController()->setM_FlashDataFilePath(flashDataPath);
+    obdDriveInfoViewController()->setM_FlashDataFilePath(obdPath);
+    connect(m_ui->tabView, &QTabWidget::currentChanged, this, &TRVDriveRecordsWindow::currentTabChanged);
+    connect(&m_finding, &QFutureWatcherBase::finished, this, &TRVDriveRecordsWindow::didFindFiles);
+}
+
+TRVDriveRecordsWindow::~TRVDriveRecordsWindow() = default;
+
+TRVSettingForFlashDataViewController *TRVDriveRecordsWindow::flashDataViewController() const
+{
+    return m_ui->flashDataViewController;
+}
+
+TRVSettingForObdDriveInfoViewController *TRVDriveRecordsWindow::obdDriveInfoViewController() const
+{
+    return m_ui->obdDriveInfoViewController;
+}
+
+TRVDriveRecordViewController *TRVDriveRecordsWindow::viewerAt(int index) const
+{
+    return qobject_cast<TRVDriveRecordViewController *>(m_ui->tabView->widget(index));
+}
+
+void TRVDriveRecordsWindow::findFilesFirst(std::function<DriveRecordPaths()> finder)
+{
+    m_findingFiles = true;
+    m_finding.setFuture(QtConcurrent::run(std::move(finder)));
+    if (isVisible())
+        showLoading(QStringLiteral("Loading..."));
+}
+
+void TRVDriveRecordsWindow::didFindFiles()
+{
+    const DriveRecordPaths paths = m_finding.result();
+    m_findingFiles = false;
+    flashDataViewController()->setM_FlashDataFilePath(paths.flashData);
+    obdDriveInfoViewController()->setM_FlashDataFilePath(paths.obd);
+    hideLoading();
+    if (isVisible())
+        currentTabChanged(m_ui->tabView->currentIndex());
+}
+
+void TRVDriveRecordsWindow::showLoading(const QString &text)
+{
+    m_loadingSheet->showLoading(text);
+}
+
+void TRVDriveRecordsWindow::hideLoading()
+{
+    m_loadingSheet->hideLoading();
+}
+
+void TRVDriveRecordsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // As a settings tab: a viewer is given the record when it becomes current, the first time
+    // once the window is on screen (its alerts need the window).
+    if (event->spontaneous() || m_currentTab >= 0)
+        return;
+    if (m_findingFiles)
+        showLoading(QStringLiteral("Loading..."));
+    else
+        currentTabChanged(m_ui->tabView->currentIndex());
+}
+
+void TRVDriveRecordsWindow::hideEvent(QHideEvent *event)
+{
+    if (TRVDriveRecordViewController *viewer = viewerAt(m_currentTab))
+        viewer->onHide();
+    QWidget::hideEvent(event);
+}
+
+void TRVDriveRecordsWindow::currentTabChanged(int index)
+{
+    if (m_findingFiles)
+        return;
+    if (TRVDriveRecordViewController *previous = viewerAt(m_currentTab); previous && m_currentTab != index)
+        previous->onHide();
+    m_currentTab = index;
+    if (TRVDriveRecordViewController *viewer = viewerAt(index))
+        viewer->setFileData(m_fileData.get());
+}
+
+QWidget *makeDriveRecordsWindow(const QString &flashDataPath, const QString &obdPath)
+{
+    return new TRVDriveRecordsWindow(flashDataPath, obdPath);
+}

@@ -1,0 +1,51 @@
+// The main window's menu opens the Drive records window on the folder it shows (here a card copy).
+#include "CustomWindow.h"
+#include "DriveRecordFixtures.h"
+#include "TRVAppDelegate.h"
+#include "TRVDriveRecordsWindow.h"
+#include "TRVSettingForFlashDataViewController.h"
+#include "TRVTexts.h"
+#include "TRVWindowLauncher.h"
+#include "TestSupport.h"
+#include "ui_TRVAppDelegate.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+TEST(DriveRecordsMenu, OpensTheRecordsOfTheOpenedFolder)
+{
+    QTemporaryDir card;
+    fixtures::writeRecordFile(QDir(card.path()).filePath(QStringLiteral("DrvInfo/torva_000.drv")),
+        std::vector<_FLASH_SAVE_VALUE_STRUCT>(5, fixtures::flashRecord()));
+    TRVAppDelegate app;
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.window()));
+    QSignalSpy reloaded(&app, &TRVAppDelegate::mediaListReloaded);
+    app.openMediaDirectory(card.path());
+    ASSERT_TRUE(reloaded.wait(20000));
+
+    QAction *entry = nullptr;
+    for (QAction *action : app.ui()->menuButton->menu()->actions()) {
+        if (action->text() == trText("menu.drive_records"))
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("Drive Records…"));
+    QSignalSpy opened(app.windowLauncher(), &TRVWindowLauncher::opened);
+    entry->trigger();
+    ASSERT_EQ(opened.count(), 1);
+    auto *window = qobject_cast<TRVDriveRecordsWindow *>(
+        app.windowLauncher()->window(TRVWindowLauncher::DriveRecordsWindow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Drive Records"));
+    TRVDriveRecordViewController *viewer = window->flashDataViewController();
+    ASSERT_TRUE(testsupport::waitUntil([viewer] { return viewer->flashDataNum() == 5; }, 30000));
+    EXPECT_EQ(
+        viewer->flashDataFilePath(), QDir(card.path()).filePath(QStringLiteral("DrvInfo/torva_000.drv")));
+}
