@@ -6,23 +6,6 @@
 
 namespace {
 
-// Volume names come from the card: keep one volume on one line and the fields apart.
-QString escapedField(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 QString volumeLine(const ZNUSBDiskEntity &entity)
 {
     const QStringList fields = {
@@ -42,9 +25,11 @@ QString volumeLine(const ZNUSBDiskEntity &entity)
 
 } // namespace
 
-int runByteSizeCommand(const QStringList &args)
+int runByteSizeCommand(const QStringList &arguments)
 {
-    if (args.isEmpty()) {
+    const ToolArgs split = splitToolArgs(arguments);
+    const QStringList &args = split.operands;
+    if (args.isEmpty() || !split.options.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool bytesize N..."));
         return 2;
     }
@@ -65,7 +50,8 @@ int runByteSizeCommand(const QStringList &args)
 
 int runVolumesCommand(const QStringList &args)
 {
-    if (!args.isEmpty()) {
+    const ToolArgs split = splitToolArgs(args);
+    if (!split.options.isEmpty() || !split.operands.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool volumes"));
         return 2;
     }
@@ -77,7 +63,8 @@ int runVolumesCommand(const QStringList &args)
 
 int runCardCommand(const QStringList &args)
 {
-    if (!args.isEmpty()) {
+    const ToolArgs split = splitToolArgs(args);
+    if (!split.options.isEmpty() || !split.operands.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool card"));
         return 2;
     }

@@ -5,9 +5,10 @@
 
 int runDemoCardCommand(const QStringList &args)
 {
-    QStringList rest = args;
-    const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
-    if (rest.size() != 1 || rest.first().startsWith(QLatin1Char('-'))) {
+    const ToolArgs split = splitToolArgs(args);
+    const QStringList &rest = split.operands;
+    const bool force = split.has("--force");
+    if (rest.size() != 1 || !split.unknownOption({ "--force" }).isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool demo-card DIR [--force]"));
         return 2;
     }
