@@ -2,9 +2,21 @@
 
 #include "ByteSize.h"
 #include "VolumeQueries.h"
+#include "VolumeService.h"
 #include "ZNUSBDiskEntity.h"
 
 namespace {
+
+// True (with a message) when the volume service gave no answer, so that an empty list is not
+// mistaken for "no volumes".
+bool serviceFailed()
+{
+    const QString why = volumeService().unavailableReason();
+    if (why.isEmpty())
+        return false;
+    toolErr(QStringLiteral("cannot list the volumes: ") + why);
+    return true;
+}
 
 QString volumeLine(const ZNUSBDiskEntity &entity)
 {
@@ -56,6 +68,8 @@ int runVolumesCommand(const QStringList &args)
         return 2;
     }
     const QList<ZNUSBDiskEntity> entities = usbDiskEntities();
+    if (serviceFailed())
+        return 1;
     for (const ZNUSBDiskEntity &entity : entities)
         toolOut(volumeLine(entity));
     return 0;
@@ -69,6 +83,8 @@ int runCardCommand(const QStringList &args)
         return 2;
     }
     const std::optional<ZNUSBDiskEntity> card = findCardVolume();
+    if (!card && serviceFailed())
+        return 1;
     if (!card) {
         toolErr(QStringLiteral("no card"));
         return 1;
