@@ -87,10 +87,6 @@ bool DemoCard::isEmptyFolder(const QString &dir)
 bool DemoCard::writeRecording(const QString &dir, const Recording &recording, QString *error)
 {
     const QString path = QDir(dir).filePath(recording.relativePath);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("cannot create the folder of ") + path;
-        return false;
-    }
     ClipOptions options;
     options.durationSeconds = recording.seconds;
     options.withAudio = recording.front;
@@ -103,14 +99,52 @@ bool DemoCard::writeRecording(const QString &dir, const Recording &recording, QS
     return injectTelemetry(path, drive.samples(recording.start, recording.seconds), error);
 }
 
+namespace {
+
+// The folders of the card below dir, each created unless it is there; the ones made go to *made.
+bool makeFolders(const QString &dir, const QVector<DemoCard::Recording> &list, QStringList *made, QString *error)
+{
+    QStringList folders = { dir };
+    for (const DemoCard::Recording &item : list) {
+        const QString folder = QFileInfo(QDir(dir).filePath(item.relativePath)).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        if (QFileInfo(folder).isDir())
+            continue;
+        // One level at a time: the folder above must be there already.
+        if (!QDir().mkdir(folder)) {
+            *error = QStringLiteral("cannot create ") + folder;
+            return false;
+        }
+        made->prepend(folder);
+    }
+    return true;
+}
+
+// After a failure nothing half-made stays on the card: the files of this run and the folders it made.
+void removeWritten(const QStringList &files, const QStringList &folders)
+{
+    for (const QString &file : files)
+        QFile::remove(file);
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+}
+
+} // namespace
+
 bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
 {
-    if (!QDir().mkpath(dir)) {
+    const QVector<Recording> list = recordings();
+    QStringList madeFolders;
+    QString folderError;
+    if (!makeFolders(dir, list, &madeFolders, &folderError)) {
+        removeWritten({}, madeFolders);
         if (error)
-            *error = QStringLiteral("cannot create ") + dir;
+            *error = folderError;
         return false;
     }
-    const QVector<Recording> list = recordings();
     QThreadPool pool;
     pool.setMaxThreadCount(parallelClips());
     QVector<QFuture<QString>> jobs;
@@ -121,21 +155,28 @@ bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
         }));
     }
     QStringList failures;
+    QStringList files;
     for (int i = 0; i < jobs.size(); ++i) {
         const QString message = jobs[i].result();
+        files << QDir(dir).filePath(list.at(i).relativePath);
         if (!message.isEmpty())
             failures << message;
-        else if (written)
-            written->append(QDir(dir).filePath(list.at(i).relativePath));
     }
     // The card's settings file, as the camera writes it after a reset.
     const QString settingsPath = QDir(dir).filePath(QStringLiteral("config.bin"));
-    const QString settingsError = writeDefaultSettingFile(settingsPath);
-    if (!settingsError.isNull())
-        failures << settingsError + QStringLiteral(": ") + settingsPath;
-    else if (written)
-        written->append(settingsPath);
-    if (!failures.isEmpty() && error)
-        *error = failures.join(QLatin1Char('\n'));
-    return failures.isEmpty();
+    if (failures.isEmpty()) {
+        const QString settingsError = writeDefaultSettingFile(settingsPath);
+        if (!settingsError.isNull())
+            failures << settingsError + QStringLiteral(": ") + settingsPath;
+        files << settingsPath;
+    }
+    if (!failures.isEmpty()) {
+        removeWritten(files, madeFolders);
+        if (error)
+            *error = failures.join(QLatin1Char('\n'));
+        return false;
+    }
+    if (written)
+        *written = files;
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "DemoCard.h"
 #include "ToolCommands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 int runDemoCardCommand(const QStringList &args)
@@ -13,9 +14,14 @@ int runDemoCardCommand(const QStringList &args)
         return 2;
     }
     const QString dir = rest.first();
-    const QFileInfo info(dir);
+    const QFileInfo info(QDir::cleanPath(dir));
     if (info.exists() && !info.isDir()) {
         toolErr(QStringLiteral("not a folder: ") + dir);
+        return 2;
+    }
+    // A mistyped path must not grow a tree of folders up from the root.
+    if (!info.exists() && !QFileInfo(info.absolutePath()).isDir()) {
+        toolErr(QStringLiteral("no such folder: ") + info.absolutePath());
         return 2;
     }
     if (info.exists() && !force && !DemoCard::isEmptyFolder(dir)) {
