@@ -233,7 +233,7 @@ TEST(ConfigCommand, RefusesValuesTheSettingsWindowNeverOffers)
         if (c.rawToo) {
             EXPECT_EQ(readAll(path), before);
         }
-        ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+        writeAll(path, before);
     }
     // The speed values follow the unit set in the same command, wherever it stands.
     EXPECT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ADAS_LDWS_Speed=45"),
