@@ -7,13 +7,13 @@
 
 // Sub-commands of torva-tool. Each takes the arguments after its name and returns the exit status.
 // Output goes to stdout, messages to stderr.
-int runScanCommand(const QStringList &args);      // scan DIR
-int runDemoCardCommand(const QStringList &args);  // demo-card DIR [--force]
+int runScanCommand(const QStringList &args); // scan DIR
+int runDemoCardCommand(const QStringList &args); // demo-card DIR [--force]
 int runTelemetryCommand(const QStringList &args); // telemetry [--raw] FILE
-int runByteSizeCommand(const QStringList &args);  // bytesize N...
-int runVolumesCommand(const QStringList &args);   // volumes
-int runCardCommand(const QStringList &args);      // card
-int runConfigCommand(const QStringList &args);    // config show|defaults|set|verify ...
+int runByteSizeCommand(const QStringList &args); // bytesize N...
+int runVolumesCommand(const QStringList &args); // volumes
+int runCardCommand(const QStringList &args); // card
+int runConfigCommand(const QStringList &args); // config show|defaults|set|verify ...
 
 // A command line split into options (words starting with "-" before a "--") and operands; "--" itself
 // ends the options and is dropped, so that a file named "--raw" can still be given.

@@ -40,7 +40,9 @@ std::optional<SocketAddress> unixSocketOf(const QString &address)
 class Socket
 {
 public:
-    Socket() : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    Socket()
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+    { }
     ~Socket()
     {
         if (m_fd >= 0)
@@ -66,7 +68,8 @@ public:
     {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t sent = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            const ssize_t sent
+                = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
             if (sent > 0)
                 done += sent;
             else if (sent < 0 && errno != EAGAIN && errno != EINTR)
@@ -113,7 +116,12 @@ void appendUint32(QByteArray &bytes, quint32 value)
 // org.freedesktop.DBus.Hello as a little-endian method call with serial 1 and no body.
 QByteArray helloMessage()
 {
-    const struct { char code; char type; const char *value; } fields[] = {
+    const struct
+    {
+        char code;
+        char type;
+        const char *value;
+    } fields[] = {
         { 1, 'o', "/org/freedesktop/DBus" },
         { 6, 's', "org.freedesktop.DBus" },
         { 2, 's', "org.freedesktop.DBus" },
@@ -147,16 +155,16 @@ bool connectTo(const Socket &socket, const SocketAddress &address, const QDeadli
     if (address.path.size() + offset >= qsizetype(sizeof target.sun_path))
         return false;
     std::memcpy(target.sun_path + offset, address.path.constData(), size_t(address.path.size()));
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + address.path.size()
-                                  + (address.abstract ? 0 : 1));
+    const auto length = socklen_t(
+        offsetof(sockaddr_un, sun_path) + offset + address.path.size() + (address.abstract ? 0 : 1));
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&target), length) == 0)
         return true;
     if (errno != EINPROGRESS && errno != EAGAIN)
         return false;
     int error = 0;
     socklen_t size = sizeof error;
-    return socket.wait(POLLOUT, deadline) && ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size) == 0
-           && error == 0;
+    return socket.wait(POLLOUT, deadline)
+        && ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
 }
 
 } // namespace
@@ -176,19 +184,22 @@ std::optional<QString> busProbeFailure(const QString &address, int timeoutMs)
     const Socket socket;
     if (socket.fd() < 0 || !connectTo(socket, *socketAddress, deadline))
         return std::nullopt;
-    const QString silent = QStringLiteral("the bus at %1 did not answer within %2 ms").arg(address).arg(timeoutMs);
+    const QString silent
+        = QStringLiteral("the bus at %1 did not answer within %2 ms").arg(address).arg(timeoutMs);
 
     const QByteArray uid = QByteArray::number(qulonglong(::getuid())).toHex();
     if (!socket.sendAll(QByteArray(1, '\0') + "AUTH EXTERNAL " + uid + "\r\n", deadline))
         return silent;
     QByteArray line;
-    if (!socket.receiveUntil(&line, [](const QByteArray &got) { return got.contains("\r\n"); }, deadline))
+    if (!socket.receiveUntil(
+            &line, [](const QByteArray &got) { return got.contains("\r\n"); }, deadline))
         return silent;
     if (!line.startsWith("OK"))
         return std::nullopt; // it answers: the library will report the refusal itself
     QByteArray reply;
     if (!socket.sendAll("BEGIN\r\n" + helloMessage(), deadline)
-        || !socket.receiveUntil(&reply, [](const QByteArray &got) { return !got.isEmpty(); }, deadline))
+        || !socket.receiveUntil(
+            &reply, [](const QByteArray &got) { return !got.isEmpty(); }, deadline))
         return silent;
     return std::nullopt;
 }

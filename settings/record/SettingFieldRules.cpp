@@ -107,7 +107,7 @@ QString describe(const std::vector<Piece> &pieces)
 }
 
 std::optional<QString> refusal(const SettingField &field, qint64 value, const std::vector<Piece> &pieces,
-                               const QString &note = QString())
+    const QString &note = QString())
 {
     for (const Piece &piece : pieces) {
         if (value >= piece.low && value <= piece.high)
@@ -169,7 +169,8 @@ std::optional<QString> settingNumberRefusal(const SettingField &field, qint64 va
 std::optional<QString> settingTextRefusal(const SettingField &field, const QByteArray &text, bool raw)
 {
     if (text.size() > field.width)
-        return textRefusal(field, QStringLiteral("%1 bytes, at most %2 fit").arg(text.size()).arg(field.width));
+        return textRefusal(
+            field, QStringLiteral("%1 bytes, at most %2 fit").arg(text.size()).arg(field.width));
     if (raw)
         return std::nullopt;
     const QLatin1String name(field.name);
@@ -179,9 +180,10 @@ std::optional<QString> settingTextRefusal(const SettingField &field, const QByte
     if (ssid || name == QLatin1String("wifi_password")) {
         const int least = ssid ? 5 : 8;
         if (text.size() < least || !printableAscii(text)) {
-            return textRefusal(field, QStringLiteral("%1 to %2 printable ASCII characters without spaces")
-                                          .arg(least)
-                                          .arg(field.width));
+            return textRefusal(field,
+                QStringLiteral("%1 to %2 printable ASCII characters without spaces")
+                    .arg(least)
+                    .arg(field.width));
         }
     }
     return std::nullopt;
