@@ -3,6 +3,7 @@
 #include "ClipMaker.h"
 #include "DemoDrive.h"
 #include "SettingFile.h"
+#include "TRVTexts.h"
 #include "TelemetryWriter.h"
 
 #include <QDir>
@@ -145,6 +146,18 @@ bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
             *error = folderError;
         return false;
     }
+    // The card's settings file, as the camera writes it after a reset; first, as it is quick to fail.
+    const QString settingsPath = QDir(dir).filePath(QStringLiteral("config.bin"));
+    const QString settingsError = writeDefaultSettingFile(settingsPath);
+    if (!settingsError.isNull()) {
+        removeWritten({}, madeFolders);
+        if (error) {
+            const QString text = trText(settingsError.toLatin1().constData());
+            *error = settingsPath + QStringLiteral(": ") + (text.isEmpty() ? settingsError : text);
+        }
+        return false;
+    }
+    QStringList files = { settingsPath };
     QThreadPool pool;
     pool.setMaxThreadCount(parallelClips());
     QVector<QFuture<QString>> jobs;
@@ -155,20 +168,11 @@ bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
         }));
     }
     QStringList failures;
-    QStringList files;
     for (int i = 0; i < jobs.size(); ++i) {
         const QString message = jobs[i].result();
         files << QDir(dir).filePath(list.at(i).relativePath);
         if (!message.isEmpty())
             failures << message;
-    }
-    // The card's settings file, as the camera writes it after a reset.
-    const QString settingsPath = QDir(dir).filePath(QStringLiteral("config.bin"));
-    if (failures.isEmpty()) {
-        const QString settingsError = writeDefaultSettingFile(settingsPath);
-        if (!settingsError.isNull())
-            failures << settingsError + QStringLiteral(": ") + settingsPath;
-        files << settingsPath;
     }
     if (!failures.isEmpty()) {
         removeWritten(files, madeFolders);

@@ -114,3 +114,17 @@ TEST(DemoCard, LeavesNothingBehindOnAFullDisk)
         GTEST_SKIP() << "cannot mount a small file system here: " << err.toStdString();
     EXPECT_EQ(out, QStringLiteral("status=1\n"));
 }
+
+TEST(DemoCard, ASettingsFileThatCannotBeWrittenIsReportedAsText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("config.bin")));
+    QString out, err;
+    EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(),
+                                      { QStringLiteral("demo-card"), QStringLiteral("--force"), dir.path() }, &out, &err),
+              1);
+    EXPECT_TRUE(err.contains(QLatin1String("The file could not be opened for writing."))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("msg.")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList { QStringLiteral("config.bin") });
+}
