@@ -2,25 +2,20 @@
 
 #include "ByteSize.h"
 #include "VolumeQueries.h"
+#include "VolumeService.h"
 #include "ZNUSBDiskEntity.h"
 
 namespace {
 
-// Volume names come from the card: keep one volume on one line and the fields apart.
-QString escapedField(const QString &text)
+// True (with a message) when the volume service gave no answer, so that an empty list is not
+// mistaken for "no volumes".
+bool serviceFailed()
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
+    const QString why = volumeService().unavailableReason();
+    if (why.isEmpty())
+        return false;
+    toolErr(QStringLiteral("cannot list the volumes: ") + why);
+    return true;
 }
 
 QString volumeLine(const ZNUSBDiskEntity &entity)
@@ -42,9 +37,11 @@ QString volumeLine(const ZNUSBDiskEntity &entity)
 
 } // namespace
 
-int runByteSizeCommand(const QStringList &args)
+int runByteSizeCommand(const QStringList &arguments)
 {
-    if (args.isEmpty()) {
+    const ToolArgs split = splitToolArgs(arguments);
+    const QStringList &args = split.operands;
+    if (args.isEmpty() || !split.options.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool bytesize N..."));
         return 2;
     }
@@ -65,11 +62,14 @@ int runByteSizeCommand(const QStringList &args)
 
 int runVolumesCommand(const QStringList &args)
 {
-    if (!args.isEmpty()) {
+    const ToolArgs split = splitToolArgs(args);
+    if (!split.options.isEmpty() || !split.operands.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool volumes"));
         return 2;
     }
     const QList<ZNUSBDiskEntity> entities = usbDiskEntities();
+    if (serviceFailed())
+        return 1;
     for (const ZNUSBDiskEntity &entity : entities)
         toolOut(volumeLine(entity));
     return 0;
@@ -77,11 +77,14 @@ int runVolumesCommand(const QStringList &args)
 
 int runCardCommand(const QStringList &args)
 {
-    if (!args.isEmpty()) {
+    const ToolArgs split = splitToolArgs(args);
+    if (!split.options.isEmpty() || !split.operands.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool card"));
         return 2;
     }
     const std::optional<ZNUSBDiskEntity> card = findCardVolume();
+    if (!card && serviceFailed())
+        return 1;
     if (!card) {
         toolErr(QStringLiteral("no card"));
         return 1;

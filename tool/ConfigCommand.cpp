@@ -1,22 +1,23 @@
 #include "ToolCommands.h"
 
+#include "SettingFieldRules.h"
 #include "SettingFields.h"
 #include "SettingFile.h"
 #include "SettingRecord.h"
+#include "TRVFileWriter.h"
 #include "TRVTexts.h"
-
-#include <QFile>
 
 #include <cctype>
 #include <optional>
 
-// config show FILE | defaults OUT | set FILE name=value... | verify FILE
+// config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE
 // Exit status: 0 done, 1 checksum mismatch or write failure, 2 bad input (nothing written).
 
 namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kFailed = 1;
+const char kUsage[] = "usage: torva-tool config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE";
 
 int badInput(const QString &message)
 {
@@ -27,15 +28,15 @@ int badInput(const QString &message)
 // The record from the file, or a message on stderr.
 std::optional<_FILEDATA> loadRecord(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        toolErr(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QString error;
+    const std::optional<QByteArray> bytes = readRegularFile(path, kSettingRecordSize + 1, &error);
+    if (!bytes) {
+        toolErr(QStringLiteral("cannot read %1: %2").arg(path, error));
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(kSettingRecordSize + 1);
     _FILEDATA record;
-    if (file.size() != kSettingRecordSize || !recordFromBytes(bytes, record)) {
-        toolErr(QStringLiteral("not a settings file: %1 bytes").arg(qMax(file.size(), qint64(bytes.size()))));
+    if (!recordFromBytes(*bytes, record)) {
+        toolErr(QStringLiteral("not a settings file: %1 bytes").arg(bytes->size()));
         return std::nullopt;
     }
     return record;
@@ -79,15 +80,34 @@ std::optional<QByteArray> unquotedText(const QString &quoted)
     return out;
 }
 
+// The whole field up to its last non-zero byte: bytes after a zero byte are shown too, escaped.
+QByteArray storedText(const _FILEDATA &record, const SettingField &field)
+{
+    const QByteArray bytes = recordToBytes(record).mid(field.offset, field.width);
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == '\0')
+        --end;
+    return bytes.left(end);
+}
+
 QString fieldValueText(const _FILEDATA &record, const SettingField &field)
 {
     if (field.type == SettingFieldType::Text)
-        return quotedText(settingFieldText(record, field));
+        return quotedText(storedText(record, field));
     return QString::number(settingFieldNumber(record, field));
 }
 
+std::optional<QByteArray> textValue(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    if (quoted)
+        return unquotedText(value);
+    return value.toUtf8();
+}
+
 // Applies one "name=value"; false with a message for an unknown field or an unfitting value.
-bool assignField(_FILEDATA &record, const QString &assignment)
+// The rules of the settings window are checked later, on the finished record.
+bool assignField(_FILEDATA &record, const QString &assignment, bool raw)
 {
     const qsizetype equals = assignment.indexOf(QLatin1Char('='));
     const QString name = assignment.left(equals);
@@ -97,12 +117,18 @@ bool assignField(_FILEDATA &record, const QString &assignment)
         toolErr(QStringLiteral("unknown field: %1").arg(name));
         return false;
     }
+    if (settingFieldComputedOnSave(*field)) {
+        toolErr(QStringLiteral("%1 refused: it is computed on save").arg(name));
+        return false;
+    }
     if (field->type == SettingFieldType::Text) {
-        const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"'))
-                            && value.endsWith(QLatin1Char('"'));
-        const std::optional<QByteArray> text = quoted ? unquotedText(value) : value.toUtf8();
+        const std::optional<QByteArray> text = textValue(value);
         if (!text) {
             toolErr(QStringLiteral("malformed text for %1: %2").arg(name, value));
+            return false;
+        }
+        if (const std::optional<QString> refused = settingTextRefusal(*field, *text, raw)) {
+            toolErr(*refused);
             return false;
         }
         setSettingFieldText(record, *field, *text);
@@ -118,13 +144,26 @@ bool assignField(_FILEDATA &record, const QString &assignment)
     return true;
 }
 
-int reportWrite(const QString &result, const QString &path)
+// The first field set to a value that the settings window would not offer, with the reason.
+std::optional<QString> windowRefusal(const _FILEDATA &record, const QStringList &assignments)
+{
+    for (const QString &assignment : assignments) {
+        const SettingField *field = findSettingField(assignment.left(assignment.indexOf(QLatin1Char('='))));
+        if (field->type == SettingFieldType::Text)
+            continue;
+        if (std::optional<QString> refused = settingNumberRefusal(*field, settingFieldNumber(record, *field), record))
+            return refused;
+    }
+    return std::nullopt;
+}
+
+int reportWrite(const QString &result, const QString &path, const TRVFileWriter &writer)
 {
     if (result.isEmpty())
         return 0;
     const QString text = trText(result.toLatin1().constData());
-    toolErr(QStringLiteral("%1: %2").arg(text.isEmpty() ? result : text, path));
-    return kFailed;
+    toolErr(QStringLiteral("%1: %2 (%3)").arg(path, text.isEmpty() ? result : text, writer.errorString()));
+    return writer.refusedTarget() ? kBadInput : kFailed;
 }
 
 int showRecord(const QString &path)
@@ -137,17 +176,28 @@ int showRecord(const QString &path)
     return 0;
 }
 
-int setFields(const QString &path, const QStringList &assignments)
+int writeDefaults(const QString &path)
+{
+    TRVFileWriter writer;
+    return reportWrite(writeDefaultSettingFile(path, &writer), path, writer);
+}
+
+int setFields(const QString &path, const QStringList &assignments, bool raw)
 {
     std::optional<_FILEDATA> record = loadRecord(path);
     if (!record)
         return kBadInput;
     for (const QString &assignment : assignments) {
-        if (!assignField(*record, assignment))
+        if (!assignField(*record, assignment, raw))
             return kBadInput;
     }
+    if (!raw) {
+        if (const std::optional<QString> refused = windowRefusal(*record, assignments))
+            return badInput(*refused + QStringLiteral(" (--raw writes any value of the field's width)"));
+    }
     applySaveFixups(*record);
-    return reportWrite(writeSettingFile(*record, path), path);
+    TRVFileWriter writer;
+    return reportWrite(writeSettingFile(*record, path, &writer), path, writer);
 }
 
 int verifyRecord(const QString &path)
@@ -168,14 +218,20 @@ int verifyRecord(const QString &path)
 
 int runConfigCommand(const QStringList &args)
 {
-    const QString action = args.value(0);
-    if (args.size() == 2 && action == QLatin1String("show"))
-        return showRecord(args.at(1));
-    if (args.size() == 2 && action == QLatin1String("verify"))
-        return verifyRecord(args.at(1));
-    if (args.size() == 2 && action == QLatin1String("defaults"))
-        return reportWrite(writeDefaultSettingFile(args.at(1)), args.at(1));
-    if (args.size() >= 2 && action == QLatin1String("set"))
-        return setFields(args.at(1), args.mid(2));
-    return badInput(QStringLiteral("usage: torva-tool config show FILE | defaults OUT | set FILE name=value... | verify FILE"));
+    const ToolArgs split = splitToolArgs(args);
+    const QStringList &operands = split.operands;
+    const QString action = operands.value(0);
+    const bool setting = action == QLatin1String("set");
+    const QString unknown = setting ? split.unknownOption({ "--raw" }) : split.unknownOption({});
+    if (!unknown.isEmpty())
+        return badInput(QStringLiteral("unknown option: ") + unknown + QLatin1Char('\n') + QLatin1String(kUsage));
+    if (operands.size() == 2 && action == QLatin1String("show"))
+        return showRecord(operands.at(1));
+    if (operands.size() == 2 && action == QLatin1String("verify"))
+        return verifyRecord(operands.at(1));
+    if (operands.size() == 2 && action == QLatin1String("defaults"))
+        return writeDefaults(operands.at(1));
+    if (operands.size() >= 2 && setting)
+        return setFields(operands.at(1), operands.mid(2), split.has("--raw"));
+    return badInput(QLatin1String(kUsage));
 }

@@ -6,6 +6,7 @@
 #include "DriveRecordFile.h"
 #include "DriveRecordKinds.h"
 #include "SettingFile.h"
+#include "TRVTexts.h"
 #include "TelemetryWriter.h"
 
 #include <QDir>
@@ -70,8 +71,6 @@ const DemoDrive &driveFor(DemoCard::Drive which)
 QString writeCardFile(const QString &dir, const QString &relativePath, const QByteArray &bytes, QString *path)
 {
     *path = QDir(dir).filePath(relativePath);
-    if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
-        return QStringLiteral("cannot create the folder of ") + *path;
     QFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
         return QStringLiteral("cannot write ") + *path + QStringLiteral(": ") + file.errorString();
@@ -102,10 +101,6 @@ bool DemoCard::isEmptyFolder(const QString &dir)
 bool DemoCard::writeRecording(const QString &dir, const Recording &recording, QString *error)
 {
     const QString path = QDir(dir).filePath(recording.relativePath);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("cannot create the folder of ") + path;
-        return false;
-    }
     ClipOptions options;
     options.durationSeconds = recording.seconds;
     options.withAudio = recording.front;
@@ -118,14 +113,91 @@ bool DemoCard::writeRecording(const QString &dir, const Recording &recording, QS
     return injectTelemetry(path, drive.samples(recording.start, recording.seconds), error);
 }
 
+namespace {
+
+// The folders of the card below dir, each created unless it is there; the ones made go to *made.
+bool makeFolders(const QString &dir, const QVector<DemoCard::Recording> &list, QStringList *made, QString *error)
+{
+    QStringList folders = { dir };
+    for (const DemoCard::Recording &item : list) {
+        const QString folder = QFileInfo(QDir(dir).filePath(item.relativePath)).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        if (QFileInfo(folder).isDir())
+            continue;
+        // One level at a time: the folder above must be there already.
+        if (!QDir().mkdir(folder)) {
+            *error = QStringLiteral("cannot create ") + folder;
+            return false;
+        }
+        made->prepend(folder);
+    }
+    return true;
+}
+
+// The drive logs: the camera's flash data of both drives, and the OBD log of the morning drive.
+void writeDriveLogs(const QString &dir, QStringList *files, QStringList *made, QStringList *failures)
+{
+    const QString folder = QFileInfo(QDir(dir).filePath(QLatin1String(kFlashDataRelativePath))).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkdir(folder)) {
+            *failures << QStringLiteral("cannot create ") + folder;
+            return;
+        }
+        made->prepend(folder);
+    }
+    const QByteArray flashData = driveRecordFileBytes(
+        demoFlashDataRecords({ &driveFor(DemoCard::SeoulMorning), &driveFor(DemoCard::GangnamEvening) }));
+    const QByteArray obd = driveRecordFileBytes(demoObdRecords(driveFor(DemoCard::SeoulMorning)));
+    const std::pair<QString, const QByteArray *> logs[] = {
+        { QLatin1String(kFlashDataRelativePath), &flashData },
+        { QStringLiteral("DrvInfo/torva_20240517.obd"), &obd },
+    };
+    for (const auto &[relativePath, bytes] : logs) {
+        QString path;
+        const QString message = writeCardFile(dir, relativePath, *bytes, &path);
+        *files << path;
+        if (!message.isNull())
+            *failures << message;
+    }
+}
+
+// After a failure nothing half-made stays on the card: the files of this run and the folders it made.
+void removeWritten(const QStringList &files, const QStringList &folders)
+{
+    for (const QString &file : files)
+        QFile::remove(file);
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+}
+
+} // namespace
+
 bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
 {
-    if (!QDir().mkpath(dir)) {
+    const QVector<Recording> list = recordings();
+    QStringList madeFolders;
+    QString folderError;
+    if (!makeFolders(dir, list, &madeFolders, &folderError)) {
+        removeWritten({}, madeFolders);
         if (error)
-            *error = QStringLiteral("cannot create ") + dir;
+            *error = folderError;
         return false;
     }
-    const QVector<Recording> list = recordings();
+    // The card's settings file, as the camera writes it after a reset; first, as it is quick to fail.
+    const QString settingsPath = QDir(dir).filePath(QStringLiteral("config.bin"));
+    const QString settingsError = writeDefaultSettingFile(settingsPath);
+    if (!settingsError.isNull()) {
+        removeWritten({}, madeFolders);
+        if (error) {
+            const QString text = trText(settingsError.toLatin1().constData());
+            *error = settingsPath + QStringLiteral(": ") + (text.isEmpty() ? settingsError : text);
+        }
+        return false;
+    }
+    QStringList files = { settingsPath };
     QThreadPool pool;
     pool.setMaxThreadCount(parallelClips());
     QVector<QFuture<QString>> jobs;
@@ -138,35 +210,19 @@ bool DemoCard::write(const QString &dir, QString *error, QStringList *written)
     QStringList failures;
     for (int i = 0; i < jobs.size(); ++i) {
         const QString message = jobs[i].result();
+        files << QDir(dir).filePath(list.at(i).relativePath);
         if (!message.isEmpty())
             failures << message;
-        else if (written)
-            written->append(QDir(dir).filePath(list.at(i).relativePath));
     }
-    // The card's settings file, as the camera writes it after a reset.
-    const QString settingsPath = QDir(dir).filePath(QStringLiteral("config.bin"));
-    const QString settingsError = writeDefaultSettingFile(settingsPath);
-    if (!settingsError.isNull())
-        failures << settingsError + QStringLiteral(": ") + settingsPath;
-    else if (written)
-        written->append(settingsPath);
-    // The drive logs: the camera's flash data of both drives, and the OBD log of the morning drive.
-    const QByteArray flashData = driveRecordFileBytes(
-        demoFlashDataRecords({ &driveFor(SeoulMorning), &driveFor(GangnamEvening) }));
-    const QByteArray obd = driveRecordFileBytes(demoObdRecords(driveFor(SeoulMorning)));
-    const std::pair<QString, const QByteArray *> logs[] = {
-        { QLatin1String(kFlashDataRelativePath), &flashData },
-        { QStringLiteral("DrvInfo/torva_20240517.obd"), &obd },
-    };
-    for (const auto &[relativePath, bytes] : logs) {
-        QString path;
-        const QString message = writeCardFile(dir, relativePath, *bytes, &path);
-        if (!message.isNull())
-            failures << message;
-        else if (written)
-            written->append(path);
+    if (failures.isEmpty())
+        writeDriveLogs(dir, &files, &madeFolders, &failures);
+    if (!failures.isEmpty()) {
+        removeWritten(files, madeFolders);
+        if (error)
+            *error = failures.join(QLatin1Char('\n'));
+        return false;
     }
-    if (!failures.isEmpty() && error)
-        *error = failures.join(QLatin1Char('\n'));
-    return failures.isEmpty();
+    if (written)
+        *written = files;
+    return true;
 }

@@ -24,8 +24,9 @@ public:
     static QVector<Recording> recordings();
     static bool isEmptyFolder(const QString &dir);
 
-    // Writes every recording below dir (created when missing), a few clips at a time.
-    // False with a message in *error when a clip could not be made.
+    // Writes every recording below dir (created when missing; the folder above it must exist), a few
+    // clips at a time. False with a message in *error when a clip could not be made; everything this
+    // call wrote or created is then removed again.
     static bool write(const QString &dir, QString *error = nullptr, QStringList *written = nullptr);
 
 private:

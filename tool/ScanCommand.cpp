@@ -4,10 +4,13 @@
 
 #include <QFileInfo>
 
-// scan DIR: one line per recording in library order, "division<TAB>yyyymmddhhmiss<TAB>name<TAB>path".
-int runScanCommand(const QStringList &args)
+// scan DIR: one line per recording in library order, "division<TAB>yyyymmddhhmiss<TAB>name<TAB>path",
+// name and path escaped as the volume lines are.
+int runScanCommand(const QStringList &arguments)
 {
-    if (args.size() != 1) {
+    const ToolArgs split = splitToolArgs(arguments);
+    const QStringList &args = split.operands;
+    if (args.size() != 1 || !split.options.isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool scan DIR"));
         return 2;
     }
@@ -28,9 +31,9 @@ int runScanCommand(const QStringList &args)
         line += u'\t';
         line += media->yyyymmddhhmiss();
         line += u'\t';
-        line += media->fileName();
+        line += escapedField(media->fileName());
         line += u'\t';
-        line += media->path();
+        line += escapedField(media->path());
         toolOut(line);
     }
     return 0;

@@ -24,6 +24,13 @@ QString letterField(char letter)
     return text;
 }
 
+// The camera writes the count as a signed number text ("-99" when it has none); both outputs show
+// that number, not the unsigned word it is kept in.
+QString satellitesText(const TRVAviGpsData::Record &gps)
+{
+    return QString::number(qint32(gps.SatelliteUsedCount));
+}
+
 QString displayRow(std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
 {
     // The sign comes from the sample's own hemisphere letters only, as the telemetry display does it:
@@ -34,7 +41,7 @@ QString displayRow(std::size_t index, const TRVGSensor &g, const TRVAviGpsData::
                          fixed(latitude, 6), fixed(longitude, 6), fixed(gps.HDOP, 1),
                          fixed(gps.SpeedOverGround, 1),
                          gps.unit == 1 ? QStringLiteral("mi/h") : QStringLiteral("km/h"),
-                         QString::asprintf("%d", int(gps.SatelliteUsedCount)) }
+                         satellitesText(gps) }
         .join(QLatin1Char(','));
 }
 
@@ -43,7 +50,7 @@ QString rawRow(std::size_t index, const TRVAviGSensorData::Record &g, const TRVA
     return QStringList { QString::number(qulonglong(index)), QString::number(g.X), QString::number(g.Y),
                          QString::number(g.Z), QString::number(g.T), fixed(gps.Latitude, 6), letterField(gps.NS),
                          fixed(gps.Longitude, 6), letterField(gps.EW), fixed(gps.HDOP, 6),
-                         fixed(gps.SpeedOverGround, 6), QString::number(gps.SatelliteUsedCount),
+                         fixed(gps.SpeedOverGround, 6), satellitesText(gps),
                          QString::number(gps.unit) }
         .join(QLatin1Char(','));
 }
@@ -52,9 +59,10 @@ QString rawRow(std::size_t index, const TRVAviGSensorData::Record &g, const TRVA
 
 int runTelemetryCommand(const QStringList &args)
 {
-    QStringList rest = args;
-    const bool raw = rest.removeAll(QStringLiteral("--raw")) > 0;
-    if (rest.size() != 1) {
+    const ToolArgs split = splitToolArgs(args);
+    const QStringList &rest = split.operands;
+    const bool raw = split.has("--raw");
+    if (rest.size() != 1 || !split.unknownOption({ "--raw" }).isEmpty()) {
         toolErr(QStringLiteral("usage: torva-tool telemetry [--raw] FILE"));
         return 2;
     }

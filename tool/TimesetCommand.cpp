@@ -42,17 +42,6 @@ std::optional<QString> optionValue(const QStringList &args, qsizetype &i, const 
     return args.at(++i);
 }
 
-// "--help" among the options, before any "--".
-bool asksForHelp(const QStringList &args)
-{
-    for (const QString &arg : args) {
-        if (arg == QLatin1String("--"))
-            return false;
-        if (arg == QLatin1String("--help"))
-            return true;
-    }
-    return false;
-}
 
 // Fills `parsed`; a message for the user otherwise.
 std::optional<QString> parseArguments(const QStringList &args, TimesetArguments &parsed)

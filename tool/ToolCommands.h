@@ -3,11 +3,12 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <initializer_list>
 
 // Sub-commands of torva-tool. Each takes the arguments after its name and returns the exit status.
 // Output goes to stdout, messages to stderr.
-int runScanCommand(const QStringList &args);      // scan DIR
-int runDemoCardCommand(const QStringList &args);  // demo-card DIR [--force]
+int runScanCommand(const QStringList &args); // scan DIR
+int runDemoCardCommand(const QStringList &args); // demo-card DIR [--force]
 int runTelemetryCommand(const QStringList &args); // telemetry [--raw] FILE
 int runByteSizeCommand(const QStringList &args);  // bytesize N...
 int runVolumesCommand(const QStringList &args);   // volumes
@@ -16,6 +17,26 @@ int runConfigCommand(const QStringList &args);    // config show|defaults|set|ve
 int runFormatCommand(const QStringList &args);    // format TARGET [--yes]
 int runTimesetCommand(const QStringList &args);   // timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]
 int runRecordsCommand(const QStringList &args);   // records FILE [--type obd|drv]
+
+// A command line split into options (words starting with "-" before a "--") and operands; "--" itself
+// ends the options and is dropped, so that a file named "--raw" can still be given.
+struct ToolArgs
+{
+    QStringList options;
+    QStringList operands;
+
+    bool has(const char *option) const { return options.contains(QLatin1String(option)); }
+    // The first option not among the allowed ones, or an empty text.
+    QString unknownOption(std::initializer_list<const char *> allowed) const;
+};
+ToolArgs splitToolArgs(const QStringList &args);
+
+// Whether the arguments ask for help ("--help" or "-h" among the options).
+bool asksForHelp(const QStringList &args);
+
+// A text as one field of a tab-separated line: backslash, tab, newline and carriage return escaped
+// (\\, \t, \n, \r), so that a name from a card cannot split a line or a field.
+QString escapedField(const QString &text);
 
 // Shared output helpers, UTF-8 on stdout and stderr.
 void toolOut(const QString &line);

@@ -11,7 +11,11 @@ std::atomic<const VolumeService *> g_service{nullptr};
 const VolumeService &defaultService()
 {
     // Never destroyed: queries may still run on worker threads while the program ends.
-    static const UDisks2Client *client = new UDisks2Client(UDisks2Client::defaultBus());
+    static const UDisks2Client *client = [] {
+        QString failure;
+        const QDBusConnection bus = UDisks2Client::defaultBus(&failure);
+        return new UDisks2Client(bus, 5000, failure);
+    }();
     return *client;
 }
 

@@ -18,6 +18,10 @@ public:
 
     // Gives the filesystem with the given key a new label. False with a reason on failure.
     virtual bool setVolumeLabel(const QString &key, const QString &label, QString *error) const = 0;
+
+    // Why the last query of the volumes got no answer (no bus, no service, no reply in time), or an
+    // empty text when it was answered.
+    virtual QString unavailableReason() const { return QString(); }
 };
 
 // The service the volume queries use: the one set by setVolumeService, else the UDisks2 client on the

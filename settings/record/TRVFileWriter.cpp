@@ -1,5 +1,6 @@
 #include "TRVFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,7 +23,72 @@ void syncFolder(const QByteArray &folder)
     ::close(fd);
 }
 
+constexpr int kMaxLinkHops = 40;
+
+// The temporary name of a save of fileName: ".NAME." and mkostemp's six letters.
+QByteArray temporaryPrefix(const QString &fileName)
+{
+    return QFile::encodeName(QStringLiteral(".") + fileName + QStringLiteral("."));
+}
+
+bool isTemporaryOf(const QByteArray &entry, const QByteArray &prefix)
+{
+    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Temporary files of saves that were killed before their rename; they would pile up on the card.
+void removeStrayTemporaries(const QByteArray &folder, const QString &fileName)
+{
+    const QByteArray prefix = temporaryPrefix(fileName);
+    QDir dir(QFile::decodeName(folder));
+    const QStringList entries = dir.entryList({ QFile::decodeName(prefix) + QStringLiteral("*") },
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QByteArray name = QFile::encodeName(entry);
+        const QByteArray path = folder + '/' + name;
+        struct stat info;
+        if (isTemporaryOf(name, prefix) && ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.constData());
+    }
+}
+
 } // namespace
+
+bool TRVFileWriter::resolveTarget(const QString &path, QByteArray *target)
+{
+    // A link is followed to the file it names, so that saving through it changes that file.
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        const QByteArray bytes = QFile::encodeName(current);
+        struct stat info;
+        if (::lstat(bytes.constData(), &info) != 0) {
+            if (errno != ENOENT)
+                return fail(QStringLiteral("inspect ") + current, errno);
+            *target = bytes;
+            return true;
+        }
+        if (S_ISREG(info.st_mode)) {
+            *target = bytes;
+            return true;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            m_refused = true;
+            return fail(current, EINVAL, QStringLiteral("not a regular file"));
+        }
+        const QString linked = QFileInfo(current).symLinkTarget();
+        if (linked.isEmpty())
+            return fail(QStringLiteral("read link ") + current, errno);
+        current = QDir::cleanPath(QDir(QFileInfo(current).absolutePath()).absoluteFilePath(linked));
+    }
+    return fail(path, ELOOP);
+}
 
 long TRVFileWriter::writeSome(int fd, const char *data, unsigned long size)
 {
@@ -44,9 +110,10 @@ int TRVFileWriter::renameFile(const char *from, const char *to)
     return std::rename(from, to);
 }
 
-bool TRVFileWriter::fail(const QString &step, int error)
+bool TRVFileWriter::fail(const QString &step, int error, const QString &reason)
 {
-    m_error = step + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    m_error = step + QStringLiteral(": ")
+              + (reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : reason);
     return false;
 }
 
@@ -69,17 +136,23 @@ bool TRVFileWriter::writeAll(int fd, const QByteArray &data)
 bool TRVFileWriter::replaceFile(const QString &path, const QByteArray &data)
 {
     m_error.clear();
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.")
-                                             + info.fileName() + QStringLiteral(".XXXXXX"));
+    m_refused = false;
+    QByteArray target;
+    if (!resolveTarget(path, &target))
+        return false;
+    const QFileInfo info(QFile::decodeName(target));
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    QByteArray temporary = folder + '/' + temporaryPrefix(info.fileName()) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fail(QStringLiteral("create ") + QFile::decodeName(temporary), errno);
 
-    // Keep the permissions of the file being replaced (mkostemp creates 0600).
+    // Keep the permissions, owner and group of the file being replaced (mkostemp creates 0600).
     struct stat existing;
-    (void)::fchmod(fd, ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+    const bool replacing = ::stat(target.constData(), &existing) == 0;
+    (void)::fchmod(fd, replacing ? (existing.st_mode & 07777) : 0644);
+    if (replacing && ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        (void)::fchown(fd, uid_t(-1), existing.st_gid);
 
     bool ok = writeAll(fd, data);
     if (ok && flushToDevice(fd) != 0)
@@ -92,6 +165,7 @@ bool TRVFileWriter::replaceFile(const QString &path, const QByteArray &data)
         ::unlink(temporary.constData());
         return false;
     }
-    syncFolder(QFile::encodeName(info.absolutePath()));
+    removeStrayTemporaries(folder, info.fileName());
+    syncFolder(folder);
     return true;
 }

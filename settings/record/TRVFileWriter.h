@@ -5,7 +5,8 @@
 
 // Writes a file so that a failure at any step leaves the previous file whole: the data goes to a
 // temporary file in the same folder, is flushed to the device, and only then renamed over the
-// target. The system calls are virtual so that tests can make one of them fail.
+// target. A symbolic link is followed and its target replaced; anything other than a regular file
+// (a FIFO, a device) is refused. The system calls are virtual so that tests can make one of them fail.
 class TRVFileWriter
 {
 public:
@@ -14,6 +15,8 @@ public:
     // Replaces the file at path with data. False on any failure; errorString() then says why.
     bool replaceFile(const QString &path, const QByteArray &data);
     QString errorString() const { return m_error; }
+    // The last failure was a target that is not a regular file (bad input, not a fault of the disk).
+    bool refusedTarget() const { return m_refused; }
 
 protected:
     // Thin layers over the system calls, with their conventions (-1 and errno on failure).
@@ -24,7 +27,9 @@ protected:
 
 private:
     bool writeAll(int fd, const QByteArray &data);
-    bool fail(const QString &step, int error);
+    bool resolveTarget(const QString &path, QByteArray *target);
+    bool fail(const QString &step, int error, const QString &reason = QString());
 
     QString m_error;
+    bool m_refused = false;
 };

@@ -35,8 +35,8 @@ foreach(size ${TORVA_ICON_SIZES})
     endif()
 endforeach()
 
-# Without a command the tool prints its usage, one line per command, and exits with 2.
-run_checked(RESULT 2 ERROR usage OUTPUT out ${STAGING}/bin/torva-tool --help)
+# Asked for help, the tool prints its usage on stdout, one line per command.
+run_checked(OUTPUT usage ${STAGING}/bin/torva-tool --help)
 expect_match("${usage}" "^usage: torva-tool COMMAND" "the staged torva-tool prints its usage")
 string(REGEX MATCHALL "\n  torva-tool [a-z-]+" command_lines "${usage}")
 list(LENGTH command_lines command_count)

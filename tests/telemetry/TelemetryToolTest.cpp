@@ -94,3 +94,22 @@ TEST(TelemetryTool, ExitCodes)
     EXPECT_EQ(runTool({ dir.filePath(QStringLiteral("missing.mp4")) }).code, 2);
     EXPECT_EQ(runTool({}).code, 2);
 }
+
+TEST(TelemetryTool, ShowsOneSatelliteCountInBothForms)
+{
+    // The camera writes "-99" when it has no count; both outputs give that same number.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alwa_20240517_083008_F.mp4"));
+    TelemetrySample sample;
+    sample.satellites = 777;
+    QByteArray bytes = telemetryFile({ sample }).bytes;
+    ASSERT_EQ(bytes.count("777"), 1);
+    bytes.replace("777", "-99");
+    ASSERT_TRUE(writeFile(path, bytes));
+    const ToolRun display = runTool({ path });
+    const ToolRun raw = runTool({ QStringLiteral("--raw"), path });
+    ASSERT_EQ(display.lines.size(), 2) << qPrintable(display.err);
+    ASSERT_EQ(raw.lines.size(), 2) << qPrintable(raw.err);
+    EXPECT_EQ(display.lines.at(1).split(QLatin1Char(',')).last(), QStringLiteral("-99"));
+    EXPECT_EQ(raw.lines.at(1).split(QLatin1Char(',')).at(11), QStringLiteral("-99"));
+}

@@ -14,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -446,3 +452,98 @@ TEST(CardSearch, PassesInOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A bus that takes connections and then says nothing, or only lets the client in and then says
+// nothing more.
+class SilentBus
+{
+public:
+    explicit SilentBus(bool letsIn)
+        : m_path(m_dir.filePath(QStringLiteral("bus")))
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(m_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(m_fd, 8) == 0;
+        if (m_listening && letsIn)
+            m_thread = std::thread([this] { letIn(); });
+    }
+    ~SilentBus()
+    {
+        ::shutdown(m_fd, SHUT_RDWR); // ends the accept of letIn
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+        for (int client : m_clients)
+            ::close(client);
+    }
+    bool listening() const { return m_listening; }
+    QString address() const { return QStringLiteral("unix:path=") + m_path; }
+
+private:
+    void letIn()
+    {
+        for (;;) {
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            m_clients.push_back(client);
+            char buffer[256];
+            if (::read(client, buffer, sizeof buffer) > 0) {
+                const char ok[] = "OK 0123456789abcdef0123456789abcdef\r\n";
+                (void)!::write(client, ok, sizeof ok - 1);
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    int m_fd = -1;
+    bool m_listening = false;
+    std::vector<int> m_clients;
+    std::thread m_thread;
+};
+
+class BusAddress
+{
+public:
+    explicit BusAddress(const QString &address) { qputenv("TORVA_UDISKS_BUS_ADDRESS", address.toUtf8()); }
+    ~BusAddress() { qunsetenv("TORVA_UDISKS_BUS_ADDRESS"); }
+};
+
+} // namespace
+
+TEST(SilentBus, ToolGivesUpWithAMessage)
+{
+    const SilentBus bus(false);
+    ASSERT_TRUE(bus.listening());
+    const BusAddress address(bus.address());
+    for (const char *command : { "volumes", "card" }) {
+        QString out, err;
+        EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QLatin1String(command) }, &out, &err, 30000), 1)
+            << command;
+        EXPECT_TRUE(out.isEmpty());
+        EXPECT_TRUE(err.contains(QLatin1String("did not answer"))) << qPrintable(err);
+    }
+}
+
+TEST(SilentBus, QueriesEndAndSayWhy)
+{
+    for (const bool letsIn : { false, true }) {
+        SCOPED_TRACE(letsIn ? "lets the client in, then is silent" : "silent from the start");
+        const SilentBus bus(letsIn);
+        ASSERT_TRUE(bus.listening());
+        const BusAddress address(bus.address());
+        QFuture<QString> query = QtConcurrent::run([] {
+            QString failure;
+            const UDisks2Client client(UDisks2Client::defaultBus(&failure), 2000, failure);
+            return usbDiskEntities(client).isEmpty() ? client.unavailableReason() : QString();
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return query.isFinished(); }, 30000));
+        EXPECT_TRUE(query.result().contains(QLatin1String("did not answer"))) << qPrintable(query.result());
+    }
+}

@@ -1,12 +1,17 @@
 #include "SettingFields.h"
 #include "SettingRecord.h"
+#include "TRVTexts.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::runProgram;
 using testsupport::toolPath;
@@ -20,11 +25,24 @@ struct ToolRun
     QString err;
 };
 
+// A run that blocks (a FIFO opened for reading) ends as -2 after the short time limit.
 ToolRun config(const QStringList &args)
 {
     ToolRun run;
-    run.status = runProgram(toolPath(), QStringList { QStringLiteral("config") } + args, &run.out, &run.err);
+    run.status = runProgram(toolPath(), QStringList { QStringLiteral("config") } + args, &run.out, &run.err, 30000);
     return run;
+}
+
+QString makeFifo(const QTemporaryDir &dir, const char *name)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+bool isFifo(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 QByteArray readAll(const QString &path)
@@ -102,7 +120,8 @@ TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
     writeAll(path, original);
     ASSERT_EQ(config({ QStringLiteral("verify"), path }).status, 0);
 
-    const ToolRun set = config({ QStringLiteral("set"), path, QStringLiteral("plate8=ABCDEFGHIJ"),
+    // Random values are outside what the settings window offers: --raw takes them.
+    const ToolRun set = config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("plate8=ABCDEFGH"),
                              QStringLiteral("time_gmt=-1"), QStringLiteral("rec_f_bitrate=4294967295") });
     ASSERT_EQ(set.status, 0) << qPrintable(set.err);
     const QByteArray changed = readAll(path);
@@ -119,7 +138,7 @@ TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
     // Setting the old values back gives the original file byte for byte.
     _FILEDATA before;
     recordFromBytes(original, before);
-    QStringList back = { QStringLiteral("set"), path };
+    QStringList back = { QStringLiteral("set"), QStringLiteral("--raw"), path };
     for (const char *name : { "time_gmt", "rec_f_bitrate" }) {
         back << QLatin1String(name) + QLatin1Char('=')
                     + QString::number(settingFieldNumber(before, *findSettingField(QString::fromLatin1(name))));
@@ -129,7 +148,7 @@ TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
     QString plate = QStringLiteral("plate8=\"");
     for (const char c : original.mid(128, 8))
         plate += QStringLiteral("\\x%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0'));
-    ASSERT_EQ(config({ QStringLiteral("set"), path, plate + QLatin1Char('"') }).status, 0);
+    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path, plate + QLatin1Char('"') }).status, 0);
     EXPECT_EQ(readAll(path), original);
 }
 
@@ -138,16 +157,32 @@ TEST(ConfigCommand, ShownValuesSetAgainRebuildTheRecord)
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     const QString copy = dir.filePath(QStringLiteral("copy.bin"));
+    // Random text fields hold bytes after their first zero byte: show must give those too.
     for (quint32 seed : { 1u, 2u, 3u }) {
-        const QByteArray original = randomRecord(seed, true);
+        const QByteArray original = randomRecord(seed, false);
         writeAll(source, original);
         const ToolRun show = config({ QStringLiteral("show"), source });
         ASSERT_EQ(show.status, 0);
+        QStringList assignments = lines(show.out);
+        // The save computes these two.
+        assignments.removeIf([](const QString &line) {
+            return line.startsWith(QLatin1String("checksum=")) || line.startsWith(QLatin1String("osd_plate_flag="));
+        });
         ASSERT_EQ(config({ QStringLiteral("defaults"), copy }).status, 0);
-        const ToolRun set = config(QStringList { QStringLiteral("set"), copy } + lines(show.out));
+        const ToolRun set = config(QStringList { QStringLiteral("set"), QStringLiteral("--raw"), copy } + assignments);
         ASSERT_EQ(set.status, 0) << qPrintable(set.err);
         EXPECT_EQ(readAll(copy), original) << "seed " << seed;
     }
+}
+
+TEST(ConfigCommand, ShowsBytesAfterAZeroByteEscaped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("model_name=\"QX\\x00\\x00Z\"") }).status, 0);
+    EXPECT_EQ(readAll(path).mid(8, 12), QByteArray("QX\0\0Z\0\0\0\0\0\0\0", 12));
+    EXPECT_TRUE(lines(config({ QStringLiteral("show"), path }).out).contains(QStringLiteral("model_name=\"QX\\x00\\x00Z\"")));
 }
 
 TEST(ConfigCommand, TextIsQuotedAndEscaped)
@@ -155,14 +190,56 @@ TEST(ConfigCommand, TextIsQuotedAndEscaped)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.bin"));
     ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
-    ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("wifi_ssid=a\"b\\c\u00e9\tz"),
-                       QStringLiteral("stmode_ssid=0123456789abcdefOVERFLOW") })
+    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("wifi_ssid=a\"b\\c\u00e9\tz"),
+                       QStringLiteral("stmode_ssid=0123456789abcdef") })
                   .status,
               0);
     const QStringList shown = lines(config({ QStringLiteral("show"), path }).out);
     EXPECT_TRUE(shown.contains(QStringLiteral("wifi_ssid=\"a\\\"b\\\\c\\xc3\\xa9\\x09z\""))) << qPrintable(shown.join(u'\n'));
     EXPECT_TRUE(shown.contains(QStringLiteral("stmode_ssid=\"0123456789abcdef\"")));
     EXPECT_EQ(readAll(path).mid(268, 16), QByteArray("0123456789abcdef"));
+}
+
+TEST(ConfigCommand, RefusesValuesTheSettingsWindowNeverOffers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    const QByteArray before = readAll(path);
+    const QString korean = QStringLiteral("\uac00\ub098\ub2e4\ub77c\ub9c8\ubc14"); // 18 bytes of UTF-8
+    const struct { QString assignment; bool rawToo; const char *message; } cases[] = {
+        { QStringLiteral("plate8=ABCDEFGHIJKL"), true, "12 bytes, at most 8" },
+        { QStringLiteral("wifi_ssid=") + korean, true, "18 bytes, at most 16" },
+        { QStringLiteral("checksum=0"), true, "computed on save" },
+        { QStringLiteral("osd_plate_flag=1"), true, "computed on save" },
+        { QStringLiteral("plate8=AB-12"), false, "letters and digits" },
+        { QStringLiteral("wifi_password=short"), false, "8 to 16" },
+        { QStringLiteral("time_gmt=1000"), false, "0 to 33" },
+        { QStringLiteral("time_gmt=-1"), false, "0 to 33" },
+        { QStringLiteral("vid_brightness=99"), false, "0 to 4" },
+        { QStringLiteral("wifi_channel=200"), false, "0 to 13" },
+        { QStringLiteral("always_mode_timeout=20"), false, "one of 0, 10, 30, 60, 120, 180, 300, 420, 600" },
+        { QStringLiteral("gsen_x_threshold=151"), false, "one of 0, 5 to 150" },
+        { QStringLiteral("ADAS_LDWS_Speed=45"), false, "(km/h)" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.assignment));
+        const ToolRun run = config({ QStringLiteral("set"), path, c.assignment });
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << qPrintable(run.err);
+        EXPECT_EQ(readAll(path), before);
+        const ToolRun raw = config({ QStringLiteral("set"), QStringLiteral("--raw"), path, c.assignment });
+        EXPECT_EQ(raw.status, c.rawToo ? 2 : 0) << qPrintable(raw.err);
+        if (c.rawToo) {
+            EXPECT_EQ(readAll(path), before);
+        }
+        writeAll(path, before);
+    }
+    // The speed values follow the unit set in the same command, wherever it stands.
+    EXPECT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ADAS_LDWS_Speed=45"),
+                       QStringLiteral("speed_disp_unit=1"), QStringLiteral("plate8=12AB34CD") })
+                  .status,
+              0);
 }
 
 TEST(ConfigCommand, BadInputWritesNothing)
@@ -209,5 +286,80 @@ TEST(ConfigCommand, AFailedWriteIsReported)
     const ToolRun run = config({ QStringLiteral("defaults"), path });
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(path));
+    EXPECT_TRUE(run.err.contains(trText("msg.file_open_fail"))) << qPrintable(run.err);
+    EXPECT_FALSE(run.err.contains(QLatin1String("msg.file_open_fail")));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ConfigCommand, OnlyRegularFilesAreReadOrReplaced)
+{
+    QTemporaryDir dir;
+    const QString fifo = makeFifo(dir, "fifo.bin");
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString link = dir.filePath(QStringLiteral("link.bin"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QStringList argLists[] = {
+        { QStringLiteral("show"), fifo },
+        { QStringLiteral("verify"), fifo },
+        { QStringLiteral("set"), fifo, QStringLiteral("ledoff=1") },
+        { QStringLiteral("defaults"), fifo },
+        { QStringLiteral("defaults"), link },
+    };
+    for (const QStringList &args : argLists) {
+        const ToolRun run = config(args);
+        EXPECT_EQ(run.status, 2) << qPrintable(args.join(u' '));
+        EXPECT_TRUE(run.err.contains(QLatin1String("not a regular file"))) << qPrintable(run.err);
+    }
+    EXPECT_TRUE(isFifo(fifo));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+}
+
+TEST(ConfigCommand, SavingThroughALinkChangesItsTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("card")));
+    const QString real = dir.filePath(QStringLiteral("card/config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), real }).status, 0);
+    // A relative link to a relative link.
+    const QString first = dir.filePath(QStringLiteral("first.bin"));
+    const QString second = dir.filePath(QStringLiteral("second.bin"));
+    ASSERT_EQ(::symlink("card/config.bin", QFile::encodeName(first).constData()), 0);
+    ASSERT_EQ(::symlink("first.bin", QFile::encodeName(second).constData()), 0);
+
+    ASSERT_EQ(config({ QStringLiteral("set"), second, QStringLiteral("ledoff=1") }).status, 0);
+    EXPECT_TRUE(QFileInfo(first).isSymLink());
+    EXPECT_TRUE(QFileInfo(second).isSymLink());
+    EXPECT_EQ(readAll(real).mid(104, 4), QByteArray::fromHex("01000000"));
+    EXPECT_EQ(config({ QStringLiteral("verify"), real }).status, 0);
+}
+
+TEST(ConfigCommand, SaveKeepsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file away needs root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 8765), 0);
+    ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ledoff=1") }).status, 0);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+}
+
+TEST(ConfigCommand, ASaveRemovesWhatAKilledSaveLeftBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    // What a save killed before its rename leaves, and names that only look alike.
+    writeAll(dir.filePath(QStringLiteral(".config.bin.Ab3dE9")), QByteArray(200, 'x'));
+    writeAll(dir.filePath(QStringLiteral(".config.bin.notmine")), "keep");
+    writeAll(dir.filePath(QStringLiteral(".timeset.cfg.Ab3dE9")), "keep");
+    ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ledoff=1") }).status, 0);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, (QStringList { QStringLiteral(".config.bin.notmine"), QStringLiteral(".timeset.cfg.Ab3dE9"),
+                                   QStringLiteral("config.bin") }));
 }

@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,4 +145,40 @@ TEST(SettingFile, AFolderThatCannotBeWrittenIsReported)
         EXPECT_EQ(writeDefaultSettingFile(path), QStringLiteral("msg.file_open_fail")) << qPrintable(path);
         EXPECT_FALSE(QFile::exists(path));
     }
+}
+
+TEST(SettingFile, OnlyARegularFileIsReadOrReplaced)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    _FILEDATA record = changedRecord();
+    const _FILEDATA before = record;
+    // Opening a FIFO for reading would wait for a writer.
+    EXPECT_FALSE(readSettingFile(fifo, record));
+    EXPECT_EQ(recordToBytes(record), recordToBytes(before));
+
+    TRVFileWriter writer;
+    EXPECT_EQ(writeSettingFile(record, fifo, &writer), QStringLiteral("msg.file_open_fail"));
+    EXPECT_TRUE(writer.refusedTarget());
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(SettingFile, AWriteThroughALinkReplacesItsTarget)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.bin"));
+    const QString link = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_TRUE(writeDefaultSettingFile(real).isNull());
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.bin"), link));
+    const _FILEDATA record = changedRecord();
+    EXPECT_TRUE(writeSettingFile(record, link).isNull());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(real), recordToBytes(record));
+    // A link to a file not yet there creates that file.
+    ASSERT_TRUE(QFile::remove(real));
+    EXPECT_TRUE(writeSettingFile(record, link).isNull());
+    EXPECT_EQ(readAll(real), recordToBytes(record));
 }
