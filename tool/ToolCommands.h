@@ -15,6 +15,7 @@ int runCardCommand(const QStringList &args);      // card
 int runConfigCommand(const QStringList &args);    // config show|defaults|set|verify ...
 int runFormatCommand(const QStringList &args);    // format TARGET [--yes]
 int runTimesetCommand(const QStringList &args);   // timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]
+int runExportCommand(const QStringList &args);    // export --gpx OUT FILE... | --kml OUT FILE...
 
 // Shared output helpers, UTF-8 on stdout and stderr.
 void toolOut(const QString &line);

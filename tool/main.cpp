@@ -23,6 +23,7 @@ const Command kCommands[] = {
     { "config", runConfigCommand, "config show FILE | defaults OUT | set FILE name=value... | verify FILE" },
     { "format", runFormatCommand, "format TARGET [--yes]" },
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },
+    { "export", runExportCommand, "export --gpx OUT FILE... | --kml OUT FILE..." },
 };
 
 int usage()
