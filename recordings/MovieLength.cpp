@@ -3,9 +3,9 @@
 #include "TRVFileTelemetrySource.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +96,33 @@ std::optional<MovieLength> readHeader(TRVTelemetrySource &source, const Box &mvh
     return length;
 }
 
+// The first few kilobytes in one read: with "moov" before the media data, as cameras and ffmpeg's
+// faststart write it, the whole walk is served from there.
+class HeadCachedSource : public TRVTelemetrySource
+{
+public:
+    HeadCachedSource(TRVTelemetrySource &inner, std::uint64_t fileSize) : m_inner(inner)
+    {
+        const std::size_t wanted = std::size_t(std::min<std::uint64_t>(sizeof m_head, fileSize));
+        if (m_inner.readAt(0, m_head, wanted))
+            m_headSize = wanted;
+    }
+
+    bool readAt(std::uint64_t offset, void *buffer, std::size_t size) override
+    {
+        if (offset <= m_headSize && size <= m_headSize - offset) {
+            std::memcpy(buffer, m_head + offset, size);
+            return true;
+        }
+        return m_inner.readAt(offset, buffer, size);
+    }
+
+private:
+    TRVTelemetrySource &m_inner;
+    char m_head[4096];
+    std::size_t m_headSize = 0;
+};
+
 } // namespace
 
 std::int64_t MovieLength::milliseconds() const
@@ -108,13 +135,14 @@ std::int64_t MovieLength::milliseconds() const
 
 std::optional<MovieLength> readMovieLength(TRVTelemetrySource &source, std::uint64_t fileSize)
 {
-    const std::optional<Box> moov = findBox(source, 0, fileSize, "moov");
+    HeadCachedSource cached(source, fileSize);
+    const std::optional<Box> moov = findBox(cached, 0, fileSize, "moov");
     if (!moov)
         return std::nullopt;
-    const std::optional<Box> mvhd = findBox(source, moov->contents, moov->end, "mvhd");
+    const std::optional<Box> mvhd = findBox(cached, moov->contents, moov->end, "mvhd");
     if (!mvhd)
         return std::nullopt;
-    return readHeader(source, *mvhd);
+    return readHeader(cached, *mvhd);
 }
 
 std::optional<MovieLength> readMovieLength(const QString &path)
@@ -122,7 +150,7 @@ std::optional<MovieLength> readMovieLength(const QString &path)
     TRVFileTelemetrySource source(QFile::encodeName(path).constData());
     if (!source.isOpen())
         return std::nullopt;
-    return readMovieLength(source, std::uint64_t(QFileInfo(path).size()));
+    return readMovieLength(source, source.size());
 }
 
 double movieLengthSeconds(const QString &path)
