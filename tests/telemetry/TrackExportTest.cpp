@@ -1,3 +1,4 @@
+#include "TrackExport.h"
 #include "ClipMaker.h"
 #include "NmeaPosition.h"
 #include "TelemetryTestFiles.h"
@@ -237,4 +238,37 @@ TEST_F(TrackExport, Arguments)
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith(QLatin1String("usage: torva-tool export --gpx OUT FILE...")))
         << help.out.toStdString();
+}
+
+TEST_F(TrackExport, TheFileNameChoosesTheFormat)
+{
+    TrackRecording recording;
+    recording.fileName = QStringLiteral("alwa_20240517_083000_F.mp4");
+    recording.start = QDateTime(QDate(2024, 5, 17), QTime(8, 30, 0), Qt::LocalTime);
+    recording.lengthSeconds = 1;
+    TRVAviGpsData::Record fix { 3735.1234, 12700.5, 0.9, 50.0, 'N', 'E', 8, 1 };
+    recording.gps = { TRVAviGpsData(fix), TRVAviGpsData(fix) };
+    const QVector<TrackSegment> segments = trackSegments({ recording });
+    ASSERT_EQ(segments.size(), 1);
+    ASSERT_EQ(segments[0].points.size(), 2);
+    EXPECT_NEAR(segments[0].points[1].speedKmh, 80.467, 1e-3); // stored in miles an hour
+    EXPECT_EQ(
+        segments[0].points[1].time->toUTC(), QDateTime(QDate(2024, 5, 16), QTime(23, 30, 0, 500), Qt::UTC));
+
+    QString error;
+    for (const char *name : { "upper.GPX", "lower.kml" }) {
+        const QString out = path(name);
+        ASSERT_TRUE(writeTrackFile(out, recording.fileName, segments, &error)) << error.toStdString();
+        const QString format = QLatin1String(name).endsWith(QLatin1String("GPX")) ? QStringLiteral("gpx")
+                                                                                  : QStringLiteral("kml");
+        const std::vector<Point> points = readBack(format, out);
+        ASSERT_EQ(points.size(), 2u) << name;
+        EXPECT_NEAR(points[0].latitude, 37.585390, 1e-6);
+        EXPECT_NEAR(points[0].longitude, 127.008333, 1e-6);
+    }
+    EXPECT_FALSE(writeTrackFile(path("track.txt"), recording.fileName, segments, &error));
+    EXPECT_FALSE(QFileInfo::exists(path("track.txt")));
+    EXPECT_FALSE(
+        writeTrackFile(path("none.gpx"), recording.fileName, { { recording.fileName, {} } }, &error));
+    EXPECT_FALSE(QFileInfo::exists(path("none.gpx")));
 }
