@@ -12,7 +12,7 @@
 // change from a running baseline rather than at the raw values: the baseline starts at the median of
 // the first samples and follows each axis as an exponential moving average. A sample whose distance
 // from the baseline (the length of the difference vector) reaches kImpactThresholdG is part of an
-// impact; samples above the threshold no more than kImpactMergeGap samples apart are one impact.
+// impact; samples above it with at most kImpactMergeGap quieter samples between them are one impact.
 
 // Hard braking and sharp cornering stay below about 1 g, and potholes and speed bumps give short
 // vertical changes well under that at the mount; even a light collision or a knock on the parked car
