@@ -18,6 +18,8 @@ TRVFileTelemetrySource::TRVFileTelemetrySource(const char *path)
         ::close(m_fd);
         m_fd = -1;
     }
+    if (m_fd >= 0)
+        m_size = std::uint64_t(info.st_size);
 }
 
 TRVFileTelemetrySource::~TRVFileTelemetrySource()

@@ -12,8 +12,10 @@ public:
     TRVFileTelemetrySource &operator=(const TRVFileTelemetrySource &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    std::uint64_t size() const { return m_size; } // at opening
     bool readAt(std::uint64_t offset, void *buffer, std::size_t size) override;
 
 private:
     int m_fd = -1;
+    std::uint64_t m_size = 0;
 };

@@ -12,7 +12,7 @@ PACKAGES=(
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n
     # demo card and tests
-    ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth
+    ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth gpsbabel
     clang libclang-rt-14-dev
     # installing and packaging
     desktop-file-utils appstream man-db dpkg-dev file

@@ -25,12 +25,12 @@ int parallelClips()
 }
 
 DemoCard::Recording recording(const char *folder, const char *division, const QDateTime &start, int seconds,
-                              bool front, DemoCard::Drive drive)
+    bool front, DemoCard::Drive drive)
 {
     const QString name = QStringLiteral("%1/%2_%3_%4.mp4")
                              .arg(QLatin1String(folder), QLatin1String(division),
-                                  start.toString(QStringLiteral("yyyyMMdd_hhmmss")),
-                                  front ? QStringLiteral("F") : QStringLiteral("R"));
+                                 start.toString(QStringLiteral("yyyyMMdd_hhmmss")),
+                                 front ? QStringLiteral("F") : QStringLiteral("R"));
     return { name, start, seconds, front, drive };
 }
 
@@ -39,7 +39,7 @@ QDateTime at(int year, int month, int day, int hour, int minute, int second)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-// Impacts of the event recordings, part of each drive.
+// One knock in each drive; its event recordings hold it too.
 const QDateTime &seoulImpact()
 {
     static const QDateTime when = at(2024, 5, 17, 8, 30, 11);
@@ -83,10 +83,14 @@ QVector<DemoCard::Recording> DemoCard::recordings()
 {
     QVector<Recording> list;
     for (bool front : { true, false }) {
-        list << recording("Normal", "alwa", at(2024, 5, 17, 8, 25, 10), 15, front, SeoulMorning)
+        // Continuous recordings back to back, as the camera writes them: each day's form one drive
+        // with the impact in its last recording.
+        list << recording("Normal", "alwa", at(2024, 5, 17, 8, 29, 30), 15, front, SeoulMorning)
+             << recording("Normal", "alwa", at(2024, 5, 17, 8, 29, 45), 15, front, SeoulMorning)
              << recording("Normal", "alwa", at(2024, 5, 17, 8, 30, 0), 15, front, SeoulMorning)
              << recording("Event", "event", at(2024, 5, 17, 8, 30, 8), 10, front, SeoulMorning)
              << recording("Motion", "motion", at(2024, 5, 17, 8, 45, 0), 8, front, SeoulMorning)
+             << recording("Normal", "alwa", at(2024, 5, 18, 18, 11, 40), 20, front, GangnamEvening)
              << recording("Normal", "alwa", at(2024, 5, 18, 18, 12, 0), 20, front, GangnamEvening)
              << recording("Event", "event", at(2024, 5, 18, 18, 12, 11), 6, front, GangnamEvening);
     }

@@ -27,6 +27,7 @@ const Command kCommands[] = {
       "config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE" },
     { "format", runFormatCommand, "format TARGET [--yes]" },
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },
+    { "export", runExportCommand, "export --gpx OUT FILE... | --kml OUT FILE..." },
 };
 
 void printUsage(void (*print)(const QString &))

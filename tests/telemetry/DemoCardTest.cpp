@@ -1,4 +1,6 @@
 #include "DemoCard.h"
+#include "DriveGrouping.h"
+#include "ImpactDetection.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMediaList.h"
 #include "TestSupport.h"
@@ -38,7 +40,9 @@ TEST(DemoCard, WritesTheCardWithTelemetryAndRefusesAFullFolder)
     QTemporaryDir dir;
     const QString card = dir.filePath(QStringLiteral("card"));
     QString out, err;
-    ASSERT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err), 0)
+    ASSERT_EQ(
+        testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err),
+        0)
         << err.toStdString();
 
     const QVector<DemoCard::Recording> planned = DemoCard::recordings();
@@ -48,7 +52,8 @@ TEST(DemoCard, WritesTheCardWithTelemetryAndRefusesAFullFolder)
     for (const TRVMediaPtr &media : listed)
         names.insert(media->fileName());
     for (const DemoCard::Recording &recording : planned)
-        EXPECT_TRUE(names.contains(QFileInfo(recording.relativePath).fileName())) << recording.relativePath.toStdString();
+        EXPECT_TRUE(names.contains(QFileInfo(recording.relativePath).fileName()))
+            << recording.relativePath.toStdString();
 
     for (const DemoCard::Recording &recording : planned) {
         const QString path = QDir(card).filePath(recording.relativePath);
@@ -81,7 +86,32 @@ TEST(DemoCard, WritesTheCardWithTelemetryAndRefusesAFullFolder)
         }
     }
 
-    EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err), 2);
+    // The continuous recordings of each day form one drive per channel, with one impact in it.
+    const QVector<TRVDrive> drives = groupDrives(listed, movieHeaderLengths());
+    QStringList alwaysDrives;
+    for (const TRVDrive &drive : drives) {
+        if (drive.division != TRVMedia::Always)
+            continue;
+        QStringList impacts;
+        for (qsizetype index : drive.members) {
+            TRVBlackBoxData data;
+            ASSERT_TRUE(
+                data.ExtractStreamInformation(QFile::encodeName(listed.at(index)->path()).constData()));
+            for (const TRVImpact &impact : findImpacts(data.gSensors()))
+                impacts << listed.at(index)->mediaName() + QLatin1Char('@') + QString::number(impact.index);
+        }
+        alwaysDrives << QString::number(drive.members.size()) + QLatin1Char(' ')
+                + impacts.join(QLatin1Char(' '));
+    }
+    alwaysDrives.sort();
+    EXPECT_EQ(alwaysDrives,
+        (QStringList { QStringLiteral("2 alwa_20240518_181200_F@13"),
+            QStringLiteral("2 alwa_20240518_181200_R@13"), QStringLiteral("3 alwa_20240517_083000_F@11"),
+            QStringLiteral("3 alwa_20240517_083000_R@11") }));
+
+    EXPECT_EQ(
+        testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err),
+        2);
     EXPECT_TRUE(err.contains(QLatin1String("not empty"))) << err.toStdString();
 }
 

@@ -1,0 +1,99 @@
+#include "DriveGrouping.h"
+
+#include "MovieLength.h"
+
+#include <cmath>
+
+namespace {
+
+// Days from 1970-01-01 to the first of the month (proleptic Gregorian).
+qint64 daysFromCivil(qint64 year, int month)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+struct OpenDrive
+{
+    qsizetype drive = -1; // index into the result
+    qint64 end = 0;
+};
+
+int keyOf(int channel, int division)
+{
+    return channel * 3 + division;
+}
+
+} // namespace
+
+TRVMediaDirection recordingChannel(const TRVMedia &media)
+{
+    const QString name = media.mediaName();
+    if (name.size() < 2 || name.at(name.size() - 2) != QLatin1Char('_'))
+        return TRVMediaDirectionUnknown;
+    const QChar letter = name.back().toUpper();
+    if (letter == QLatin1Char('F'))
+        return TRVMediaDirectionFront;
+    if (letter == QLatin1Char('R'))
+        return TRVMediaDirectionRear;
+    return TRVMediaDirectionUnknown;
+}
+
+std::optional<qint64> recordingStartSecond(const TRVMedia &media)
+{
+    if (media.year() == 0)
+        return std::nullopt; // the name carries no valid time
+    const qint64 days = daysFromCivil(media.year(), media.month()) + media.day() - 1;
+    return days * 86400 + media.hour() * 3600 + media.minute() * 60 + media.second();
+}
+
+QVector<TRVDrive> groupDrives(const QVector<TRVMediaPtr> &medias, const TRVLengthLookup &length)
+{
+    QVector<TRVDrive> drives;
+    OpenDrive open[9]; // one per channel and division
+    for (qsizetype i = 0; i < medias.size(); ++i) {
+        const TRVMedia &media = *medias.at(i);
+        const int channel = recordingChannel(media);
+        const int division = qBound(0, media.mediaDivision(), 2);
+        const std::optional<qint64> start = recordingStartSecond(media);
+        if (!start) {
+            drives.append({ { i }, channel, division, std::nullopt, std::nullopt });
+            continue;
+        }
+        const double seconds = length ? length(media) : 0.0;
+        const qint64 end = *start + (std::isfinite(seconds) && seconds > 0 ? qint64(std::ceil(seconds)) : 0);
+        OpenDrive &current = open[keyOf(channel, division)];
+        if (current.drive >= 0 && *start >= *drives.at(current.drive).startSecond
+            && *start <= current.end + kDriveGapSeconds) {
+            TRVDrive &drive = drives[current.drive];
+            drive.members.append(i);
+            current.end = std::max(current.end, end);
+            drive.endSecond = current.end;
+            continue;
+        }
+        current = { drives.size(), end };
+        drives.append({ { i }, channel, division, start, end });
+    }
+    return drives;
+}
+
+QVector<qsizetype> driveOfEachRecording(const QVector<TRVDrive> &drives, qsizetype recordingCount)
+{
+    QVector<qsizetype> result(recordingCount, -1);
+    for (qsizetype d = 0; d < drives.size(); ++d) {
+        for (qsizetype member : drives.at(d).members) {
+            if (member >= 0 && member < recordingCount)
+                result[member] = d;
+        }
+    }
+    return result;
+}
+
+TRVLengthLookup movieHeaderLengths()
+{
+    return [](const TRVMedia &media) { return movieLengthSeconds(media.path()); };
+}
