@@ -51,6 +51,13 @@ QList<QByteArray> instanceArgs(const QStringList &extraArgs)
     return args;
 }
 
+// Why the last instance could not be made (libVLC's own words), for the user.
+QString &lastStartError()
+{
+    static QString text;
+    return text;
+}
+
 VlcSharedInstance makeInstance(const QStringList &extraArgs)
 {
     const QList<QByteArray> args = instanceArgs(extraArgs);
@@ -58,8 +65,11 @@ VlcSharedInstance makeInstance(const QStringList &extraArgs)
     for (const QByteArray &arg : args)
         argv.push_back(arg.constData());
     VlcInstancePtr instance(libvlc_new(int(argv.size()), argv.data()));
-    if (!instance)
-        TRVWarn() << "libVLC could not be started:" << QString::fromLocal8Bit(libvlc_errmsg());
+    if (!instance) {
+        const char *reason = libvlc_errmsg();
+        lastStartError() = reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libvlc_new failed");
+        TRVWarn() << "libVLC could not be started:" << lastStartError();
+    }
     return VlcSharedInstance(std::move(instance));
 }
 
@@ -205,6 +215,13 @@ void TRVVlcPlayer::init(VlcSharedInstance instance)
     m_instance = std::move(instance);
     if (m_instance)
         createPlayer(1.0f);
+}
+
+QString TRVVlcPlayer::startError() const
+{
+    if (isValid())
+        return {};
+    return m_instance ? QStringLiteral("no media player") : lastStartError();
 }
 
 void TRVVlcPlayer::createPlayer(float rate)

@@ -35,6 +35,8 @@ public:
     static VlcSharedInstance sharedInstance();
     // False when libVLC could not be started; every operation is then a no-op.
     bool isValid() const { return m_player != nullptr; }
+    // Why libVLC could not be started; empty while isValid().
+    QString startError() const;
 
     // libVLC's picture counters of the loaded item (updated about once a second while playing).
     struct PictureStats
