@@ -3,7 +3,6 @@
 #include "TRVLog.h"
 #include "TRVVideoFrameBuffer.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -29,7 +28,7 @@ const libvlc_event_type_t playerEvents[] = {
     libvlc_MediaPlayerNothingSpecial, libvlc_MediaPlayerOpening,        libvlc_MediaPlayerPlaying,
     libvlc_MediaPlayerPaused,         libvlc_MediaPlayerStopped,        libvlc_MediaPlayerEndReached,
     libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,  libvlc_MediaPlayerPositionChanged,
-    libvlc_MediaPlayerLengthChanged,  libvlc_MediaPlayerSnapshotTaken,
+    libvlc_MediaPlayerLengthChanged,
 };
 
 QList<QByteArray> instanceArgs(const QStringList &extraArgs)
@@ -115,9 +114,6 @@ struct TRVVlcPlayer::Callbacks
             break;
         case libvlc_MediaPlayerLengthChanged:
             notice.value = event->u.media_player_length_changed.new_length;
-            break;
-        case libvlc_MediaPlayerSnapshotTaken:
-            notice.text = QFile::decodeName(event->u.media_player_snapshot_taken.psz_filename);
             break;
         default:
             break;
@@ -276,10 +272,6 @@ void TRVVlcPlayer::post(Notice notice)
 
 void TRVVlcPlayer::deliver(const Notice &notice)
 {
-    if (notice.type == libvlc_MediaPlayerSnapshotTaken) {
-        finishSnapshot(notice.text); // the request outlives a change of item
-        return;
-    }
     if (notice.generation != m_generation.load())
         return; // raised for an item that has been replaced since
     switch (notice.type) {
@@ -677,53 +669,36 @@ void TRVVlcPlayer::applyAudioSettings()
     libvlc_audio_set_mute(m_player.get(), m_muted ? 1 : 0);
 }
 
+// libVLC 3 takes a snapshot synchronously (it waits for the output and writes a PNG: 200-370 ms
+// for 1080p on 2 cores), so it is taken on the release thread, whose order also keeps the player
+// alive until it is done, and converted to JPEG there; the GUI thread only hears the result.
 bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
 {
     if (filePath.isEmpty() || !hasVideoOut() || !m_snapshotDir.isValid())
         return false;
-    // libVLC always writes PNG, whatever the name; it is converted when it is complete.
+    // libVLC always writes PNG, whatever the name.
     const QString libraryFile =
         m_snapshotDir.filePath(QStringLiteral("snapshot-%1.png").arg(++m_snapshotSerial));
     const unsigned width = unsigned(std::max(0, size.width()));
     const unsigned height = unsigned(std::max(0, size.height()));
-    if (libvlc_video_take_snapshot(m_player.get(), 0, QFile::encodeName(libraryFile).constData(), width, height)
-        != 0)
-        return false;
-    m_pendingSnapshots.insert(libraryFile, filePath);
+    libvlc_media_player_t *player = m_player.get();
+    libvlc_media_player_retain(player);
+    m_releases.start([this, player, libraryFile, filePath, width, height] {
+        bool ok = false;
+        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(libraryFile).constData(), width, height) == 0) {
+            const QImage image(libraryFile);
+            ok = !image.isNull() && writeJpeg(image, filePath);
+        }
+        QFile::remove(libraryFile);
+        libvlc_media_player_release(player);
+        QMetaObject::invokeMethod(
+            this,
+            [this, filePath, ok] {
+                if (!ok)
+                    TRVWarn() << "snapshot not written:" << filePath;
+                emit snapshotTaken(filePath, ok);
+            },
+            Qt::QueuedConnection);
+    });
     return true;
-}
-
-void TRVVlcPlayer::finishSnapshot(const QString &libraryFile)
-{
-    if (!m_pendingSnapshots.contains(libraryFile))
-        return;
-    const QString target = m_pendingSnapshots.take(libraryFile);
-    const QImage image(libraryFile);
-    const bool ok = !image.isNull() && writeJpeg(image, target);
-    QFile::remove(libraryFile);
-    if (!ok)
-        TRVWarn() << "snapshot not written:" << target;
-    emit snapshotTaken(target, ok);
-}
-
-bool TRVVlcPlayer::saveSnapshot(const QString &filePath, int timeoutMs, const QSize &size)
-{
-    if (!snapshot(filePath, size))
-        return false;
-    QEventLoop loop;
-    bool done = false;
-    bool result = false;
-    const QMetaObject::Connection connection =
-        connect(this, &TRVMediaPlayer::snapshotTaken, &loop, [&](const QString &path, bool ok) {
-            if (path != filePath)
-                return;
-            done = true;
-            result = ok;
-            loop.quit();
-        });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    disconnect(connection);
-    return result;
 }

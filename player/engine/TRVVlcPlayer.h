@@ -3,7 +3,6 @@
 #include "TRVMediaPlayer.h"
 #include "VlcHandles.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -87,7 +86,6 @@ public:
     void setVolume(int volume) override;
 
     bool snapshot(const QString &filePath, const QSize &size = QSize()) override;
-    bool saveSnapshot(const QString &filePath, int timeoutMs = 5000, const QSize &size = QSize()) override;
 
 private:
     struct Callbacks; // libVLC's entry points, in the .cpp
@@ -108,7 +106,6 @@ private:
     bool hasRunningInput() const;
     void post(Notice notice);
     void deliver(const Notice &notice);
-    void finishSnapshot(const QString &libraryFile);
     void applyAudioSettings();
     void enlargeOutput();
     void takeSharpStill();
@@ -131,7 +128,6 @@ private:
     std::optional<float> m_pendingPosition;
     QTemporaryDir m_snapshotDir; // private (0700): libVLC writes PNG there, we convert to JPEG
     int m_snapshotSerial = 0;
-    QHash<QString, QString> m_pendingSnapshots; // libVLC's file -> requested file
     QTimer m_outputResize; // after the view grew: re-create the video output at the new size
     // Paused, a full-size snapshot of the shown picture stands in for the small one; a request
     // is worth showing only while its number is current (no play, step or seek since).

@@ -227,7 +227,9 @@ TEST_F(FramePrinterTest, LogsAndPrintsNothingOnAPrinterThatCannotTakeTheFrame)
         };
         const int jobs = jobCount();
         LogCapture log;
+        const qsizetype asked = panels.size();
         capture->print();
+        ASSERT_TRUE(waitUntil([&] { return panels.size() == asked + 1; }));
 
         EXPECT_TRUE(log.contains(c.message)) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(jobCount(), jobs);
@@ -245,6 +247,7 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
     };
     capture->printAction()->trigger();
 
+    ASSERT_TRUE(waitUntil([&] { return !panels.isEmpty(); }));
     ASSERT_EQ(panels.size(), 1);
     // The output is complete once the job is no longer active.
     ASSERT_TRUE(waitUntil([&] { return jobCount(CUPS_WHICHJOBS_ACTIVE) == 0 && !server->outputs().isEmpty(); }, 90000))
@@ -271,7 +274,7 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
         return int(QDialog::Rejected);
     };
     capture->print();
-    ASSERT_EQ(panels.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return panels.size() == 2; }));
     EXPECT_EQ(panels.at(1), panels.at(0));
     EXPECT_EQ(jobCount(), jobs);
 }
@@ -290,7 +293,7 @@ TEST_F(FramePrinterTest, PrintsNothingToAFileDestination)
     LogCapture log;
     capture->print();
 
-    ASSERT_EQ(panels.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return panels.size() == 1; }));
     EXPECT_TRUE(log.contains(destinationMessage)) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(jobCount(), jobs);
     EXPECT_FALSE(QFile::exists(file));
