@@ -82,7 +82,8 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
 {
-    m_window = createWindow();
+    m_windowHolder.reset(createWindow());
+    m_window = m_windowHolder.get();
     m_window->installEventFilter(this);
     m_windowLauncher = new TRVWindowLauncher(this);
     registerWindowFactories(*m_windowLauncher, *this);
@@ -353,7 +354,7 @@ TRVAppDelegate::~TRVAppDelegate()
     // Scans waiting for the main thread are let go before the library waits for them.
     m_scanNotifier->close();
     m_mediaList.reset();
-    delete m_window;
+    m_windowHolder.reset();
 }
 
 // The one place the main window is made; the content of the window resource goes into it.

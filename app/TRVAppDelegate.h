@@ -111,7 +111,8 @@ private:
     void die();
 
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
-    CustomWindow *m_window = nullptr; // owned, deleted in the destructor
+    std::unique_ptr<CustomWindow> m_windowHolder; // the main window (top level, so not a child)
+    CustomWindow *m_window = nullptr;             // m_windowHolder's window
     QMenu *m_menu = nullptr;
     std::unique_ptr<TRVMediaList> m_mediaList;
     TRVMediaListModel *m_mediaListModel = nullptr;

@@ -5,13 +5,13 @@
 #include "TRVMediaListModel.h"
 #include "TRVPlaybackController.h"
 #include "TRVTexts.h"
+#include "IsolatedSettings.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,12 +47,6 @@ QString nextAlertText()
 class ErrorAlertsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-    }
-
     void start()
     {
         delegate = std::make_unique<TRVAppDelegate>();
@@ -68,7 +62,7 @@ protected:
         ASSERT_TRUE(reloaded.wait(10000));
     }
 
-    QTemporaryDir m_settings;
+    testsupport::IsolatedSettings m_settings;
     std::unique_ptr<TRVAppDelegate> delegate;
 };
 

@@ -16,6 +16,7 @@
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TelemetryWriter.h"
+#include "IsolatedSettings.h"
 #include "TestSupport.h"
 #include "ZNImageButton.h"
 #include "ui_TRVAppDelegate.h"
@@ -66,9 +67,7 @@ class PlaybackControllerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_settingsDir = new QTemporaryDir;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
+        s_settings = new testsupport::IsolatedSettings;
         g_clips = new Clips;
         const QDir root(g_clips->root.path());
         for (const char *sub : { "run", "long", "broken", "telemetry" })
@@ -95,8 +94,8 @@ protected:
     {
         delete g_clips;
         g_clips = nullptr;
-        delete s_settingsDir;
-        s_settingsDir = nullptr;
+        delete s_settings;
+        s_settings = nullptr;
     }
 
     void TearDown() override
@@ -164,7 +163,7 @@ protected:
         }
     }
 
-    static QTemporaryDir *s_settingsDir;
+    static testsupport::IsolatedSettings *s_settings;
     std::unique_ptr<TRVAppDelegate> m_delegate;
     Ui::TRVAppDelegate *ui = nullptr;
     TRVPlaybackController *playback = nullptr;
@@ -172,7 +171,7 @@ protected:
     TRVMediaPlayer *player = nullptr;
 };
 
-QTemporaryDir *PlaybackControllerTest::s_settingsDir = nullptr;
+testsupport::IsolatedSettings *PlaybackControllerTest::s_settings = nullptr;
 
 TEST_F(PlaybackControllerTest, StartsHiddenAtVolume70WithEveryControlExplained)
 {
