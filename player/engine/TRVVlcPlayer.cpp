@@ -35,8 +35,7 @@ QList<QByteArray> instanceArgs(const QStringList &extraArgs)
 {
     // --swscale-mode=0 (fast bilinear): pictures are converted to RGB at their own size, where
     // the mode only changes the chroma upsampling. The default (bicubic) conversion is the
-    // bottleneck at double speed: 1080p30 at 2x on 2 cores lost 59-82 of 300 pictures with it
-    // and 2 with fast bilinear; at 1x it costs 100 % of a core against 83 % (bench/playback).
+    // bottleneck at double speed and costs more CPU at normal speed (bench/README.md).
     // --no-osd: after a snapshot libVLC writes its file name over the video (our private
     // folder's path, shown over the paused picture and the next seconds of playback).
     QList<QByteArray> args{QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
@@ -127,9 +126,8 @@ struct TRVVlcPlayer::Callbacks
         auto *output = static_cast<Output *>(*opaque);
         // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
         std::memcpy(chroma, "RV32", 4);
-        // Scaled down to the view by the same conversion: 1080p30 at 2x on 2 cores into a
-        // 960x540 view lost 55-74 of 300 pictures converted whole and 0-3 scaled here; 1x
-        // took 91-101 % CPU against 121-123 % (bench/playback).
+        // Scaled down to the view by the same conversion: converting whole pictures and scaling
+        // them while painting loses pictures at double speed and costs more CPU (bench/README.md).
         const QSize source{int(*width), int(*height)};
         const QSize size = output->frames->outputSize(source);
         *width = unsigned(size.width());
@@ -236,11 +234,8 @@ void TRVVlcPlayer::createPlayer(float rate)
         libvlc_event_attach(events, type, &Callbacks::onEvent, m_output.get());
     // Video callbacks (RV32 into our buffer, painted by TRVVideoView) rather than a native
     // child window: libVLC 3 can draw into an X11 window only, so Wayland and offscreen (the
-    // tests) need the callbacks anyway, and one path everywhere is the one we test. Cost on
-    // 1080p30 H.264, 2 cores (taskset -c 0,1), 10 s, 960x540 view (bench/playback): 1x 91-101 %
-    // CPU, 2x 136-167 %, 0-3 of 300 pictures lost (bare libVLC converting whole pictures: 91 % /
-    // 163-168 %, 0 / 17-19). A native X11 window (xcb_x11 under Xvfb) took 54 % + 7 % in the X server
-    // at 1x, but works on X11 only.
+    // tests) need the callbacks anyway, and one path everywhere is the one we test. Their cost,
+    // and that of a native X11 window, is in bench/README.md.
     libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
     libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, m_output.get());
     if (rate != 1.0f)
@@ -622,9 +617,9 @@ void TRVVlcPlayer::enlargeOutput()
 }
 
 // libVLC's snapshot is the picture on show, before it is scaled for us: the same picture at the
-// video's own size. libVLC 3 takes it synchronously (waits for the output, writes a PNG: 200-370 ms
-// for 1080p on 2 cores), so it runs on the release thread, whose order also keeps the player
-// alive until it is done. The snapshot notice it raises matches no user request and is ignored.
+// video's own size. libVLC 3 takes it synchronously (it waits for the output and writes a PNG, a
+// few hundred milliseconds for 1080p), so it runs on the release thread, whose order also keeps the player
+// alive until it is done. libVLC's own snapshot notice is not listened to.
 void TRVVlcPlayer::takeSharpStill()
 {
     if (m_stillPending || m_frames->hasStill() || !hasVideoOut() || !m_snapshotDir.isValid())
@@ -669,8 +664,8 @@ void TRVVlcPlayer::applyAudioSettings()
     libvlc_audio_set_mute(m_player.get(), m_muted ? 1 : 0);
 }
 
-// libVLC 3 takes a snapshot synchronously (it waits for the output and writes a PNG: 200-370 ms
-// for 1080p on 2 cores), so it is taken on the release thread, whose order also keeps the player
+// libVLC 3 takes a snapshot synchronously (it waits for the output and writes a PNG, a few hundred
+// milliseconds for 1080p), so it is taken on the release thread, whose order also keeps the player
 // alive until it is done, and converted to JPEG there; the GUI thread only hears the result.
 bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
 {

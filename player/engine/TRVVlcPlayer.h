@@ -14,8 +14,7 @@
 // TRVMediaPlayer on libVLC 3. Decoded pictures go through libVLC's video callbacks into
 // frameBuffer(); libVLC's notices are raised on its own threads and only posted from there,
 // tagged with the load generation, to be turned into signals on the owner's thread.
-// libVLC 3 stops an item synchronously (it joins the decoder and output threads, 40-80 ms for
-// 1080p), so a load or unload after playing hands the libVLC player to a background thread to be
+// libVLC 3 stops an item synchronously (it joins the decoder and output threads), so a load or unload after playing hands the libVLC player to a background thread to be
 // stopped and released, and goes on with a fresh one.
 class TRVVlcPlayer : public TRVMediaPlayer
 {
