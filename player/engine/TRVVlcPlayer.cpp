@@ -618,8 +618,8 @@ void TRVVlcPlayer::enlargeOutput()
 
 // libVLC's snapshot is the picture on show, before it is scaled for us: the same picture at the
 // video's own size. libVLC 3 takes it synchronously (it waits for the output and writes a PNG, a
-// few hundred milliseconds for 1080p), so it runs on the release thread, whose order also keeps the player
-// alive until it is done. libVLC's own snapshot notice is not listened to.
+// few hundred milliseconds for 1080p), so it runs on the release thread, whose order also keeps
+// the player alive until it is done.
 void TRVVlcPlayer::takeSharpStill()
 {
     if (m_stillPending || m_frames->hasStill() || !hasVideoOut() || !m_snapshotDir.isValid())
