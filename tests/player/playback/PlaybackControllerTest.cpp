@@ -470,6 +470,53 @@ TEST_F(PlaybackControllerTest, ABrokenRecordingIsReportedAndThePlayerStaysUsable
     ASSERT_TRUE(failed.wait(15000));
 }
 
+// Files that are no video, each loaded again and again before a good recording: every load is
+// given up and reported, none counts as started, and none ends as a played recording that steps
+// on to the next row (libVLC reports "playing" for a moment before the end of such a file).
+TEST_F(PlaybackControllerTest, EveryLoadOfAFileThatIsNoVideoIsReported)
+{
+    QTemporaryDir card;
+    QFile good(QDir(g_clips->broken).filePath(QStringLiteral("alwa_20240101_140100_F.mp4")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray video = good.readAll();
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } files[] = {
+        { "alwa_20240101_135600_F.mp4", QByteArrayLiteral("this is no video") },
+        { "alwa_20240101_135700_F.mp4", QByteArray() },
+        { "alwa_20240101_135800_F.mp4", video.left(2048) }, // cut off inside its header
+    };
+    for (const auto &file : files)
+        testsupport::touchFile(card.path(), QLatin1String(file.name), file.content);
+    QFile::copy(good.fileName(), card.filePath(QStringLiteral("alwa_20240101_140100_F.mp4")));
+    start(card.path());
+    QSignalSpy failed(playback, &TRVPlaybackController::loadFailed);
+    QList<TRVPlaybackController::LoadState> states;
+    QObject::connect(playback, &TRVPlaybackController::loadStateChanged, playback,
+            [&](TRVPlaybackController::LoadState state) { states.append(state); });
+
+    for (int round = 0; round < 3; ++round) {
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(QStringLiteral("round %1, row %2").arg(round).arg(row).toStdString());
+            const qsizetype before = failed.size();
+            doubleClickRow(row);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return failed.size() > before; }, 15000));
+            EXPECT_EQ(failed.last().at(0).toString(), card.filePath(QLatin1String(files[row].name)));
+            EXPECT_EQ(playback->loadState(), TRVPlaybackController::LoadState::Idle);
+            EXPECT_EQ(playback->mediaIndex(), row);
+            closeAlerts();
+        }
+    }
+    EXPECT_FALSE(states.contains(TRVPlaybackController::LoadState::Started));
+    EXPECT_EQ(failed.size(), 9);
+
+    doubleClickRow(3);
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_EQ(playback->loadState(), TRVPlaybackController::LoadState::Started);
+}
+
 TEST_F(PlaybackControllerTest, TheTelemetryFollowsThePlayPosition)
 {
     start(g_clips->telemetry);
