@@ -10,8 +10,7 @@
 TRVErrorAlerts::TRVErrorAlerts(QWidget *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
-{
-}
+{ }
 
 void TRVErrorAlerts::warn(const QString &text)
 {

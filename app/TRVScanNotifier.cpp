@@ -23,8 +23,7 @@ bool canList(const QString &path)
 
 TRVScanNotifier::TRVScanNotifier(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TRVScanNotifier::~TRVScanNotifier()
 {

@@ -39,7 +39,8 @@ TRVPlaybackBinder::TRVPlaybackBinder(TRVPlaybackController *controller, const Vi
     bindTelemetryDisplay();
     if (m_views.video1View) {
         m_views.video1View->setVisible(m_controller->videoVisible());
-        connect(m_controller, &TRVPlaybackController::videoVisibleChanged, m_views.video1View, &QWidget::setVisible);
+        connect(m_controller, &TRVPlaybackController::videoVisibleChanged, m_views.video1View,
+            &QWidget::setVisible);
     }
     if (m_views.player1BackgroundView) {
         connect(m_controller, &TRVPlaybackController::loadBegan, m_views.player1BackgroundView, [this] {
@@ -56,13 +57,14 @@ void TRVPlaybackBinder::bindPositionSlider(QSlider *slider)
         return;
     slider->setRange(0, TRVPlaybackController::kSliderSteps);
     connect(slider, &QSlider::valueChanged, m_controller,
-            [this, slider](int value) { m_controller->positionSliderChanged(value, slider->isSliderDown()); });
+        [this, slider](int value) { m_controller->positionSliderChanged(value, slider->isSliderDown()); });
     connect(slider, &QSlider::sliderPressed, m_controller, [this] { m_controller->setSliderHeld(true); });
     connect(slider, &QSlider::sliderReleased, m_controller, [this, slider] {
         m_controller->setSliderHeld(false);
         m_controller->videoPositionSliderMoved(slider->value());
     });
-    connect(m_controller, &TRVPlaybackController::sliderValueChanged, slider, [this](int value) { showSliderValue(value); });
+    connect(m_controller, &TRVPlaybackController::sliderValueChanged, slider,
+        [this](int value) { showSliderValue(value); });
 }
 
 void TRVPlaybackBinder::showSliderValue(int value)
@@ -94,11 +96,11 @@ void TRVPlaybackBinder::bindPlayInfo()
     TRVPlayInfo *info = m_controller->playInfo();
     if (QAbstractButton *button = m_views.speedTextButton) {
         connect(info, &TRVPlayInfo::speedChanged, button,
-                [button](double speed) { button->setText(QString::asprintf("%.1fx", speed)); });
+            [button](double speed) { button->setText(QString::asprintf("%.1fx", speed)); });
     }
     if (QAbstractButton *button = m_views.sizeTextButton) {
         connect(info, &TRVPlayInfo::scaleChanged, button,
-                [button](double scale) { button->setText(QString::asprintf("%.2fx", scale)); });
+            [button](double scale) { button->setText(QString::asprintf("%.2fx", scale)); });
     }
     if (ZNImageButton *button = m_views.playButton) {
         connect(info, &TRVPlayInfo::isPlayingChanged, button, [button](bool playing) {
@@ -120,10 +122,11 @@ void TRVPlaybackBinder::bindLoading()
         if (shown)
             indicator->raise();
     });
-    connect(m_controller, &TRVPlaybackController::progressChanged, indicator, [this, indicator](double progress) {
-        if (m_controller->loadingShown())
-            indicator->setDoubleValue(progress);
-    });
+    connect(
+        m_controller, &TRVPlaybackController::progressChanged, indicator, [this, indicator](double progress) {
+            if (m_controller->loadingShown())
+                indicator->setDoubleValue(progress);
+        });
 }
 
 void TRVPlaybackBinder::bindWindow()
@@ -140,7 +143,7 @@ void TRVPlaybackBinder::bindWindow()
     m_controller->setFullScreen(window->isFullScreen());
     connect(window, &CustomWindow::isFullScreenChanged, m_controller, &TRVPlaybackController::setFullScreen);
     connect(m_controller, &TRVPlaybackController::sizeStepRequested, window,
-            [this](qint64 step) { applySizeStep(step); });
+        [this](qint64 step) { applySizeStep(step); });
     connect(m_controller, &TRVPlaybackController::fullScreenRequested, window, [window](bool fullScreen) {
         if (fullScreen)
             window->enterFullscreen();
@@ -156,9 +159,9 @@ void TRVPlaybackBinder::bindTelemetryDisplay()
         return;
     connect(m_controller, &TRVPlaybackController::loadBegan, this, [display] { display->beginLoad(); });
     connect(m_controller, &TRVPlaybackController::telemetryHandedOver, this,
-            [display](const TRVBlackBoxData *store) { display->handOver(store); });
+        [display](const TRVBlackBoxData *store) { display->handOver(store); });
     connect(m_controller->playInfo(), &TRVPlayInfo::positionChanged, this,
-            [display](double position) { display->updateByPlayPosition(position); });
+        [display](double position) { display->updateByPlayPosition(position); });
     connect(m_controller, &TRVPlaybackController::controlsReset, this, [display] { display->resetFields(); });
 }
 
@@ -169,12 +172,12 @@ bool TRVPlaybackBinder::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-TRVPlaybackBinder::SizeStep TRVPlaybackBinder::sizeStep(const QRect &frame, bool fullScreen, const QRect &screen,
-                                                        const QRect &available, qint64 step)
+TRVPlaybackBinder::SizeStep TRVPlaybackBinder::sizeStep(
+    const QRect &frame, bool fullScreen, const QRect &screen, const QRect &available, qint64 step)
 {
     const QSize min = TRVPlaybackController::minWindowSize();
     QSize size(frame.width() + int(std::lround(min.width() * kSizeStepFraction * double(step))),
-               frame.height() + int(std::lround(min.height() * kSizeStepFraction * double(step))));
+        frame.height() + int(std::lround(min.height() * kSizeStepFraction * double(step))));
     if (step > 0) {
         if (fullScreen)
             return {};
@@ -199,8 +202,7 @@ void TRVPlaybackBinder::applySizeStep(qint64 step)
     CustomWindow *window = m_views.window;
     QScreen *screen = window->screen();
     const SizeStep result = sizeStep(window->geometry(), window->isFullScreen(),
-                                     screen ? screen->geometry() : QRect(),
-                                     screen ? screen->availableGeometry() : QRect(), step);
+        screen ? screen->geometry() : QRect(), screen ? screen->availableGeometry() : QRect(), step);
     switch (result.action) {
     case SizeStep::EnterFullScreen:
         window->enterFullscreen();

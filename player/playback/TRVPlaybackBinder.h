@@ -49,8 +49,8 @@ public:
     // `screen` with the free area `available`: 20 % of the smallest window size per step; a step
     // up that no longer fits enters full screen, a step down in full screen leaves it. The lower
     // left corner stays; the window never goes above the free area's top.
-    static SizeStep sizeStep(const QRect &frame, bool fullScreen, const QRect &screen, const QRect &available,
-                             qint64 step);
+    static SizeStep sizeStep(
+        const QRect &frame, bool fullScreen, const QRect &screen, const QRect &available, qint64 step);
 
     // The controller and the views must outlive the binder (make it the controller's child).
     TRVPlaybackBinder(TRVPlaybackController *controller, const Views &views, QObject *parent = nullptr);

@@ -65,8 +65,9 @@ TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaLis
     });
     // The sliders follow the position (both ways); the end shows as the slider's end.
     connect(m_playInfo, &TRVPlayInfo::positionChanged, this,
-            [this](double position) { setSliderPosition(position >= 1.0 ? 1.0 : position); });
-    connect(m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
+        [this](double position) { setSliderPosition(position >= 1.0 ? 1.0 : position); });
+    connect(
+        m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
     connect(this, &TRVPlaybackController::volumeChanged, this, &TRVPlaybackController::updateAudioUI);
     m_playInfo->setIsPlaying(false);
     updateAudioUI();
@@ -215,7 +216,7 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
     m_telemetryRead = new QFutureWatcher<std::shared_ptr<TRVBlackBoxData>>(this);
     auto *watcher = m_telemetryRead;
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation] { handOver(generation, watcher->result()); });
+        [this, watcher, generation] { handOver(generation, watcher->result()); });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
         auto store = std::make_shared<TRVBlackBoxData>();
         store->ExtractStreamInformation(QFile::encodeName(path).constData());
@@ -501,8 +502,8 @@ void TRVPlaybackController::clickPlayButton()
 
 void TRVPlaybackController::changeAndPlay(qint64 row)
 {
-    TRVLog() << QString::asprintf("selectedRow=%lld,mediaIndex=%lld,isPlaying=%d,count=%lld", row, m_mediaIndex,
-                                  int(m_player->isPlaying()), m_mediaList ? m_mediaList->count() : 0LL);
+    TRVLog() << QString::asprintf("selectedRow=%lld,mediaIndex=%lld,isPlaying=%d,count=%lld", row,
+        m_mediaIndex, int(m_player->isPlaying()), m_mediaList ? m_mediaList->count() : 0LL);
     // The loaded row again: a failed load left nothing in the player, so load it anew.
     if (row != m_mediaIndex || !m_player->hasMedia()) {
         playAtIndex(row);
@@ -552,7 +553,8 @@ void TRVPlaybackController::jumpForward()
     }
     m_moving = true;
     const qint64 length = m_player->length();
-    m_movingPosition = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
+    m_movingPosition
+        = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
     setSliderPosition(m_movingPosition);
     m_player->jumpForward(kJumpSeconds);
     syncVideoPositionDelay(0.3);

@@ -30,10 +30,10 @@ public:
     // its time moves or a picture is shown (libVLC reports "playing" for a moment even for a
     // file that is no video).
     enum class LoadState {
-        Idle,     // nothing being loaded: none yet, stopped, given up, or started
-        Reading,  // loaded into the player; the telemetry is being read
+        Idle, // nothing being loaded: none yet, stopped, given up, or started
+        Reading, // loaded into the player; the telemetry is being read
         Starting, // told to play; waiting for time or a picture
-        Started,  // the last load plays (or played)
+        Started, // the last load plays (or played)
     };
     Q_ENUM(LoadState)
 

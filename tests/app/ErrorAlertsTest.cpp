@@ -2,10 +2,10 @@
 #include "TRVAppDelegate.h"
 
 #include "CustomWindow.h"
+#include "IsolatedSettings.h"
 #include "TRVMediaListModel.h"
 #include "TRVPlaybackController.h"
 #include "TRVTexts.h"
-#include "IsolatedSettings.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -86,8 +86,7 @@ TEST_F(ErrorAlertsTest, AFolderThatHasGoneOrCannotBeReadIsReported)
         bool run;
     };
     const Case cases[] = {
-        { gone, "msg.folder_missing_fmt", true },
-        { file, "msg.folder_unreadable_fmt", true },
+        { gone, "msg.folder_missing_fmt", true }, { file, "msg.folder_unreadable_fmt", true },
         { locked, "msg.folder_unreadable_fmt", geteuid() != 0 }, // root lists everything
     };
     for (const Case &c : cases) {

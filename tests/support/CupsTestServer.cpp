@@ -19,7 +19,7 @@ QString CupsTestServer::script(const char *name)
 
 bool CupsTestServer::start()
 {
-    const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+    const QStringList sbin { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") };
     if (QStandardPaths::findExecutable(QStringLiteral("cupsd")).isEmpty()
         && QStandardPaths::findExecutable(QStringLiteral("cupsd"), sbin).isEmpty()) {
         skipReason = QStringLiteral("cupsd is not installed (Debian package cups)");
@@ -36,8 +36,8 @@ bool CupsTestServer::start()
 
     QString out, err;
     const int rc = runProgram(QStringLiteral("sh"),
-                              {script("start-cupsd.sh"), dir.path(), QString::number(port), QString::number(getpid())},
-                              &out, &err, 60000);
+        { script("start-cupsd.sh"), dir.path(), QString::number(port), QString::number(getpid()) }, &out,
+        &err, 60000);
     if (rc != 0) {
         error = QStringLiteral("start-cupsd.sh failed (%1): %2 %3").arg(rc).arg(out, err);
         return false;
@@ -54,14 +54,14 @@ bool CupsTestServer::start()
 
 void CupsTestServer::stop()
 {
-    runProgram(QStringLiteral("sh"), {script("stop-cupsd.sh"), dir.path()});
+    runProgram(QStringLiteral("sh"), { script("stop-cupsd.sh"), dir.path() });
 }
 
 QStringList CupsTestServer::outputs() const
 {
     const QString pattern = mode == QLatin1String("pdf") ? QStringLiteral("*.pdf") : QStringLiteral("*.prn");
     QStringList found;
-    const QStringList names = QDir(output).entryList({pattern}, QDir::Files);
+    const QStringList names = QDir(output).entryList({ pattern }, QDir::Files);
     for (const QString &name : names)
         if (QFileInfo(QDir(output).filePath(name)).size() > 0)
             found.append(QDir(output).filePath(name));

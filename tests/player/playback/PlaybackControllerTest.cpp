@@ -12,6 +12,7 @@
 #include "TRVMediaListView.h"
 #include "TRVMediaPlayer.h"
 #include "TRVPlayInfo.h"
+#include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
@@ -606,3 +607,41 @@ TEST_F(PlaybackControllerTest, PageKeysStepThroughTheList)
 }
 
 } // namespace
+
+// One size step of a window on a 1920x1080 screen whose free area starts below a 30-point bar.
+TEST(PlaybackSizeStep, GrowsUpwardsShrinksToTheMinimumAndSwitchesFullScreen)
+{
+    using Step = TRVPlaybackBinder::SizeStep;
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect available(0, 30, 1920, 1050);
+    const struct
+    {
+        QRect frame;
+        bool fullScreen;
+        qint64 step;
+        Step::Action action;
+        QRect result;
+    } cases[] = {
+        // Lower left corner kept: 204 x 128 points more, upwards.
+        { QRect(100, 300, 1020, 640), false, 1, Step::Resize, QRect(100, 172, 1224, 768) },
+        // Never above the free area's top.
+        { QRect(100, 100, 1020, 640), false, 1, Step::Resize, QRect(100, 30, 1224, 768) },
+        // Too tall for the screen less 100 points: full screen instead.
+        { QRect(0, 200, 1632, 896), false, 1, Step::EnterFullScreen, QRect() },
+        { QRect(0, 0, 1920, 1080), true, 1, Step::None, QRect() },
+        { QRect(0, 0, 1920, 1080), true, -1, Step::LeaveFullScreen, QRect() },
+        { QRect(0, 0, 1920, 1080), true, 0, Step::LeaveFullScreen, QRect() },
+        // Smaller than the smallest window: the smallest, lower left corner kept.
+        { QRect(100, 300, 1100, 700), false, -1, Step::Resize, QRect(100, 360, 1020, 640) },
+        { QRect(100, 300, 1020, 640), false, 0, Step::None, QRect() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x"
+                                          << c.frame.height() << " step " << c.step);
+        const Step step = TRVPlaybackBinder::sizeStep(c.frame, c.fullScreen, screen, available, c.step);
+        EXPECT_EQ(step.action, c.action);
+        if (c.action == Step::Resize) {
+            EXPECT_EQ(step.frame, c.result);
+        }
+    }
+}
