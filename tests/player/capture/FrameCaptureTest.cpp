@@ -75,6 +75,7 @@ protected:
     {
         QSignalSpy ended(&capture, &TRVFrameCapture::captureEnded);
         capture.captureVideo();
+        EXPECT_TRUE(asked.isEmpty()); // the snapshot is still being written on another thread
         ASSERT_TRUE(ended.wait(10000));
     }
 
