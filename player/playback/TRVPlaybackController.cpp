@@ -335,7 +335,16 @@ void TRVPlaybackController::startedPlaying()
 {
     setLoadState(LoadState::Started);
     m_playStartTimeout->stop();
-    didStartPlayer();
+    // After the notices already waiting (the first picture among them): its sound and scale
+    // settings query libVLC, which is busy starting the item.
+    const quint64 generation = m_loadGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_loadGeneration)
+                didStartPlayer();
+        },
+        Qt::QueuedConnection);
 }
 
 void TRVPlaybackController::didStartPlayer()
