@@ -494,9 +494,7 @@ TEST_F(PlaybackControllerTest, EveryLoadOfAFileThatIsNoVideoIsReported)
     QFile::copy(good.fileName(), card.filePath(QStringLiteral("alwa_20240101_140100_F.mp4")));
     start(card.path());
     QSignalSpy failed(playback, &TRVPlaybackController::loadFailed);
-    QList<TRVPlaybackController::LoadState> states;
-    QObject::connect(playback, &TRVPlaybackController::loadStateChanged, playback,
-            [&](TRVPlaybackController::LoadState state) { states.append(state); });
+    QSignalSpy states(playback, &TRVPlaybackController::loadStateChanged);
 
     for (int round = 0; round < 3; ++round) {
         for (int row = 0; row < 3; ++row) {
@@ -510,7 +508,9 @@ TEST_F(PlaybackControllerTest, EveryLoadOfAFileThatIsNoVideoIsReported)
             closeAlerts();
         }
     }
-    EXPECT_FALSE(states.contains(TRVPlaybackController::LoadState::Started));
+    for (const QList<QVariant> &state : std::as_const(states))
+        EXPECT_NE(state.at(0).value<TRVPlaybackController::LoadState>(), TRVPlaybackController::LoadState::Started);
+    EXPECT_FALSE(states.isEmpty());
     EXPECT_EQ(failed.size(), 9);
 
     doubleClickRow(3);
