@@ -5,14 +5,17 @@
 #include "InterfaceLanguage.h"
 #include "AppSettingsKeys.h"
 #include "TRVCupsPrintService.h"
+#include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
 #include "TRVLog.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "TRVPlayInfo.h"
+#include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
 #include "TRVSettingController.h"
+#include "TRVScanNotifier.h"
 #include "TRVTelemetryDisplay.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
@@ -34,6 +37,7 @@
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -43,7 +47,6 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTextEdit>
-#include <QThread>
 #include <QLabel>
 #include <QToolButton>
 #include <QUrl>
@@ -84,13 +87,20 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
 {
-    m_window = createWindow();
+    m_windowHolder.reset(createWindow());
+    m_window = m_windowHolder.get();
     m_window->installEventFilter(this);
     m_windowLauncher = new TRVWindowLauncher(this);
     registerWindowFactories(*m_windowLauncher, *this);
 
+    m_errorAlerts = new TRVErrorAlerts(m_window, this);
     createPlayer();
     m_mediaList = std::make_unique<TRVMediaList>();
+    m_scanNotifier = new TRVScanNotifier(this);
+    connect(m_scanNotifier, &TRVScanNotifier::listChanged, this, &TRVAppDelegate::reloadMediaList);
+    connect(m_scanNotifier, &TRVScanNotifier::folderMissing, m_errorAlerts, &TRVErrorAlerts::folderMissing);
+    connect(m_scanNotifier, &TRVScanNotifier::folderUnreadable, m_errorAlerts, &TRVErrorAlerts::folderUnreadable);
+    connect(this, &TRVAppDelegate::playerUnavailable, m_errorAlerts, &TRVErrorAlerts::playerUnavailable);
 
     m_ui->ci_no_bg->setPixmap(imageNamed(QStringLiteral("ci_no_bg")));
     m_ui->player1BackgroundView->setBackgroundNineImageName(QStringLiteral("v1"));
@@ -125,7 +135,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     setToolTips();
     setFieldCaptions();
 
-    m_mediaList->setDelegate(this);
+    m_mediaList->setDelegate(m_scanNotifier);
     connect(
         m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
     connect(
@@ -160,25 +170,11 @@ void TRVAppDelegate::setDisplayMile(quint32 value)
         m_bMileDisplay = value != 0;
 }
 
-// Playback state, telemetry display and capture over the one player; the bindings and
-// observations are made by the playback controller.
+// Playback state, telemetry display and capture over the one player; the binder drives the
+// transport widgets from the playback controller, the window follows its other signals.
 void TRVAppDelegate::createPlayback()
 {
-    TRVPlaybackController::Views views;
-    views.window = m_window;
-    views.videoContainerView = m_ui->videoContainerView;
-    views.player1BackgroundView = m_ui->player1BackgroundView;
-    views.speedTextButton = m_ui->speedTextButton;
-    views.sizeTextButton = m_ui->sizeTextButton;
-    views.playButton = m_ui->playButton;
-    views.videoPositionSlider = m_ui->videoPositionSlider;
-    views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
-    views.volumeSlider = m_ui->volumeSlider;
-    views.progressIndicator = m_ui->progressIndicator;
-    views.mediaListTableView = m_ui->mediaListTableView;
-    m_playback = new TRVPlaybackController(views, m_player, m_video1View, m_mediaList.get(), this);
-    m_playback->setSideButtonsUpdater([this] { updateSideViewButton(); });
-
+    m_playback = new TRVPlaybackController(m_player, m_mediaList.get(), this);
     m_mapPage = new TRVMapPage(m_ui->mapWebView, this);
     TRVTelemetryDisplay::Fields fields;
     fields.gsensorXField = m_ui->gsensorXField;
@@ -190,11 +186,40 @@ void TRVAppDelegate::createPlayback()
     fields.hdopField = m_ui->hdopField;
     fields.sateliteField = m_ui->sateliteField;
     m_telemetryDisplay = std::make_unique<TRVTelemetryDisplay>(fields, m_ui->graphView, m_mapPage);
-    m_playback->setTelemetryDisplay(m_telemetryDisplay.get());
+
+    TRVPlaybackBinder::Views views;
+    views.window = m_window;
+    views.videoContainerView = m_ui->videoContainerView;
+    views.video1View = m_video1View;
+    views.player1BackgroundView = m_ui->player1BackgroundView;
+    views.speedTextButton = m_ui->speedTextButton;
+    views.sizeTextButton = m_ui->sizeTextButton;
+    views.playButton = m_ui->playButton;
+    views.videoPositionSlider = m_ui->videoPositionSlider;
+    views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
+    views.volumeSlider = m_ui->volumeSlider;
+    views.progressIndicator = m_ui->progressIndicator;
+    views.telemetryDisplay = m_telemetryDisplay.get();
+    new TRVPlaybackBinder(m_playback, views, m_playback);
+    connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(m_playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
+    connect(m_playback, &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
 
     m_printService = std::make_unique<TRVCupsPrintService>();
     m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
     connectMediaControls();
+}
+
+// The row being loaded becomes the list's only selection and is scrolled into view.
+void TRVAppDelegate::selectRow(qint64 row)
+{
+    QAbstractItemView *table = m_ui->mediaListTableView;
+    if (!table->model() || row < 0 || row >= table->model()->rowCount())
+        return;
+    const QModelIndex index = table->model()->index(int(row), 0);
+    table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    table->scrollTo(index);
 }
 
 void TRVAppDelegate::connectMediaControls()
@@ -216,10 +241,7 @@ void TRVAppDelegate::connectMediaControls()
     connect(m_ui->captureButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::captureVideo);
     connect(m_ui->printButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::print);
     // A click in the graph seeks there, as the position slider does.
-    connect(m_ui->graphView, &GraphView::seekRequested, playback, [this](double fraction) {
-        if (m_playback && m_player && m_player->hasMedia())
-            m_ui->videoPositionSlider->setValue(int(fraction * TRVPlaybackController::kSliderSteps));
-    });
+    connect(m_ui->graphView, &GraphView::seekRequested, playback, &TRVPlaybackController::seekToFraction);
 }
 
 namespace {
@@ -354,13 +376,10 @@ void TRVAppDelegate::setMediaIndex(qint64 index)
 TRVAppDelegate::~TRVAppDelegate()
 {
     die();
-    // A scan may be waiting for the main thread to take its notice; let it through, then the
-    // library can wait for its scans without both threads waiting on each other.
-    m_closing = true;
-    while (m_pendingHandovers.load() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Scans waiting for the main thread are let go before the library waits for them.
+    m_scanNotifier->close();
     m_mediaList.reset();
-    delete m_window;
+    m_windowHolder.reset();
 }
 
 // The one place the main window is made; the content of the window resource goes into it.
@@ -383,8 +402,13 @@ void TRVAppDelegate::createPlayer()
     m_ui->videoContainerLayout->addWidget(m_video1View, 0, 0);
     m_video1View->hide();
     m_ui->progressIndicator->raise();
-    m_player = new TRVVlcPlayer(this); // starts the shared libVLC instance
+    auto *player = new TRVVlcPlayer(this); // starts the shared libVLC instance
+    m_player = player;
     m_video1View->setPlayer(m_player);
+    // The window still opens; it says why nothing can play once it is on screen.
+    m_playerStartError = player->startError();
+    if (!m_playerStartError.isEmpty())
+        m_errorAlerts->setPlayerUnavailable(m_playerStartError);
 }
 
 void TRVAppDelegate::buildMenu()
@@ -453,6 +477,8 @@ void TRVAppDelegate::applicationDidFinishLaunching()
     m_window->setInitialFrame(m_window->geometry());
     m_window->show();
     setMediaIndex(-1);
+    if (!m_playerStartError.isEmpty())
+        emit playerUnavailable(m_playerStartError);
 }
 
 // Logs the languages the user prefers (the stored choice, else the system's), then stores the
@@ -490,25 +516,6 @@ bool TRVAppDelegate::isFullScreen() const
     return m_window->isFullScreen();
 }
 
-void TRVAppDelegate::mediaListChanged(TRVMediaList *)
-{
-    if (QThread::currentThread() == thread()) {
-        reloadMediaList();
-        return;
-    }
-    ++m_pendingHandovers;
-    if (!m_closing) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_closing)
-                    reloadMediaList();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    --m_pendingHandovers;
-}
-
 void TRVAppDelegate::reloadMediaList()
 {
     m_rightViewMode = kRightViewList;
@@ -530,6 +537,7 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
     if (path.isEmpty())
         return;
     stopPlay();
+    // The scan still runs (the list empties) and the notice says why.
     m_mediaList->setDirectoryPath(path);
 }
 
@@ -570,6 +578,10 @@ void TRVAppDelegate::closeWindow()
 
 void TRVAppDelegate::toggleFullScreen()
 {
+    if (m_playback) {
+        m_playback->toggleFullScreen();
+        return;
+    }
     if (isFullScreen())
         m_window->leaveFullscreen();
     else

@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QSize>
 
-#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -17,12 +16,14 @@ class QKeySequence;
 class QMenu;
 class QModelIndex;
 class TRVCupsPrintService;
+class TRVErrorAlerts;
 class TRVFrameCapture;
 class TRVMapPage;
 class TRVMediaListModel;
 class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
+class TRVScanNotifier;
 class TRVTelemetryDisplay;
 class TRVVideoView;
 class TRVWindowLauncher;
@@ -30,7 +31,7 @@ class TRVWindowLauncher;
 // Controller of the main window: builds the window and the recording library, lays the window
 // out, opens folders and keeps the list. Playback with its transport controls, the telemetry
 // display and capture live in their own classes; this one wires them to the window.
-class TRVAppDelegate : public QObject, public TRVMediaListDelegate
+class TRVAppDelegate : public QObject
 {
     Q_OBJECT
 public:
@@ -69,9 +70,6 @@ public:
     static QSize minWindowSize();
     QRect minWindowFrame() const;
 
-    // Called on the scan's thread.
-    void mediaListChanged(TRVMediaList *list) override;
-
 public slots:
     void openMediaDirectoryDialog();
     void openMediaDirectory(const QString &path);
@@ -97,6 +95,8 @@ signals:
     void mediaListReloaded();
     // The start-up read of the card's speed unit is over (with or without a card).
     void speedUnitRead();
+    // libVLC could not be started: the window is open, nothing can play (the reason in libVLC's words).
+    void playerUnavailable(const QString &reason);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -116,11 +116,13 @@ private:
     void readSpeedUnit();
     void layoutMapContainer();
     void reloadMediaList();
+    void selectRow(qint64 row);
     void windowWillClose();
     void die();
 
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
-    CustomWindow *m_window = nullptr; // owned, deleted in the destructor
+    std::unique_ptr<CustomWindow> m_windowHolder; // the main window (top level, so not a child)
+    CustomWindow *m_window = nullptr;             // m_windowHolder's window
     QMenu *m_menu = nullptr;
     std::unique_ptr<TRVMediaList> m_mediaList;
     TRVMediaListModel *m_mediaListModel = nullptr;
@@ -132,11 +134,10 @@ private:
     std::unique_ptr<TRVCupsPrintService> m_printService;
     TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
+    TRVErrorAlerts *m_errorAlerts = nullptr; // child
+    TRVScanNotifier *m_scanNotifier = nullptr; // child
+    QString m_playerStartError;
     int m_rightViewMode = 0;
     bool m_bKorean = false;
     bool m_bMileDisplay = false;
-    // Scan threads waiting for the main thread; the destructor lets them through before the
-    // library (which waits for its scans) goes away.
-    std::atomic<int> m_pendingHandovers { 0 };
-    std::atomic<bool> m_closing { false };
 };

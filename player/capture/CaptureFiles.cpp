@@ -47,7 +47,7 @@ QString captureFilePath(QString *error)
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(captureFileName));
 }
 
-QString takeCaptureSnapshot(TRVMediaPlayer &player)
+QString startCaptureSnapshot(TRVMediaPlayer &player)
 {
     QString error;
     const QString path = captureFilePath(&error);
@@ -59,7 +59,7 @@ QString takeCaptureSnapshot(TRVMediaPlayer &player)
         TRVWarn() << "cannot remove the previous snapshot" << path;
         return {};
     }
-    if (!player.saveSnapshot(path) || !QFile::exists(path)) {
+    if (!player.snapshot(path)) {
         TRVWarn() << "the player gave no snapshot of the shown frame";
         return {};
     }

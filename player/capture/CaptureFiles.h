@@ -16,7 +16,8 @@ inline constexpr char captureFileName[] = "torva_capture.jpg";
 
 class TRVMediaPlayer;
 
-// Writes the shown frame to captureFilePath() and returns that path; empty (and logged) when the
-// folder is refused or the player gives no frame. The previous snapshot is removed first, so a
-// failed snapshot never passes an older frame off as the shown one.
-QString takeCaptureSnapshot(TRVMediaPlayer &player);
+// Starts writing the shown frame to captureFilePath() and returns that path; the player's
+// snapshotTaken() for it follows. Empty (and logged) when the folder is refused or the player can
+// take no frame. The previous snapshot is removed first, so a failed snapshot never passes an
+// older frame off as the shown one.
+QString startCaptureSnapshot(TRVMediaPlayer &player);

@@ -48,6 +48,8 @@ TRVFrameCapture::TRVFrameCapture(TRVMediaPlayer *player, TRVPrintService *printS
     m_captureAction->setShortcut(QKeySequence::Save);
     m_captureAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_captureAction, &QAction::triggered, this, &TRVFrameCapture::captureVideo);
+    if (m_player)
+        connect(m_player, &TRVMediaPlayer::snapshotTaken, this, &TRVFrameCapture::snapshotTaken);
 }
 
 TRVFrameCapture::~TRVFrameCapture() = default;
@@ -88,33 +90,55 @@ bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &tar
     return true;
 }
 
-QString TRVFrameCapture::askSavePath(const QString &proposedName, const QString &folder)
+void TRVFrameCapture::askSavePath(const QString &proposedName, const QString &folder,
+                                  std::function<void(const QString &)> then)
 {
-    if (m_askSavePath)
-        return m_askSavePath(proposedName, folder);
-    QFileDialog panel(m_window, QStringLiteral("Save Settings"), folder);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
-    panel.setOption(QFileDialog::ReadOnly, false); // new folders allowed
-    panel.setFilter(panel.filter() | QDir::Hidden);
-    panel.selectFile(proposedName);
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return {};
-    return panel.selectedFiles().constFirst();
+    if (m_askSavePath) {
+        then(m_askSavePath(proposedName, folder));
+        return;
+    }
+    auto *panel = new QFileDialog(m_window, QStringLiteral("Save Settings"), folder);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setOption(QFileDialog::ReadOnly, false); // new folders allowed
+    panel->setFilter(panel->filter() | QDir::Hidden);
+    panel->selectFile(proposedName);
+    connect(panel, &QDialog::finished, this, [panel, then = std::move(then)](int result) {
+        const QStringList files = panel->selectedFiles();
+        then(result == QDialog::Accepted && !files.isEmpty() ? files.constFirst() : QString());
+    });
+    panel->open();
 }
 
 void TRVFrameCapture::captureVideo()
 {
-    if (!m_player || !m_player->isPlaying())
+    if (!m_player || !m_player->isPlaying() || !m_pendingSnapshot.isEmpty())
         return;
-    const QString snapshot = takeCaptureSnapshot(*m_player);
-    if (snapshot.isEmpty())
-        return;
+    m_pendingSnapshot = startCaptureSnapshot(*m_player);
+}
 
-    const QString target = askSavePath(QStringLiteral("torva_capture.png"),
-                                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    if (target.isEmpty())
+void TRVFrameCapture::snapshotTaken(const QString &path, bool ok)
+{
+    if (m_pendingSnapshot.isEmpty() || path != m_pendingSnapshot)
         return;
+    m_pendingSnapshot.clear();
+    if (!ok) {
+        TRVWarn() << "the player gave no snapshot of the shown frame";
+        emit captureEnded();
+        return;
+    }
+    askSavePath(QStringLiteral("torva_capture.png"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                [this, path](const QString &target) {
+                    if (!target.isEmpty())
+                        saveCapture(path, target);
+                    emit captureEnded();
+                });
+}
+
+void TRVFrameCapture::saveCapture(const QString &snapshot, const QString &target)
+{
     QString error;
     if (!saveSnapshotAs(snapshot, target, &error)) {
         TRVWarn() << "capture not saved:" << error;

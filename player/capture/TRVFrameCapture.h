@@ -43,16 +43,25 @@ public:
     static bool saveSnapshotAs(const QString &snapshot, const QString &target, QString *error = nullptr);
 
 public slots:
+    // Takes the snapshot away from the GUI thread, then asks where to save it (a window-modal
+    // dialog); nothing waits in between.
     void captureVideo();
     void print();
 
+signals:
+    // A capture that had its snapshot taken has ended (saved, cancelled or failed).
+    void captureEnded();
+
 private:
-    QString askSavePath(const QString &proposedName, const QString &folder);
+    void snapshotTaken(const QString &path, bool ok);
+    void askSavePath(const QString &proposedName, const QString &folder, std::function<void(const QString &)> then);
+    void saveCapture(const QString &snapshot, const QString &target);
 
     TRVMediaPlayer *m_player;
     QPointer<QWidget> m_window;
     TRVFramePrinter *m_printer;
     QAction *m_captureAction;
     SavePathQuestion m_askSavePath;
+    QString m_pendingSnapshot; // the capture's snapshot being written
     UrlOpener m_openUrl;
 };

@@ -39,6 +39,8 @@ TRVFramePrinter::TRVFramePrinter(TRVMediaPlayer *player, TRVPrintService *servic
     m_printAction->setShortcut(QKeySequence::Print);
     m_printAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_printAction, &QAction::triggered, this, &TRVFramePrinter::print);
+    if (m_player)
+        connect(m_player, &TRVMediaPlayer::snapshotTaken, this, &TRVFramePrinter::snapshotTaken);
 }
 
 TRVFramePrinter::~TRVFramePrinter() = default;
@@ -55,9 +57,23 @@ void TRVFramePrinter::print()
     // A paused frame prints as well; only an empty player has nothing to print.
     if (!m_player || !m_player->hasMedia())
         return;
-    m_snapshotPath = takeCaptureSnapshot(*m_player);
-    if (m_snapshotPath.isEmpty())
+    if (!m_pendingSnapshot.isEmpty())
         return;
+    // The snapshot is taken away from the GUI thread; the panel opens when it is written.
+    m_snapshotPath.clear();
+    m_pendingSnapshot = startCaptureSnapshot(*m_player);
+}
+
+void TRVFramePrinter::snapshotTaken(const QString &path, bool ok)
+{
+    if (m_pendingSnapshot.isEmpty() || path != m_pendingSnapshot)
+        return;
+    m_pendingSnapshot.clear();
+    if (!ok) {
+        TRVWarn() << "the player gave no snapshot of the shown frame";
+        return;
+    }
+    m_snapshotPath = path;
     showPrintPanel(loadPrintInfo());
 }
 

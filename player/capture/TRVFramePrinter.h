@@ -44,6 +44,7 @@ public slots:
     void printPanelDidEnd(QPrintDialog *panel, int returnCode, void *contextInfo);
 
 private:
+    void snapshotTaken(const QString &path, bool ok);
     void showPrintPanel(QPrinter *printInfo);
     TRVPrintService::Options printOptions() const;
 
@@ -52,6 +53,7 @@ private:
     QPointer<QWidget> m_window;
     std::unique_ptr<QPrinter> m_printInfo;
     QString m_snapshotPath;
+    QString m_pendingSnapshot; // being written; the panel opens when it is complete
     QAction *m_printAction;
     PrintPanel m_printPanel;
 };

@@ -88,11 +88,10 @@ public:
     virtual int volume() const = 0;
     virtual void setVolume(int volume) = 0; // clamped to 0..maxVolume
 
-    // Writes the shown frame as JPEG to filePath (an empty size: the frame's own size).
-    // Returns false when no frame can be taken; the file is complete at snapshotTaken().
+    // Starts writing the shown frame as JPEG to filePath (an empty size: the frame's own size)
+    // away from the calling thread. Returns false when no frame can be taken; otherwise
+    // snapshotTaken() follows once, when the file is complete or has failed.
     virtual bool snapshot(const QString &filePath, const QSize &size = QSize()) = 0;
-    // snapshot() and wait (running the event loop) until the file is written or timeoutMs pass.
-    virtual bool saveSnapshot(const QString &filePath, int timeoutMs = 5000, const QSize &size = QSize()) = 0;
 
 signals:
     void stateChanged(TRVMediaPlayer::State state);

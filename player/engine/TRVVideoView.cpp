@@ -142,9 +142,9 @@ void TRVVideoView::paintEvent(QPaintEvent *event)
         painter.fillRect(r, Qt::black);
     notePictureRate();
     // Filtered scaling reads better (plates, the camera's text) but costs more: Qt spreads it over
-    // its thread pool. 1080p30 at 2x on 2 cores: filtered 164-169 % CPU and 6-7 of 300 pictures
-    // lost, nearest-pixel 142-149 % and 1-3 lost (bench/playback). So filter at normal speed only,
-    // and not the first picture of a recording, which should appear at once.
+    // its thread pool, and at double speed it loses pictures (figures in bench/README.md). So
+    // filter at normal speed only, and not the first picture of a recording, which should appear
+    // at once.
     // A new item may start without a paint in between (nothing to show while it loads).
     if (frame.epoch != m_shownEpoch)
         m_showing = false;

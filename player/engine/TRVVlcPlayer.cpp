@@ -3,7 +3,6 @@
 #include "TRVLog.h"
 #include "TRVVideoFrameBuffer.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -29,15 +28,14 @@ const libvlc_event_type_t playerEvents[] = {
     libvlc_MediaPlayerNothingSpecial, libvlc_MediaPlayerOpening,        libvlc_MediaPlayerPlaying,
     libvlc_MediaPlayerPaused,         libvlc_MediaPlayerStopped,        libvlc_MediaPlayerEndReached,
     libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,  libvlc_MediaPlayerPositionChanged,
-    libvlc_MediaPlayerLengthChanged,  libvlc_MediaPlayerSnapshotTaken,
+    libvlc_MediaPlayerLengthChanged,
 };
 
 QList<QByteArray> instanceArgs(const QStringList &extraArgs)
 {
     // --swscale-mode=0 (fast bilinear): pictures are converted to RGB at their own size, where
     // the mode only changes the chroma upsampling. The default (bicubic) conversion is the
-    // bottleneck at double speed: 1080p30 at 2x on 2 cores lost 59-82 of 300 pictures with it
-    // and 2 with fast bilinear; at 1x it costs 100 % of a core against 83 % (bench/playback).
+    // bottleneck at double speed and costs more CPU at normal speed (bench/README.md).
     // --no-osd: after a snapshot libVLC writes its file name over the video (our private
     // folder's path, shown over the paused picture and the next seconds of playback).
     QList<QByteArray> args{QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
@@ -51,6 +49,13 @@ QList<QByteArray> instanceArgs(const QStringList &extraArgs)
     return args;
 }
 
+// Why the last instance could not be made (libVLC's own words), for the user.
+QString &lastStartError()
+{
+    static QString text;
+    return text;
+}
+
 VlcSharedInstance makeInstance(const QStringList &extraArgs)
 {
     const QList<QByteArray> args = instanceArgs(extraArgs);
@@ -58,8 +63,11 @@ VlcSharedInstance makeInstance(const QStringList &extraArgs)
     for (const QByteArray &arg : args)
         argv.push_back(arg.constData());
     VlcInstancePtr instance(libvlc_new(int(argv.size()), argv.data()));
-    if (!instance)
-        TRVWarn() << "libVLC could not be started:" << QString::fromLocal8Bit(libvlc_errmsg());
+    if (!instance) {
+        const char *reason = libvlc_errmsg();
+        lastStartError() = reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libvlc_new failed");
+        TRVWarn() << "libVLC could not be started:" << lastStartError();
+    }
     return VlcSharedInstance(std::move(instance));
 }
 
@@ -106,9 +114,6 @@ struct TRVVlcPlayer::Callbacks
         case libvlc_MediaPlayerLengthChanged:
             notice.value = event->u.media_player_length_changed.new_length;
             break;
-        case libvlc_MediaPlayerSnapshotTaken:
-            notice.text = QFile::decodeName(event->u.media_player_snapshot_taken.psz_filename);
-            break;
         default:
             break;
         }
@@ -121,9 +126,8 @@ struct TRVVlcPlayer::Callbacks
         auto *output = static_cast<Output *>(*opaque);
         // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
         std::memcpy(chroma, "RV32", 4);
-        // Scaled down to the view by the same conversion: 1080p30 at 2x on 2 cores into a
-        // 960x540 view lost 55-74 of 300 pictures converted whole and 0-3 scaled here; 1x
-        // took 91-101 % CPU against 121-123 % (bench/playback).
+        // Scaled down to the view by the same conversion: converting whole pictures and scaling
+        // them while painting loses pictures at double speed and costs more CPU (bench/README.md).
         const QSize source{int(*width), int(*height)};
         const QSize size = output->frames->outputSize(source);
         *width = unsigned(size.width());
@@ -207,6 +211,13 @@ void TRVVlcPlayer::init(VlcSharedInstance instance)
         createPlayer(1.0f);
 }
 
+QString TRVVlcPlayer::startError() const
+{
+    if (isValid())
+        return {};
+    return m_instance ? QStringLiteral("no media player") : lastStartError();
+}
+
 void TRVVlcPlayer::createPlayer(float rate)
 {
     m_player.reset(libvlc_media_player_new(m_instance.get()));
@@ -223,11 +234,8 @@ void TRVVlcPlayer::createPlayer(float rate)
         libvlc_event_attach(events, type, &Callbacks::onEvent, m_output.get());
     // Video callbacks (RV32 into our buffer, painted by TRVVideoView) rather than a native
     // child window: libVLC 3 can draw into an X11 window only, so Wayland and offscreen (the
-    // tests) need the callbacks anyway, and one path everywhere is the one we test. Cost on
-    // 1080p30 H.264, 2 cores (taskset -c 0,1), 10 s, 960x540 view (bench/playback): 1x 91-101 %
-    // CPU, 2x 136-167 %, 0-3 of 300 pictures lost (bare libVLC converting whole pictures: 91 % /
-    // 163-168 %, 0 / 17-19). A native X11 window (xcb_x11 under Xvfb) took 54 % + 7 % in the X server
-    // at 1x, but works on X11 only.
+    // tests) need the callbacks anyway, and one path everywhere is the one we test. Their cost,
+    // and that of a native X11 window, is in bench/README.md.
     libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
     libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, m_output.get());
     if (rate != 1.0f)
@@ -259,10 +267,6 @@ void TRVVlcPlayer::post(Notice notice)
 
 void TRVVlcPlayer::deliver(const Notice &notice)
 {
-    if (notice.type == libvlc_MediaPlayerSnapshotTaken) {
-        finishSnapshot(notice.text); // the request outlives a change of item
-        return;
-    }
     if (notice.generation != m_generation.load())
         return; // raised for an item that has been replaced since
     switch (notice.type) {
@@ -613,9 +617,9 @@ void TRVVlcPlayer::enlargeOutput()
 }
 
 // libVLC's snapshot is the picture on show, before it is scaled for us: the same picture at the
-// video's own size. libVLC 3 takes it synchronously (waits for the output, writes a PNG: 200-370 ms
-// for 1080p on 2 cores), so it runs on the release thread, whose order also keeps the player
-// alive until it is done. The snapshot notice it raises matches no user request and is ignored.
+// video's own size. libVLC 3 takes it synchronously (it waits for the output and writes a PNG, a
+// few hundred milliseconds for 1080p), so it runs on the release thread, whose order also keeps
+// the player alive until it is done.
 void TRVVlcPlayer::takeSharpStill()
 {
     if (m_stillPending || m_frames->hasStill() || !hasVideoOut() || !m_snapshotDir.isValid())
@@ -660,53 +664,36 @@ void TRVVlcPlayer::applyAudioSettings()
     libvlc_audio_set_mute(m_player.get(), m_muted ? 1 : 0);
 }
 
+// libVLC 3 takes a snapshot synchronously (it waits for the output and writes a PNG, a few hundred
+// milliseconds for 1080p), so it is taken on the release thread, whose order also keeps the player
+// alive until it is done, and converted to JPEG there; the GUI thread only hears the result.
 bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
 {
     if (filePath.isEmpty() || !hasVideoOut() || !m_snapshotDir.isValid())
         return false;
-    // libVLC always writes PNG, whatever the name; it is converted when it is complete.
+    // libVLC always writes PNG, whatever the name.
     const QString libraryFile =
         m_snapshotDir.filePath(QStringLiteral("snapshot-%1.png").arg(++m_snapshotSerial));
     const unsigned width = unsigned(std::max(0, size.width()));
     const unsigned height = unsigned(std::max(0, size.height()));
-    if (libvlc_video_take_snapshot(m_player.get(), 0, QFile::encodeName(libraryFile).constData(), width, height)
-        != 0)
-        return false;
-    m_pendingSnapshots.insert(libraryFile, filePath);
+    libvlc_media_player_t *player = m_player.get();
+    libvlc_media_player_retain(player);
+    m_releases.start([this, player, libraryFile, filePath, width, height] {
+        bool ok = false;
+        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(libraryFile).constData(), width, height) == 0) {
+            const QImage image(libraryFile);
+            ok = !image.isNull() && writeJpeg(image, filePath);
+        }
+        QFile::remove(libraryFile);
+        libvlc_media_player_release(player);
+        QMetaObject::invokeMethod(
+            this,
+            [this, filePath, ok] {
+                if (!ok)
+                    TRVWarn() << "snapshot not written:" << filePath;
+                emit snapshotTaken(filePath, ok);
+            },
+            Qt::QueuedConnection);
+    });
     return true;
-}
-
-void TRVVlcPlayer::finishSnapshot(const QString &libraryFile)
-{
-    if (!m_pendingSnapshots.contains(libraryFile))
-        return;
-    const QString target = m_pendingSnapshots.take(libraryFile);
-    const QImage image(libraryFile);
-    const bool ok = !image.isNull() && writeJpeg(image, target);
-    QFile::remove(libraryFile);
-    if (!ok)
-        TRVWarn() << "snapshot not written:" << target;
-    emit snapshotTaken(target, ok);
-}
-
-bool TRVVlcPlayer::saveSnapshot(const QString &filePath, int timeoutMs, const QSize &size)
-{
-    if (!snapshot(filePath, size))
-        return false;
-    QEventLoop loop;
-    bool done = false;
-    bool result = false;
-    const QMetaObject::Connection connection =
-        connect(this, &TRVMediaPlayer::snapshotTaken, &loop, [&](const QString &path, bool ok) {
-            if (path != filePath)
-                return;
-            done = true;
-            result = ok;
-            loop.quit();
-        });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    disconnect(connection);
-    return result;
 }

@@ -3,7 +3,6 @@
 #include "TRVMediaPlayer.h"
 #include "VlcHandles.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -15,8 +14,7 @@
 // TRVMediaPlayer on libVLC 3. Decoded pictures go through libVLC's video callbacks into
 // frameBuffer(); libVLC's notices are raised on its own threads and only posted from there,
 // tagged with the load generation, to be turned into signals on the owner's thread.
-// libVLC 3 stops an item synchronously (it joins the decoder and output threads, 40-80 ms for
-// 1080p), so a load or unload after playing hands the libVLC player to a background thread to be
+// libVLC 3 stops an item synchronously (it joins the decoder and output threads), so a load or unload after playing hands the libVLC player to a background thread to be
 // stopped and released, and goes on with a fresh one.
 class TRVVlcPlayer : public TRVMediaPlayer
 {
@@ -35,6 +33,8 @@ public:
     static VlcSharedInstance sharedInstance();
     // False when libVLC could not be started; every operation is then a no-op.
     bool isValid() const { return m_player != nullptr; }
+    // Why libVLC could not be started; empty while isValid().
+    QString startError() const;
 
     // libVLC's picture counters of the loaded item (updated about once a second while playing).
     struct PictureStats
@@ -85,7 +85,6 @@ public:
     void setVolume(int volume) override;
 
     bool snapshot(const QString &filePath, const QSize &size = QSize()) override;
-    bool saveSnapshot(const QString &filePath, int timeoutMs = 5000, const QSize &size = QSize()) override;
 
 private:
     struct Callbacks; // libVLC's entry points, in the .cpp
@@ -106,7 +105,6 @@ private:
     bool hasRunningInput() const;
     void post(Notice notice);
     void deliver(const Notice &notice);
-    void finishSnapshot(const QString &libraryFile);
     void applyAudioSettings();
     void enlargeOutput();
     void takeSharpStill();
@@ -129,7 +127,6 @@ private:
     std::optional<float> m_pendingPosition;
     QTemporaryDir m_snapshotDir; // private (0700): libVLC writes PNG there, we convert to JPEG
     int m_snapshotSerial = 0;
-    QHash<QString, QString> m_pendingSnapshots; // libVLC's file -> requested file
     QTimer m_outputResize; // after the view grew: re-create the video output at the new size
     // Paused, a full-size snapshot of the shown picture stands in for the small one; a request
     // is worth showing only while its number is current (no play, step or seek since).

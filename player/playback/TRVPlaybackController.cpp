@@ -1,28 +1,12 @@
 #include "TRVPlaybackController.h"
 
-#include "CustomWindow.h"
-#include "RQProgressIndicator.h"
-#include "SystemHelpers.h"
 #include "TRVBlackBoxData.h"
 #include "TRVLog.h"
 #include "TRVMedia.h"
 #include "TRVMediaList.h"
 #include "TRVPlayInfo.h"
-#include "TRVTelemetryDisplay.h"
-#include "ResourceImages.h"
-#include "TRVTexts.h"
-#include "ZNImageButton.h"
-#include "ZNVideoBackgroundImageView.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QEvent>
 #include <QFile>
-#include <QFileInfo>
-#include <QItemSelectionModel>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -39,8 +23,6 @@ constexpr double kLoadingSeconds = 15.0;
 constexpr int kJumpSeconds = 10;
 constexpr double kEndCheckPosition = 0.988;
 constexpr double kAtEndPosition = 0.998;
-constexpr double kSizeStepFraction = 0.2;
-constexpr int kScreenHeightReserve = 100;
 
 int sliderSteps(double fraction)
 {
@@ -54,35 +36,39 @@ int msFromSeconds(double s)
 
 } // namespace
 
-TRVPlaybackController::TRVPlaybackController(const Views &views, TRVMediaPlayer *player, QWidget *video1View,
-                                             TRVMediaList *mediaList, QObject *parent)
+TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaList *mediaList, QObject *parent)
     : QObject(parent)
-    , m_views(views)
     , m_player(player)
-    , m_video1View(video1View)
     , m_mediaList(mediaList)
     , m_playInfo(new TRVPlayInfo(this))
     , m_playStopTimer(new QTimer(this))
+    , m_playStartTimeout(new QTimer(this))
 {
     m_playStopTimer->setInterval(kPlayStopTimerMs);
     connect(m_playStopTimer, &QTimer::timeout, this, &TRVPlaybackController::timerPlayNext);
-    m_playStartTimeout.setSingleShot(true);
-    m_playStartTimeout.setInterval(kPlayStartTimeoutMs);
-    connect(&m_playStartTimeout, &QTimer::timeout, this, [this] {
-        if (m_waitingForPlayStart)
+    m_playStartTimeout->setSingleShot(true);
+    m_playStartTimeout->setInterval(kPlayStartTimeoutMs);
+    connect(m_playStartTimeout, &QTimer::timeout, this, [this] {
+        if (waitingForPlayStart())
             failLoad();
     });
 
     connect(m_player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackController::mediaPlayerStateChanged);
     connect(m_player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackController::mediaPlayerTimeChanged);
-    // The picture size is often known only after the first playing report.
     connect(m_player, &TRVMediaPlayer::firstFrameShown, this, [this] {
+        // A picture on show: the load has really started.
+        if (m_loadState == LoadState::Starting)
+            startedPlaying();
+        // The picture size is often known only after the first playing report.
         if (m_playInfo->scale() == 0.0)
             updatePlayInfoScale();
     });
-    bindViews();
-    if (m_video1View)
-        m_video1View->hide();
+    // The sliders follow the position (both ways); the end shows as the slider's end.
+    connect(m_playInfo, &TRVPlayInfo::positionChanged, this,
+        [this](double position) { setSliderPosition(position >= 1.0 ? 1.0 : position); });
+    connect(
+        m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
+    connect(this, &TRVPlaybackController::volumeChanged, this, &TRVPlaybackController::updateAudioUI);
     m_playInfo->setIsPlaying(false);
     updateAudioUI();
 }
@@ -93,57 +79,12 @@ TRVPlaybackController::~TRVPlaybackController()
     ++m_loadGeneration;
 }
 
-// Bindings and observations of the playback state.
-void TRVPlaybackController::bindViews()
+void TRVPlaybackController::setLoadState(LoadState state)
 {
-    bindPositionSlider(m_views.videoPositionSlider);
-    bindPositionSlider(m_views.videoPositionSliderForFullScreen);
-    if (m_views.volumeSlider) {
-        m_views.volumeSlider->setRange(0, int(kMaxVolume));
-        connect(m_views.volumeSlider, &QSlider::valueChanged, this, &TRVPlaybackController::volumeSliderMoved);
-    }
-
-    connect(m_playInfo, &TRVPlayInfo::speedChanged, this, [this](double speed) {
-        if (m_views.speedTextButton)
-            m_views.speedTextButton->setText(QString::asprintf("%.1fx", speed));
-    });
-    connect(m_playInfo, &TRVPlayInfo::scaleChanged, this, [this](double scale) {
-        if (m_views.sizeTextButton)
-            m_views.sizeTextButton->setText(QString::asprintf("%.2fx", scale));
-    });
-    connect(m_playInfo, &TRVPlayInfo::isPlayingChanged, this, [this](bool playing) {
-        if (m_views.playButton)
-            m_views.playButton->setImageName(playing ? QStringLiteral("icon_pause_n") : QStringLiteral("icon_play_n"));
-    });
-    connect(m_playInfo, &TRVPlayInfo::positionChanged, this, &TRVPlaybackController::updatePositionDisplays);
-    connect(m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
-    connect(this, &TRVPlaybackController::volumeChanged, this, &TRVPlaybackController::updateAudioUI);
-    // The scale follows the video area itself: the window's own resize comes before its layout
-    // has given the area its new size (leaving full screen would keep the full-screen scale).
-    if (m_views.videoContainerView)
-        m_views.videoContainerView->installEventFilter(this);
-}
-
-// Two-way binding to playInfo.position. A drag writes the position as it goes and seeks when
-// released; a click on the groove or a key seeks at once.
-void TRVPlaybackController::bindPositionSlider(QSlider *slider)
-{
-    if (!slider)
+    if (state == m_loadState)
         return;
-    slider->setRange(0, kSliderSteps);
-    connect(slider, &QSlider::valueChanged, this, [this, slider](int value) {
-        m_playInfo->setPosition(double(value) / kSliderSteps);
-        if (!slider->isSliderDown())
-            videoPositionSliderMoved(value);
-    });
-    connect(slider, &QSlider::sliderReleased, this, [this, slider] { videoPositionSliderMoved(slider->value()); });
-}
-
-bool TRVPlaybackController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_views.videoContainerView && event->type() == QEvent::Resize)
-        updatePlayInfoScale(); // contentResized
-    return QObject::eventFilter(watched, event);
+    m_loadState = state;
+    emit loadStateChanged(state);
 }
 
 void TRVPlaybackController::setVolume(quint64 volume)
@@ -160,30 +101,63 @@ void TRVPlaybackController::runLater(int ms, std::function<void()> work)
     QTimer::singleShot(ms, this, std::move(work));
 }
 
-double TRVPlaybackController::sliderValue() const
+// The sliders are not moved under the user's hand.
+void TRVPlaybackController::setSliderPosition(double fraction)
 {
-    return m_views.videoPositionSlider ? double(m_views.videoPositionSlider->value()) / kSliderSteps : 0.0;
-}
-
-void TRVPlaybackController::setSliderValue(QSlider *slider, double fraction)
-{
-    if (!slider || slider->isSliderDown())
+    if (m_sliderHeld)
         return;
-    const QSignalBlocker echo(slider);
-    slider->setValue(sliderSteps(fraction));
+    const int value = sliderSteps(fraction);
+    m_sliderValue = value;
+    emit sliderValueChanged(value);
 }
 
-void TRVPlaybackController::setSlidersToPosition(double position)
+void TRVPlaybackController::positionSliderChanged(int value, bool held)
 {
-    setSliderValue(m_views.videoPositionSlider, position);
-    setSliderValue(m_views.videoPositionSliderForFullScreen, position);
+    m_sliderValue = std::clamp(value, 0, kSliderSteps);
+    m_playInfo->setPosition(double(m_sliderValue) / kSliderSteps);
+    if (!held)
+        videoPositionSliderMoved(m_sliderValue);
 }
 
-void TRVPlaybackController::updatePositionDisplays(double position)
+void TRVPlaybackController::setSliderHeld(bool held)
 {
-    setSlidersToPosition(position >= 1.0 ? 1.0 : position);
-    if (m_telemetryDisplay)
-        m_telemetryDisplay->updateByPlayPosition(position);
+    m_sliderHeld = held;
+}
+
+void TRVPlaybackController::seekToFraction(double fraction)
+{
+    if (!m_player->hasMedia())
+        return;
+    const int value = sliderSteps(fraction);
+    // As a slider set to the value it already has: nothing moves.
+    if (value == m_sliderValue)
+        return;
+    emit sliderValueChanged(value);
+    positionSliderChanged(value, false);
+}
+
+void TRVPlaybackController::setVideoVisible(bool visible)
+{
+    if (visible == m_videoVisible)
+        return;
+    m_videoVisible = visible;
+    emit videoVisibleChanged(visible);
+}
+
+void TRVPlaybackController::setVideoAreaHeight(int height)
+{
+    m_videoAreaHeight = height;
+    updatePlayInfoScale(); // contentResized
+}
+
+void TRVPlaybackController::setFullScreen(bool fullScreen)
+{
+    m_fullScreen = fullScreen;
+}
+
+void TRVPlaybackController::toggleFullScreen()
+{
+    emit fullScreenRequested(!m_fullScreen);
 }
 
 QString TRVPlaybackController::timeText(qint64 ms)
@@ -210,82 +184,74 @@ bool TRVPlaybackController::hasAudio(const TRVMediaPlayer *player)
 bool TRVPlaybackController::playAtIndex(qint64 index)
 {
     const qint64 count = m_mediaList ? m_mediaList->count() : 0;
-    if (count == 0 || m_waitingForPlayStart)
+    if (count == 0 || waitingForPlayStart())
         return false;
     index = std::clamp<qint64>(index, 0, count - 1);
     const TRVMediaPtr media = m_mediaList->mediaAtIndex(index);
     if (!media)
         return false;
-    m_waitingForPlayStart = true;
-    m_playRequested = false;
+    setLoadState(LoadState::Reading);
     // Unloading stops the player too, without waiting for the old item's threads to end.
     m_player->unload();
 
     m_mediaIndex = index;
-    if (QAbstractItemView *table = m_views.mediaListTableView; table && table->model()
-        && index < table->model()->rowCount()) {
-        const QModelIndex row = table->model()->index(int(index), 0);
-        table->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        table->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-        table->scrollTo(row);
-    }
+    emit currentRowChanged(index);
     m_preparingPlayNext = false;
     startTimerPlayNext();
 
     m_loadingPath = media->path();
     updateVideoUI();
+    if (!m_player->hasMedia()) {
+        failLoad(); // the player took nothing (libVLC did not start)
+        return false;
+    }
     showLoading(QStringLiteral("Loading..."));
 
     // The store of the old recording stays on show until the new one is handed over; the new one
     // is filled apart, so a slow read of an older load can never reach the one on show.
     const quint64 generation = ++m_loadGeneration;
-    if (m_telemetryDisplay)
-        m_telemetryDisplay->beginLoad();
     const QString path = m_loadingPath;
+    emit loadBegan(path);
     delete m_telemetryRead;
     m_telemetryRead = new QFutureWatcher<std::shared_ptr<TRVBlackBoxData>>(this);
     auto *watcher = m_telemetryRead;
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation] { handOver(generation, watcher->result()); });
+        [this, watcher, generation] { handOver(generation, watcher->result()); });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
         auto store = std::make_shared<TRVBlackBoxData>();
         store->ExtractStreamInformation(QFile::encodeName(path).constData());
         return store;
     }));
-    m_playStartTimeout.start();
+    m_playStartTimeout->start();
     return true;
 }
 
 void TRVPlaybackController::handOver(quint64 loadGeneration, std::shared_ptr<TRVBlackBoxData> store)
 {
-    if (loadGeneration != m_loadGeneration || !m_waitingForPlayStart)
+    if (loadGeneration != m_loadGeneration || m_loadState != LoadState::Reading)
         return; // superseded by a newer load, or given up
     m_blackBoxData = std::move(store);
-    if (m_telemetryDisplay)
-        m_telemetryDisplay->handOver(m_blackBoxData.get());
+    emit telemetryHandedOver(m_blackBoxData.get());
     initMediaControlView();
-    m_playRequested = true;
+    setLoadState(LoadState::Starting);
     m_player->play();
-    m_playStartTimeout.start();
+    m_playStartTimeout->start();
     emit loadHandedOver();
 }
 
-// The file could not be played: free the player for the next load and tell the user.
+// The file could not be played: free the player for the next load and tell whoever listens.
 void TRVPlaybackController::failLoad()
 {
     const QString path = m_loadingPath;
     ++m_loadGeneration;
-    m_waitingForPlayStart = false;
-    m_playRequested = false;
-    m_playStartTimeout.stop();
+    setLoadState(LoadState::Idle);
+    m_playStartTimeout->stop();
     m_player->unload();
     hideLoading();
     m_playInfo->setIsPlaying(false);
     showVideoViewForState();
     TRVWarn() << "could not play" << path;
     emit loadFailed(path);
-    showAlert(m_views.window, QStringLiteral("Warning"),
-              trText("msg.play_failed_fmt").arg(QFileInfo(path).fileName()));
 }
 
 bool TRVPlaybackController::playNext()
@@ -308,10 +274,9 @@ void TRVPlaybackController::stopPlay()
     m_player->unload();
     // A load in progress ends here too, or every later load would be refused.
     ++m_loadGeneration;
-    m_waitingForPlayStart = false;
-    m_playRequested = false;
+    setLoadState(LoadState::Idle);
     m_preparingPlayNext = false;
-    m_playStartTimeout.stop();
+    m_playStartTimeout->stop();
     hideLoading();
     m_playInfo->setIsPlaying(false);
     showVideoViewForState();
@@ -320,36 +285,33 @@ void TRVPlaybackController::stopPlay()
 void TRVPlaybackController::updateVideoUI()
 {
     m_player->load(m_loadingPath);
-    if (m_views.player1BackgroundView)
-        m_views.player1BackgroundView->setLogoImage(imageNamed(QStringLiteral("v1_front_logo")));
 }
 
 void TRVPlaybackController::initMediaControlView()
 {
-    m_waitingForPlayStart = true;
-    setSliderValue(m_views.videoPositionSlider, 0.0);
+    setSliderPosition(0.0);
     setVideoScaleIndex(0);
-    if (m_updateSideButtons)
-        m_updateSideButtons();
     m_playInfo->setSpeed(1.0);
     m_player->setRate(1.0f);
     m_playInfo->setPosition(0.0);
-    if (m_telemetryDisplay)
-        m_telemetryDisplay->resetFields();
+    // The side buttons and the telemetry fields follow this.
+    emit controlsReset();
 }
 
-// Shown while it plays, and at the end and while paused so that the last picture stays.
+// Shown while it plays, and at the end and while paused so that the last picture stays. Read
+// from the player as it is now: a late stop notice after the end must not hide the picture.
 void TRVPlaybackController::showVideoViewForState()
 {
-    if (!m_video1View)
-        return;
     const TRVMediaPlayer::State state = m_player->state();
-    const bool playing = m_player->hasMedia() && m_player->isPlaying();
-    const bool keepPicture = m_player->hasMedia()
-        && (state == TRVMediaPlayer::State::Ended || state == TRVMediaPlayer::State::Paused);
-    m_video1View->setVisible(playing || keepPicture);
+    const bool hasMedia = m_player->hasMedia();
+    const bool playing = hasMedia && m_player->isPlaying();
+    const bool keepPicture
+        = hasMedia && (state == TRVMediaPlayer::State::Ended || state == TRVMediaPlayer::State::Paused);
+    setVideoVisible(playing || keepPicture);
 }
 
+// Decided from the notice's own state: the player may already be in a later one when the
+// posted notice arrives.
 void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
 {
     showVideoViewForState();
@@ -357,22 +319,32 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
         return;
     const bool failed = state == TRVMediaPlayer::State::Error || state == TRVMediaPlayer::State::Stopped
         || state == TRVMediaPlayer::State::Ended;
-    if (m_waitingForPlayStart && m_playRequested && failed) {
-        failLoad();
+    if (m_loadState == LoadState::Starting && failed) {
+        failLoad(); // it ended or stopped before its time moved or a picture came
         return;
     }
     m_playInfo->setIsPlaying(isPlaying(m_player));
-    if (m_player->state() == TRVMediaPlayer::State::Ended) {
+    if (state == TRVMediaPlayer::State::Ended)
         didFinishPlay();
-    } else if (m_player->isPlaying()) {
-        if (m_waitingForPlayStart) {
-            m_waitingForPlayStart = false;
-            m_playStartTimeout.stop();
-            didStartPlayer();
-        } else {
-            updateAudioUI();
-        }
-    }
+    else if (state == TRVMediaPlayer::State::Playing && !waitingForPlayStart())
+        updateAudioUI();
+}
+
+// The first sign that the loaded recording really plays.
+void TRVPlaybackController::startedPlaying()
+{
+    setLoadState(LoadState::Started);
+    m_playStartTimeout->stop();
+    // After the notices already waiting (the first picture among them): its sound and scale
+    // settings query libVLC, which is busy starting the item.
+    const quint64 generation = m_loadGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_loadGeneration)
+                didStartPlayer();
+        },
+        Qt::QueuedConnection);
 }
 
 void TRVPlaybackController::didStartPlayer()
@@ -393,8 +365,10 @@ void TRVPlaybackController::didFinishPlay()
     m_playInfo->setIsPlaying(isPlaying(m_player));
 }
 
-void TRVPlaybackController::mediaPlayerTimeChanged(qint64)
+void TRVPlaybackController::mediaPlayerTimeChanged(qint64 ms)
 {
+    if (m_loadState == LoadState::Starting && ms > 0)
+        startedPlaying();
     showVideoViewForState();
     m_preparingPlayNext = false;
     if (!m_stopVideoLoadingView) {
@@ -409,9 +383,7 @@ void TRVPlaybackController::mediaPlayerTimeChanged(qint64)
         return;
     }
     m_timeNoticeCounter = (m_timeNoticeCounter + 1) % 3;
-    const bool dragging = (m_views.videoPositionSlider && m_views.videoPositionSlider->isSliderDown())
-        || (m_views.videoPositionSliderForFullScreen && m_views.videoPositionSliderForFullScreen->isSliderDown());
-    if (m_timeNoticeCounter == 0 && !dragging)
+    if (m_timeNoticeCounter == 0 && !m_sliderHeld)
         m_playInfo->setPosition(double(m_player->position()));
 }
 
@@ -427,19 +399,15 @@ void TRVPlaybackController::updateAudioUI()
 {
     m_player->setMuted(false);
     m_player->setVolume(int(m_volume));
-    if (m_views.volumeSlider) {
-        const QSignalBlocker echo(m_views.volumeSlider);
-        m_views.volumeSlider->setValue(int(m_volume));
-    }
 }
 
 void TRVPlaybackController::updatePlayInfoScale()
 {
-    if (!m_player->isPlaying() || !m_player->hasVideoOut() || !m_views.videoContainerView)
+    if (!m_player->isPlaying() || !m_player->hasVideoOut() || m_videoAreaHeight <= 0)
         return;
     const int pictureHeight = m_player->videoSize().height();
     if (pictureHeight > 0)
-        m_playInfo->setScale(double(m_views.videoContainerView->height()) / pictureHeight);
+        m_playInfo->setScale(double(m_videoAreaHeight) / pictureHeight);
 }
 
 void TRVPlaybackController::startTimerPlayNext()
@@ -468,36 +436,15 @@ void TRVPlaybackController::syncVideoPositionDelay(double delay)
 
 void TRVPlaybackController::setVideoScaleIndex(qint64 step)
 {
-    CustomWindow *window = m_views.window;
-    if (!window)
+    emit sizeStepRequested(step);
+}
+
+void TRVPlaybackController::setLoadingShown(bool shown)
+{
+    if (shown == m_loadingShown)
         return;
-    const QRect frame = window->geometry();
-    const QSize min = minWindowSize();
-    QSize size(frame.width() + int(std::lround(min.width() * kSizeStepFraction * double(step))),
-               frame.height() + int(std::lround(min.height() * kSizeStepFraction * double(step))));
-    QScreen *screen = window->screen();
-    if (step > 0) {
-        if (window->isFullScreen())
-            return;
-        if (screen
-            && (size.width() > screen->geometry().width()
-                || size.height() > screen->geometry().height() - kScreenHeightReserve)) {
-            window->enterFullscreen();
-            return;
-        }
-    } else if (window->isFullScreen()) {
-        window->leaveFullscreen();
-        return;
-    }
-    if (size.width() < min.width() || size.height() < min.height())
-        size = min;
-    // The lower left corner stays where it is; the window grows upwards and to the right, but
-    // never above the top of the screen's free area.
-    QRect target(QPoint(frame.left(), frame.bottom() + 1 - size.height()), size);
-    if (screen && target.top() < screen->availableGeometry().top())
-        target.moveTop(screen->availableGeometry().top());
-    if (target != frame)
-        window->setGeometry(target);
+    m_loadingShown = shown;
+    emit loadingShownChanged(shown);
 }
 
 void TRVPlaybackController::showLoading(const QString &)
@@ -505,13 +452,8 @@ void TRVPlaybackController::showLoading(const QString &)
     m_stopVideoLoadingView = false;
     m_progress = 0;
     const quint64 serial = ++m_loadingSerial;
-    if (RQProgressIndicator *indicator = m_views.progressIndicator) {
-        indicator->setIndeterminate(true);
-        indicator->show();
-        indicator->raise();
-        indicator->setDoubleValue(indicator->nominalMinimum());
-        // The layout keeps it centred over the video.
-    }
+    setLoadingShown(true);
+    emit progressChanged(m_progress);
     runLater(kLoadingTickMs, [this, serial] {
         if (serial == m_loadingSerial)
             updateLoadingWindow(kLoadingSeconds);
@@ -521,15 +463,9 @@ void TRVPlaybackController::showLoading(const QString &)
 void TRVPlaybackController::updateLoadingWindow(double seconds)
 {
     m_progress += 100.0 / (seconds / (kLoadingTickMs / 1000.0));
-    RQProgressIndicator *indicator = m_views.progressIndicator;
-    if (indicator)
-        indicator->setDoubleValue(m_progress);
+    emit progressChanged(m_progress);
     if (m_progress >= 100.0 || m_stopVideoLoadingView) {
-        if (indicator) {
-            indicator->setDoubleValue(indicator->nominalMinimum());
-            indicator->setIndeterminate(false);
-            indicator->hide();
-        }
+        setLoadingShown(false);
         m_stopVideoLoadingView = true;
         return;
     }
@@ -548,7 +484,7 @@ void TRVPlaybackController::hideLoading()
 
 void TRVPlaybackController::clickPlayButton()
 {
-    if (!m_player->hasMedia() || m_waitingForPlayStart)
+    if (!m_player->hasMedia() || waitingForPlayStart())
         return;
     if (m_playInfo->isPlaying()) {
         if (isPlaying(m_player))
@@ -559,12 +495,13 @@ void TRVPlaybackController::clickPlayButton()
         m_player->play();
         return;
     }
-    if (sliderValue() >= kAtEndPosition) {
+    const double slider = double(m_sliderValue) / kSliderSteps;
+    if (slider >= kAtEndPosition) {
         m_player->unload();
         playAtIndex(m_mediaIndex);
         return;
     }
-    m_player->setTime(qint64(double(m_player->length()) * sliderValue()));
+    m_player->setTime(qint64(double(m_player->length()) * slider));
     const quint64 generation = m_player->generation();
     runLater(100, [this, generation] {
         if (m_player->generation() == generation)
@@ -574,14 +511,14 @@ void TRVPlaybackController::clickPlayButton()
 
 void TRVPlaybackController::changeAndPlay(qint64 row)
 {
-    TRVLog() << QString::asprintf("selectedRow=%lld,mediaIndex=%lld,isPlaying=%d,count=%lld", row, m_mediaIndex,
-                                  int(m_player->isPlaying()), m_mediaList ? m_mediaList->count() : 0LL);
+    TRVLog() << QString::asprintf("selectedRow=%lld,mediaIndex=%lld,isPlaying=%d,count=%lld", row,
+        m_mediaIndex, int(m_player->isPlaying()), m_mediaList ? m_mediaList->count() : 0LL);
     // The loaded row again: a failed load left nothing in the player, so load it anew.
     if (row != m_mediaIndex || !m_player->hasMedia()) {
         playAtIndex(row);
         return;
     }
-    if (m_waitingForPlayStart)
+    if (waitingForPlayStart())
         return;
     if (m_player->state() == TRVMediaPlayer::State::Ended)
         m_player->setPosition(0.0f);
@@ -625,8 +562,9 @@ void TRVPlaybackController::jumpForward()
     }
     m_moving = true;
     const qint64 length = m_player->length();
-    m_movingPosition = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
-    setSliderValue(m_views.videoPositionSlider, m_movingPosition);
+    m_movingPosition
+        = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
+    setSliderPosition(m_movingPosition);
     m_player->jumpForward(kJumpSeconds);
     syncVideoPositionDelay(0.3);
 }

@@ -4,51 +4,38 @@
 
 #include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 #include <QSize>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
-class CustomWindow;
-class QAbstractButton;
-class QAbstractItemView;
-class QSlider;
-class QWidget;
-class RQProgressIndicator;
 class TRVBlackBoxData;
 class TRVMediaList;
 class TRVPlayInfo;
-class TRVTelemetryDisplay;
-class ZNImageButton;
-class ZNVideoBackgroundImageView;
 
 // Plays the recordings of the library in the main window's one player: loading (telemetry read
 // on the shared thread pool first), play and pause, the step to the next row at the end, seeking,
-// the 10-second jumps, speed, window size and volume. Keeps the observable TRVPlayInfo that the
-// controls and the telemetry display follow.
+// the 10-second jumps, speed, window size and volume. Keeps the observable TRVPlayInfo and the
+// model of the position sliders; holds no widget. The transport widgets follow it through a
+// TRVPlaybackBinder, the main window through its signals.
 class TRVPlaybackController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(quint64 volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(LoadState loadState READ loadState NOTIFY loadStateChanged)
 
 public:
-    // Views of the main window; not owned. Any may be null except window.
-    struct Views
-    {
-        CustomWindow *window = nullptr;
-        QWidget *videoContainerView = nullptr;
-        ZNVideoBackgroundImageView *player1BackgroundView = nullptr;
-        QAbstractButton *speedTextButton = nullptr;
-        QAbstractButton *sizeTextButton = nullptr;
-        ZNImageButton *playButton = nullptr;
-        QSlider *videoPositionSlider = nullptr; // 0..kSliderSteps
-        QSlider *videoPositionSliderForFullScreen = nullptr;
-        QSlider *volumeSlider = nullptr; // 0..200
-        RQProgressIndicator *progressIndicator = nullptr;
-        QAbstractItemView *mediaListTableView = nullptr;
+    // Where the current load is. A load counts as started only once the recording really plays:
+    // its time moves or a picture is shown (libVLC reports "playing" for a moment even for a
+    // file that is no video).
+    enum class LoadState {
+        Idle, // nothing being loaded: none yet, stopped, given up, or started
+        Reading, // loaded into the player; the telemetry is being read
+        Starting, // told to play; waiting for time or a picture
+        Started, // the last load plays (or played)
     };
+    Q_ENUM(LoadState)
 
     // Resolution of the position sliders: a slider value v stands for the position v / kSliderSteps.
     static constexpr int kSliderSteps = 1000;
@@ -59,31 +46,35 @@ public:
 
     static QSize minWindowSize() { return QSize(1020, 640); }
 
-    // The player, its view and the library are not owned and must outlive the controller.
-    TRVPlaybackController(const Views &views, TRVMediaPlayer *player, QWidget *video1View,
-                          TRVMediaList *mediaList, QObject *parent = nullptr);
+    // The player and the library are not owned and must outlive the controller.
+    TRVPlaybackController(TRVMediaPlayer *player, TRVMediaList *mediaList, QObject *parent = nullptr);
     ~TRVPlaybackController() override;
-
-    // Where the telemetry of the play position is shown (not owned; may stay unset).
-    void setTelemetryDisplay(TRVTelemetryDisplay *display) { m_telemetryDisplay = display; }
-    // Runs the side-button update of the list column after a load.
-    void setSideButtonsUpdater(std::function<void()> update) { m_updateSideButtons = std::move(update); }
 
     TRVPlayInfo *playInfo() const { return m_playInfo; }
     // The telemetry of the recording handed over last; null before the first hand-over.
     const TRVBlackBoxData *blackBoxData() const { return m_blackBoxData.get(); }
     TRVMediaPlayer *player() const { return m_player; }
 
+    LoadState loadState() const { return m_loadState; }
     quint64 volume() const { return m_volume; }
     void setVolume(quint64 volume);
     qint64 mediaIndex() const { return m_mediaIndex; }
     void setMediaIndex(qint64 index) { m_mediaIndex = index; }
     bool moving() const { return m_moving; }
     double movingPosition() const { return m_movingPosition; }
-    bool waitingForPlayStart() const { return m_waitingForPlayStart; }
+    // From playAtIndex until the load has started or is given up.
+    bool waitingForPlayStart() const
+    {
+        return m_loadState == LoadState::Reading || m_loadState == LoadState::Starting;
+    }
     bool preparingPlayNext() const { return m_preparingPlayNext; }
     bool stopVideoLoadingView() const { return m_stopVideoLoadingView; }
     double progress() const { return m_progress; }
+    bool loadingShown() const { return m_loadingShown; }
+    // The position sliders' value, 0..kSliderSteps.
+    int sliderValue() const { return m_sliderValue; }
+    bool videoVisible() const { return m_videoVisible; }
+    bool isFullScreen() const { return m_fullScreen; }
 
     bool playAtIndex(qint64 index);
     bool playNext();
@@ -106,6 +97,7 @@ public:
     void updateVideoUI();
     void updateAudioUI();
     void updatePlayInfoScale();
+    // Asks for the window one step larger (> 0) or smaller; 0 leaves full screen.
     void setVideoScaleIndex(qint64 step);
     void initMediaControlView();
     void showLoading(const QString &text);
@@ -122,57 +114,83 @@ public slots:
     void decreaseSpeed();
     void sizeUp();
     void sizeDown();
+    void toggleFullScreen();
     void volumeUp();
     void volumeDown();
     void volumeSliderMoved(int value);
     // A position slider was moved by the user to value (0..kSliderSteps).
     void videoPositionSliderMoved(int value);
+    // A position slider's value changed by the user (a drag, a click, a key); while it is held
+    // down the seek waits for its release.
+    void positionSliderChanged(int value, bool held);
+    // Whether the user holds a position slider.
+    void setSliderHeld(bool held);
+    // Seek to a fraction of the recording, as a click on the slider would (the graph).
+    void seekToFraction(double fraction);
     void swapPlayer();
     // One picture forward while paused.
     void stepFrame();
+    // The height of the video area, for the picture scale.
+    void setVideoAreaHeight(int height);
+    // The window's own full-screen state.
+    void setFullScreen(bool fullScreen);
 
     void mediaPlayerStateChanged(TRVMediaPlayer::State state);
     void mediaPlayerTimeChanged(qint64 ms);
 
 signals:
     void volumeChanged(quint64 volume);
+    void loadStateChanged(TRVPlaybackController::LoadState state);
+    // A load began: the player has the file, its telemetry is read from now on.
+    void loadBegan(const QString &path);
+    // The telemetry of the new load, before the controls are reset and the player told to play.
+    void telemetryHandedOver(const TRVBlackBoxData *store);
     // The telemetry of a new load is in blackBoxData() and the player was told to play.
     void loadHandedOver();
     // A load was given up (the file is not a playable recording or has gone).
     void loadFailed(const QString &path);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The row of the recording being loaded.
+    void currentRowChanged(qint64 row);
+    // The controls were set as for a fresh load (speed, position, telemetry fields, side buttons).
+    void controlsReset();
+    // The window is asked to grow (> 0) or shrink by size steps; 0 only leaves full screen.
+    void sizeStepRequested(qint64 step);
+    void fullScreenRequested(bool fullScreen);
+    // The position sliders are to show value (set by the controller, not by the user).
+    void sliderValueChanged(int value);
+    void videoVisibleChanged(bool visible);
+    void loadingShownChanged(bool shown);
+    void progressChanged(double progress);
 
 private:
-    void bindViews();
-    void bindPositionSlider(QSlider *slider);
+    void setLoadState(LoadState state);
+    void startedPlaying();
     void handOver(quint64 loadGeneration, std::shared_ptr<TRVBlackBoxData> store);
     void failLoad();
     void showVideoViewForState();
-    void setSlidersToPosition(double position);
-    void setSliderValue(QSlider *slider, double fraction);
-    void updatePositionDisplays(double position);
+    void setVideoVisible(bool visible);
+    void setSliderPosition(double fraction);
+    void setLoadingShown(bool shown);
     void runLater(int ms, std::function<void()> work);
-    double sliderValue() const;
 
-    Views m_views;
     TRVMediaPlayer *m_player;
-    QPointer<QWidget> m_video1View;
     TRVMediaList *m_mediaList;
     TRVPlayInfo *m_playInfo;
-    TRVTelemetryDisplay *m_telemetryDisplay = nullptr;
-    std::function<void()> m_updateSideButtons;
     std::shared_ptr<TRVBlackBoxData> m_blackBoxData;
     QFutureWatcher<std::shared_ptr<TRVBlackBoxData>> *m_telemetryRead = nullptr;
 
+    LoadState m_loadState = LoadState::Idle;
     qint64 m_mediaIndex = -1;
     quint64 m_volume = kStartVolume;
     bool m_preparingPlayNext = false;
     bool m_stopVideoLoadingView = true;
-    bool m_waitingForPlayStart = false;
+    bool m_loadingShown = false;
     bool m_moving = false;
-    bool m_playRequested = false; // the hand-over of the current load has told the player to play
+    bool m_sliderHeld = false;
+    bool m_videoVisible = false;
+    bool m_fullScreen = false;
+    int m_sliderValue = 0;
+    int m_videoAreaHeight = 0;
     double m_movingPosition = 0.0;
     double m_progress = 0.0;
     int m_timeNoticeCounter = -1;
@@ -180,6 +198,6 @@ private:
     quint64 m_loadGeneration = 0;
     QString m_loadingPath;
     QTimer *m_playStopTimer = nullptr;
-    QTimer m_playStartTimeout;
+    QTimer *m_playStartTimeout = nullptr;
     quint64 m_loadingSerial = 0; // one tick chain of the loading indicator at a time
 };

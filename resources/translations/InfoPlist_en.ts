@@ -315,6 +315,18 @@
         <source>msg.play_failed_fmt</source>
         <translation>The recording &quot;%1&quot; could not be played.</translation>
     </message>
+    <message id="msg.player_unavailable_fmt">
+        <source>msg.player_unavailable_fmt</source>
+        <translation>Recordings cannot be played: the video library (libVLC) could not be started (%1). Check that VLC and its plugins are installed.</translation>
+    </message>
+    <message id="msg.folder_missing_fmt">
+        <source>msg.folder_missing_fmt</source>
+        <translation>The folder &quot;%1&quot; no longer exists.</translation>
+    </message>
+    <message id="msg.folder_unreadable_fmt">
+        <source>msg.folder_unreadable_fmt</source>
+        <translation>The folder &quot;%1&quot; cannot be read. Check that it is a folder you may open.</translation>
+    </message>
     <message id="time.filesave">
         <source>time.filesave</source>
         <translation>The clock file was saved. Insert the card into the camera to set its clock.</translation>

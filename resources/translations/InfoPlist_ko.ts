@@ -315,6 +315,18 @@
         <source>msg.play_failed_fmt</source>
         <translation>녹화 파일 &quot;%1&quot;을(를) 재생할 수 없습니다.</translation>
     </message>
+    <message id="msg.player_unavailable_fmt">
+        <source>msg.player_unavailable_fmt</source>
+        <translation>녹화 파일을 재생할 수 없습니다: 동영상 라이브러리(libVLC)를 시작하지 못했습니다 (%1). VLC와 플러그인이 설치되어 있는지 확인하세요.</translation>
+    </message>
+    <message id="msg.folder_missing_fmt">
+        <source>msg.folder_missing_fmt</source>
+        <translation>폴더 &quot;%1&quot;이(가) 더 이상 없습니다.</translation>
+    </message>
+    <message id="msg.folder_unreadable_fmt">
+        <source>msg.folder_unreadable_fmt</source>
+        <translation>폴더 &quot;%1&quot;을(를) 읽을 수 없습니다. 열 수 있는 폴더인지 확인하세요.</translation>
+    </message>
     <message id="time.filesave">
         <source>time.filesave</source>
         <translation>시간 설정 파일이 저장되었습니다. 카드를 카메라에 넣으면 시간이 설정됩니다.</translation>

@@ -5,6 +5,7 @@
 #include "TRVDriveRecordsWindow.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
+#include "IsolatedSettings.h"
 #include "TRVTimeSetupController.h"
 #include "TRVWindowLauncher.h"
 #include "TestSupport.h"
@@ -45,14 +46,12 @@ class TRVAppDelegateTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_settingsDir = new QTemporaryDir;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
+        s_settings = new testsupport::IsolatedSettings;
     }
     static void TearDownTestSuite()
     {
-        delete s_settingsDir;
-        s_settingsDir = nullptr;
+        delete s_settings;
+        s_settings = nullptr;
     }
 
     void TearDown() override { QSettings().clear(); }
@@ -67,10 +66,10 @@ protected:
         return delegate;
     }
 
-    static QTemporaryDir *s_settingsDir;
+    static testsupport::IsolatedSettings *s_settings;
 };
 
-QTemporaryDir *TRVAppDelegateTest::s_settingsDir = nullptr;
+testsupport::IsolatedSettings *TRVAppDelegateTest::s_settings = nullptr;
 
 QStringList fileColumn(const TRVMediaListModel &model)
 {

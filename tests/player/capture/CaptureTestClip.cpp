@@ -1,8 +1,7 @@
 #include "CaptureTestClip.h"
 
-#include "TestSupport.h"
+#include "TestClips.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 const CaptureTestClip &CaptureTestClip::get()
@@ -12,13 +11,7 @@ const CaptureTestClip &CaptureTestClip::get()
         CaptureTestClip c;
         c.size = QSize(352, 288);
         c.path = dir.filePath(QStringLiteral("alwa_20240305_101112_F.mp4"));
-        const QStringList args{QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                               QStringLiteral("testsrc2=size=352x288:rate=25"), QStringLiteral("-t"),
-                               QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                               QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                               QStringLiteral("yuv420p"), c.path};
-        c.ok = dir.isValid() && testsupport::runProgram(QStringLiteral("ffmpeg"), args) == 0 && QFile::exists(c.path);
+        c.ok = dir.isValid() && testsupport::makeTestClip(c.path, c.size, 20, 25);
         return c;
     }();
     return clip;

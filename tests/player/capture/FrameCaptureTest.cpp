@@ -70,6 +70,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }));
     }
 
+    // A capture of the playing picture, to its end (the snapshot is written on another thread).
+    void captureAndWait()
+    {
+        QSignalSpy ended(&capture, &TRVFrameCapture::captureEnded);
+        capture.captureVideo();
+        EXPECT_TRUE(asked.isEmpty()); // the snapshot is still being written on another thread
+        ASSERT_TRUE(ended.wait(10000));
+    }
+
     QMessageBox *alert() const { return window.findChild<QMessageBox *>(); }
 
     const CaptureTestClip &clip = CaptureTestClip::get(); // made before TMPDIR moves
@@ -98,7 +107,7 @@ TEST_F(FrameCaptureTest, SavesTheShownFrameInTheFormatItsNameSays)
         asked.clear();
         opened.clear();
         answer = target.filePath(QLatin1String(c.name));
-        capture.captureVideo();
+        captureAndWait();
 
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.at(0).first, QStringLiteral("torva_capture.png"));
@@ -138,7 +147,7 @@ TEST_F(FrameCaptureTest, ReplacesAConfirmedExistingFile)
 {
     answer = testsupport::touchFile(target.path(), QStringLiteral("old.png"), QByteArrayLiteral("old content"));
     startPlaying();
-    capture.captureVideo();
+    captureAndWait();
 
     QImageReader saved(answer);
     EXPECT_EQ(saved.format(), QByteArray("png"));
@@ -151,7 +160,7 @@ TEST_F(FrameCaptureTest, ReportsACopyThatFails)
 {
     answer = target.filePath(QStringLiteral("no-such-folder/frame.png"));
     startPlaying();
-    capture.captureVideo();
+    captureAndWait();
 
     EXPECT_FALSE(QFile::exists(answer));
     QMessageBox *box = alert();
@@ -170,7 +179,7 @@ TEST_F(FrameCaptureTest, KeepsTheSnapshotInAPrivateFolderAndNeverFollowsALink)
     ASSERT_TRUE(QFile::link(victim, QDir(tempRoot.path()).filePath(QStringLiteral("torva_capture.jpg"))));
     answer = target.filePath(QStringLiteral("frame.jpg"));
     startPlaying();
-    capture.captureVideo();
+    captureAndWait();
 
     const QString folder = tempRoot.privateFolder();
     EXPECT_EQ(privateCaptureFolder(), folder);

@@ -1,4 +1,5 @@
 #include "CaptureTestClip.h"
+#include "CupsTestServer.h"
 #include "LogCapture.h"
 #include "TRVCupsPrintService.h"
 #include "TRVFrameCapture.h"
@@ -10,20 +11,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using testsupport::waitUntil;
 
@@ -32,73 +29,7 @@ namespace {
 const QString destinationMessage = QStringLiteral(
     "Either got an error from PMSessionGetDestinationType or the print destination wasn't kPMDestinationPrinter");
 
-// A CUPS server of the test's own (tests/capture/start-cupsd.sh) with the printer "TorvaPDF".
-struct CupsServer
-{
-    QTemporaryDir dir;
-    QString address;
-    QString mode;   // "pdf": a cups-pdf queue; "file": a file: queue
-    QString output; // where the printer's output lands
-    QString skipReason;
-    QString error;
-
-    static QString script(const char *name)
-    {
-        return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/player/capture/%1").arg(QLatin1String(name)));
-    }
-
-    bool start()
-    {
-        const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
-        if (QStandardPaths::findExecutable(QStringLiteral("cupsd")).isEmpty()
-            && QStandardPaths::findExecutable(QStringLiteral("cupsd"), sbin).isEmpty()) {
-            skipReason = QStringLiteral("cupsd is not installed (Debian package cups)");
-            return false;
-        }
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost)) {
-            error = QStringLiteral("no free port");
-            return false;
-        }
-        const quint16 port = probe.serverPort();
-        probe.close();
-        address = QStringLiteral("127.0.0.1:%1").arg(port);
-
-        QString out, err;
-        const int rc = testsupport::runProgram(
-            QStringLiteral("sh"),
-            {script("start-cupsd.sh"), dir.path(), QString::number(port), QString::number(getpid())}, &out, &err,
-            60000);
-        if (rc != 0) {
-            error = QStringLiteral("start-cupsd.sh failed (%1): %2 %3").arg(rc).arg(out, err);
-            return false;
-        }
-        const QStringList lines = out.split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1String("mode=")))
-                mode = line.mid(5).trimmed();
-            else if (line.startsWith(QLatin1String("output=")))
-                output = line.mid(7).trimmed();
-        }
-        return !output.isEmpty();
-    }
-
-    void stop() { testsupport::runProgram(QStringLiteral("sh"), {script("stop-cupsd.sh"), dir.path()}); }
-
-    // The printer's finished output files.
-    QStringList outputs() const
-    {
-        const QString pattern = mode == QLatin1String("pdf") ? QStringLiteral("*.pdf") : QStringLiteral("*.prn");
-        QStringList found;
-        const QStringList names = QDir(output).entryList({pattern}, QDir::Files);
-        for (const QString &name : names)
-            if (QFileInfo(QDir(output).filePath(name)).size() > 0)
-                found.append(QDir(output).filePath(name));
-        return found;
-    }
-};
-
-CupsServer *server = nullptr;
+testsupport::CupsTestServer *server = nullptr;
 
 int jobCount(int which = CUPS_WHICHJOBS_ALL)
 {
@@ -119,7 +50,7 @@ class FramePrinterTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new CupsServer;
+        server = new testsupport::CupsTestServer;
         if (server->start())
             qputenv("CUPS_SERVER", server->address.toUtf8()); // for Qt's own CUPS calls as well
     }
@@ -197,7 +128,7 @@ TEST_F(FramePrinterTest, LogsAndPrintsNothingOnAPrinterThatCannotTakeTheFrame)
 {
     showPausedFrame();
     const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
-    const QString ppd = CupsServer::script("text-only.ppd");
+    const QString ppd = testsupport::CupsTestServer::script("text-only.ppd");
     const auto admin = [&](const QStringList &args) {
         return testsupport::runProgram(lpadmin, QStringList{QStringLiteral("-h"), server->address} + args);
     };
@@ -227,7 +158,9 @@ TEST_F(FramePrinterTest, LogsAndPrintsNothingOnAPrinterThatCannotTakeTheFrame)
         };
         const int jobs = jobCount();
         LogCapture log;
+        const qsizetype asked = panels.size();
         capture->print();
+        ASSERT_TRUE(waitUntil([&] { return panels.size() == asked + 1; }));
 
         EXPECT_TRUE(log.contains(c.message)) << log.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(jobCount(), jobs);
@@ -245,6 +178,7 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
     };
     capture->printAction()->trigger();
 
+    ASSERT_TRUE(waitUntil([&] { return !panels.isEmpty(); }));
     ASSERT_EQ(panels.size(), 1);
     // The output is complete once the job is no longer active.
     ASSERT_TRUE(waitUntil([&] { return jobCount(CUPS_WHICHJOBS_ACTIVE) == 0 && !server->outputs().isEmpty(); }, 90000))
@@ -271,7 +205,7 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
         return int(QDialog::Rejected);
     };
     capture->print();
-    ASSERT_EQ(panels.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return panels.size() == 2; }));
     EXPECT_EQ(panels.at(1), panels.at(0));
     EXPECT_EQ(jobCount(), jobs);
 }
@@ -290,7 +224,7 @@ TEST_F(FramePrinterTest, PrintsNothingToAFileDestination)
     LogCapture log;
     capture->print();
 
-    ASSERT_EQ(panels.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return panels.size() == 1; }));
     EXPECT_TRUE(log.contains(destinationMessage)) << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(jobCount(), jobs);
     EXPECT_FALSE(QFile::exists(file));

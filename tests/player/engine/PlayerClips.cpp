@@ -1,26 +1,13 @@
 #include "PlayerClips.h"
 
+#include "TestClips.h"
 #include "TestSupport.h"
-
-#include <QFile>
 
 namespace {
 
 bool makeClip(const QString &path, const QSize &size, int seconds, bool sound)
 {
-    QStringList args{QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("testsrc2=size=%1x%2:rate=30").arg(size.width()).arg(size.height())};
-    if (sound)
-        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=440");
-    args << QStringLiteral("-t") << QString::number(seconds) << QStringLiteral("-c:v") << QStringLiteral("libx264")
-         << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-pix_fmt")
-         << QStringLiteral("yuv420p");
-    if (sound)
-        args << QStringLiteral("-c:a") << QStringLiteral("aac");
-    args << path;
-    return testsupport::runProgram(QStringLiteral("ffmpeg"), args) == 0 && QFile::exists(path);
+    return testsupport::makeTestClip(path, size, seconds, 30, sound);
 }
 
 } // namespace

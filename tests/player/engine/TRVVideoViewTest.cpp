@@ -196,7 +196,9 @@ TEST_F(VideoViewTest, PausedPictureSharpensInPlaceWhenTheViewGrows)
     // A capture taken now is the user's own file, and the sharp picture stays.
     QTemporaryDir dir;
     const QString capture = dir.filePath(QStringLiteral("capture.jpg"));
-    ASSERT_TRUE(player.saveSnapshot(capture));
+    QSignalSpy taken(&player, &TRVMediaPlayer::snapshotTaken);
+    ASSERT_TRUE(player.snapshot(capture));
+    ASSERT_TRUE(taken.wait(10000));
     EXPECT_EQ(QImage(capture).size(), withSoundSize);
     EXPECT_EQ(frames->currentFrame().image.size(), withSoundSize);
 

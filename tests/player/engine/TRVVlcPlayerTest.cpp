@@ -186,7 +186,9 @@ TEST_F(VlcPlayerTest, SnapshotWritesJpegOfTheFrameSize)
 
     startPlaying(clips.withSound);
     QSignalSpy taken(&player, &TRVMediaPlayer::snapshotTaken);
-    ASSERT_TRUE(player.saveSnapshot(target, 10000));
+    ASSERT_TRUE(player.snapshot(target));
+    EXPECT_TRUE(taken.isEmpty()); // written away from this thread, announced when complete
+    ASSERT_TRUE(taken.wait(10000));
     ASSERT_EQ(taken.size(), 1);
     EXPECT_EQ(taken.at(0).at(0).toString(), target);
     EXPECT_TRUE(taken.at(0).at(1).toBool());

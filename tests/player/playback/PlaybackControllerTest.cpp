@@ -12,10 +12,12 @@
 #include "TRVMediaListView.h"
 #include "TRVMediaPlayer.h"
 #include "TRVPlayInfo.h"
+#include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TelemetryWriter.h"
+#include "IsolatedSettings.h"
 #include "TestSupport.h"
 #include "ZNImageButton.h"
 #include "ui_TRVAppDelegate.h"
@@ -66,9 +68,7 @@ class PlaybackControllerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_settingsDir = new QTemporaryDir;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_settingsDir->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_settingsDir->path());
+        s_settings = new testsupport::IsolatedSettings;
         g_clips = new Clips;
         const QDir root(g_clips->root.path());
         for (const char *sub : { "run", "long", "broken", "telemetry" })
@@ -95,8 +95,8 @@ protected:
     {
         delete g_clips;
         g_clips = nullptr;
-        delete s_settingsDir;
-        s_settingsDir = nullptr;
+        delete s_settings;
+        s_settings = nullptr;
     }
 
     void TearDown() override
@@ -164,7 +164,7 @@ protected:
         }
     }
 
-    static QTemporaryDir *s_settingsDir;
+    static testsupport::IsolatedSettings *s_settings;
     std::unique_ptr<TRVAppDelegate> m_delegate;
     Ui::TRVAppDelegate *ui = nullptr;
     TRVPlaybackController *playback = nullptr;
@@ -172,7 +172,7 @@ protected:
     TRVMediaPlayer *player = nullptr;
 };
 
-QTemporaryDir *PlaybackControllerTest::s_settingsDir = nullptr;
+testsupport::IsolatedSettings *PlaybackControllerTest::s_settings = nullptr;
 
 TEST_F(PlaybackControllerTest, StartsHiddenAtVolume70WithEveryControlExplained)
 {
@@ -471,6 +471,53 @@ TEST_F(PlaybackControllerTest, ABrokenRecordingIsReportedAndThePlayerStaysUsable
     ASSERT_TRUE(failed.wait(15000));
 }
 
+// Files that are no video, each loaded again and again before a good recording: every load is
+// given up and reported, none counts as started, and none ends as a played recording that steps
+// on to the next row (libVLC reports "playing" for a moment before the end of such a file).
+TEST_F(PlaybackControllerTest, EveryLoadOfAFileThatIsNoVideoIsReported)
+{
+    QTemporaryDir card;
+    QFile good(QDir(g_clips->broken).filePath(QStringLiteral("alwa_20240101_140100_F.mp4")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray video = good.readAll();
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } files[] = {
+        { "alwa_20240101_135600_F.mp4", QByteArrayLiteral("this is no video") },
+        { "alwa_20240101_135700_F.mp4", QByteArray() },
+        { "alwa_20240101_135800_F.mp4", video.left(2048) }, // cut off inside its header
+    };
+    for (const auto &file : files)
+        testsupport::touchFile(card.path(), QLatin1String(file.name), file.content);
+    QFile::copy(good.fileName(), card.filePath(QStringLiteral("alwa_20240101_140100_F.mp4")));
+    start(card.path());
+    QSignalSpy failed(playback, &TRVPlaybackController::loadFailed);
+    QSignalSpy states(playback, &TRVPlaybackController::loadStateChanged);
+
+    for (int round = 0; round < 3; ++round) {
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(QStringLiteral("round %1, row %2").arg(round).arg(row).toStdString());
+            const qsizetype before = failed.size();
+            doubleClickRow(row);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return failed.size() > before; }, 15000));
+            EXPECT_EQ(failed.last().at(0).toString(), card.filePath(QLatin1String(files[row].name)));
+            EXPECT_EQ(playback->loadState(), TRVPlaybackController::LoadState::Idle);
+            EXPECT_EQ(playback->mediaIndex(), row);
+            closeAlerts();
+        }
+    }
+    for (const QList<QVariant> &state : std::as_const(states))
+        EXPECT_NE(state.at(0).value<TRVPlaybackController::LoadState>(), TRVPlaybackController::LoadState::Started);
+    EXPECT_FALSE(states.isEmpty());
+    EXPECT_EQ(failed.size(), 9);
+
+    doubleClickRow(3);
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_EQ(playback->loadState(), TRVPlaybackController::LoadState::Started);
+}
+
 TEST_F(PlaybackControllerTest, TheTelemetryFollowsThePlayPosition)
 {
     start(g_clips->telemetry);
@@ -560,3 +607,41 @@ TEST_F(PlaybackControllerTest, PageKeysStepThroughTheList)
 }
 
 } // namespace
+
+// One size step of a window on a 1920x1080 screen whose free area starts below a 30-point bar.
+TEST(PlaybackSizeStep, GrowsUpwardsShrinksToTheMinimumAndSwitchesFullScreen)
+{
+    using Step = TRVPlaybackBinder::SizeStep;
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect available(0, 30, 1920, 1050);
+    const struct
+    {
+        QRect frame;
+        bool fullScreen;
+        qint64 step;
+        Step::Action action;
+        QRect result;
+    } cases[] = {
+        // Lower left corner kept: 204 x 128 points more, upwards.
+        { QRect(100, 300, 1020, 640), false, 1, Step::Resize, QRect(100, 172, 1224, 768) },
+        // Never above the free area's top.
+        { QRect(100, 100, 1020, 640), false, 1, Step::Resize, QRect(100, 30, 1224, 768) },
+        // Too tall for the screen less 100 points: full screen instead.
+        { QRect(0, 200, 1632, 896), false, 1, Step::EnterFullScreen, QRect() },
+        { QRect(0, 0, 1920, 1080), true, 1, Step::None, QRect() },
+        { QRect(0, 0, 1920, 1080), true, -1, Step::LeaveFullScreen, QRect() },
+        { QRect(0, 0, 1920, 1080), true, 0, Step::LeaveFullScreen, QRect() },
+        // Smaller than the smallest window: the smallest, lower left corner kept.
+        { QRect(100, 300, 1100, 700), false, -1, Step::Resize, QRect(100, 360, 1020, 640) },
+        { QRect(100, 300, 1020, 640), false, 0, Step::None, QRect() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x"
+                                          << c.frame.height() << " step " << c.step);
+        const Step step = TRVPlaybackBinder::sizeStep(c.frame, c.fullScreen, screen, available, c.step);
+        EXPECT_EQ(step.action, c.action);
+        if (c.action == Step::Resize) {
+            EXPECT_EQ(step.frame, c.result);
+        }
+    }
+}
