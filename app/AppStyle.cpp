@@ -45,5 +45,15 @@ void applyApplicationStyle(QApplication &app)
         palette.setColor(QPalette::Disabled, role, dimText);
     app.setPalette(palette);
 
+    // Fusion draws a checked tool button barely darker than a plain one on this palette, so the
+    // chosen segment of a setting would not show; give it the accent colour.
+    app.setStyleSheet(QStringLiteral(
+        "SegmentedControl > QToolButton { background: #262A30; border: 1px solid #3A3F46;"
+        " border-radius: 3px; padding: 2px 6px; }"
+        "SegmentedControl > QToolButton:hover { border-color: #3DA5F4; }"
+        "SegmentedControl > QToolButton:checked { background: #3DA5F4; border-color: #3DA5F4; color: white; }"
+        "SegmentedControl > QToolButton:disabled { color: #7A828C; }"
+        "SegmentedControl > QToolButton:checked:disabled { background: #2E4A61; border-color: #2E4A61; }"));
+
     QApplication::setWindowIcon(QIcon(imageNamed(QStringLiteral("app_icon"))));
 }
