@@ -1,4 +1,5 @@
 #include "ToolCommands.h"
+#include "ToolLineBuffer.h"
 
 #include "TRVMediaList.h"
 
@@ -24,17 +25,16 @@ int runScanCommand(const QStringList &arguments)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
-    QString line;
+    ToolLineBuffer out;
     for (const TRVMediaPtr &media : TRVMediaList::scanFolder(folder)) {
-        line.clear();
-        line += QString::number(media->mediaDivision());
-        line += u'\t';
-        line += media->yyyymmddhhmiss();
-        line += u'\t';
-        line += escapedField(media->fileName());
-        line += u'\t';
-        line += escapedField(media->path());
-        toolOut(line);
+        out.appendSigned(media->mediaDivision());
+        out.append('\t');
+        out.appendUtf8(media->yyyymmddhhmiss());
+        out.append('\t');
+        out.appendEscaped(media->fileName());
+        out.append('\t');
+        out.appendEscaped(media->path());
+        out.endLine();
     }
     return 0;
 }
