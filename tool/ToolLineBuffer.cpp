@@ -98,6 +98,13 @@ void ToolLineBuffer::appendUtf8(QStringView text)
     m_bytes.resize(start + std::size_t(m_encoder.requiredSpace(text.size())));
     char *end = m_encoder.appendToBuffer(m_bytes.data() + start, text);
     m_bytes.resize(std::size_t(end - m_bytes.data()));
+    if (m_encoder.hasError()) {
+        // A lone surrogate: QString::toUtf8 writes '?' for it where the encoder writes U+FFFD.
+        m_encoder.resetState();
+        const QByteArray bytes = text.toUtf8();
+        m_bytes.resize(start);
+        m_bytes.append(bytes.constData(), std::size_t(bytes.size()));
+    }
 }
 
 void ToolLineBuffer::appendEscaped(QStringView text)
