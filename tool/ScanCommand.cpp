@@ -5,6 +5,37 @@
 
 #include <QFileInfo>
 
+namespace {
+
+void appendDigits(ToolLineBuffer &out, int value, int width)
+{
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    for (int i = 0; i < width; ++i)
+        out.append(digits[i]);
+}
+
+// yyyymmddhhmiss: the fields are all 0 or within their ranges (a year of four digits, the rest of two).
+void appendTime(ToolLineBuffer &out, const TRVMedia &media)
+{
+    appendDigits(out, media.year(), 4);
+    for (const int field : { media.month(), media.day(), media.hour(), media.minute(), media.second() })
+        appendDigits(out, field, 2);
+}
+
+// The recording's file name, as fileName() gives it, without building it: the last path component,
+// with a dot added when it has none.
+void appendFileName(ToolLineBuffer &out, const QString &path)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    out.appendEscaped(name);
+    if (!name.contains(u'.'))
+        out.append('.');
+}
+
+} // namespace
+
 // scan DIR: one line per recording in library order, "division<TAB>yyyymmddhhmiss<TAB>name<TAB>path",
 // name and path escaped as the volume lines are.
 int runScanCommand(const QStringList &arguments)
@@ -29,9 +60,9 @@ int runScanCommand(const QStringList &arguments)
     for (const TRVMediaPtr &media : TRVMediaList::scanFolder(folder)) {
         out.appendSigned(media->mediaDivision());
         out.append('\t');
-        out.appendUtf8(media->yyyymmddhhmiss());
+        appendTime(out, *media);
         out.append('\t');
-        out.appendEscaped(media->fileName());
+        appendFileName(out, media->path());
         out.append('\t');
         out.appendEscaped(media->path());
         out.endLine();

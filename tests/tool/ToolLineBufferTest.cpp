@@ -2,12 +2,14 @@
 // own formatting (QString::asprintf, QString::number, escapedField + toUtf8) wrote them.
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
+#include "TRVMediaList.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
 #include "ToolCommands.h"
 #include "ToolLineBuffer.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -175,4 +181,35 @@ TEST(ToolLineBuffer, TelemetryRowsReadAsBefore)
         const QString rows = out.mid(out.indexOf(QLatin1Char('\n')) + 1);
         EXPECT_EQ(rows, qtRows(data, raw).join(QLatin1Char('\n')) + QLatin1Char('\n')) << (raw ? "raw" : "display");
     }
+}
+
+TEST(ToolLineBuffer, ScanRowsReadAsBefore)
+{
+    // Folder names with escapes, other scripts and bytes that are no UTF-8; recordings of each division.
+    const QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    const QByteArray folders[] = { "/a\tb\\c", "/caf\xc3\xa9 \xed\x95\x9c", "/bad\xff\xfe name", "/x\ny\rz" };
+    const char *const names[] = { "alwa_20230101_120000_F.mp4", "event_20221231_235959_R.MP4",
+        "motion_20230101_120000_F.avi", "alwa_20230101_12000x_F.mp4" };
+    for (const QByteArray &folder : folders) {
+        ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0);
+        for (const char *name : names)
+        {
+            const int fd = ::open((root + folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+
+    QString expected;
+    for (const TRVMediaPtr &media : TRVMediaList::scanFolder(dir.path())) {
+        expected += QString::number(media->mediaDivision()) + u'\t' + media->yyyymmddhhmiss() + u'\t'
+            + escapedField(media->fileName()) + u'\t' + escapedField(media->path()) + u'\n';
+    }
+    ASSERT_EQ(expected.count(u'\n'), 16);
+    QProcess tool;
+    tool.start(testsupport::toolPath(), { QStringLiteral("scan"), dir.path() });
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(tool.readAllStandardOutput(), expected.toUtf8());
 }
