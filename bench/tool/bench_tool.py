@@ -15,14 +15,15 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def run_once(argv, shell=False):
     with open(os.devnull, "wb") as null:
-        start = os.times()
+        start = time.perf_counter()
         proc = subprocess.Popen(argv, stdout=null, stderr=subprocess.DEVNULL, shell=shell)
         _, status, usage = os.wait4(proc.pid, 0)
-        wall = os.times().elapsed - start.elapsed
+        wall = time.perf_counter() - start
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
         sys.exit(f"failed ({proc.returncode}): {argv}")
