@@ -99,7 +99,8 @@ void walkFolder(const QByteArray &folder, Walk &walk)
         if (!hasRecordingExtension(entry->d_name))
             continue;
         // The walk's paths are clean: a normalised root and plain entry names ("." and ".." skipped).
-        if (TRVMediaPtr media = TRVMediaList::createMediaByCleanPath(decodedPrefix + QFile::decodeName(entry->d_name))) {
+        if (TRVMediaPtr media
+            = TRVMediaList::createMediaByCleanPath(decodedPrefix + QFile::decodeName(entry->d_name))) {
             walk.array.append(std::move(media));
             if (walk.array.size() >= TRVMediaList::kMaxListing)
                 return;

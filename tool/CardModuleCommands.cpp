@@ -8,7 +8,8 @@ namespace {
 
 int runInModule(const char *name, const QStringList &args)
 {
-    QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(cardmodule::kFileName));
+    QLibrary module(
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(cardmodule::kFileName));
     const auto entry = reinterpret_cast<cardmodule::Entry>(module.resolve(cardmodule::kEntry));
     if (!entry) {
         toolErr(QStringLiteral("torva-tool: cannot load the card commands: ") + module.errorString());

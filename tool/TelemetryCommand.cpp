@@ -38,12 +38,14 @@ std::int64_t satellites(const TRVAviGpsData::Record &gps)
     return qint32(gps.SatelliteUsedCount);
 }
 
-void appendDisplayRow(ToolLineBuffer &out, std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
+void appendDisplayRow(
+    ToolLineBuffer &out, std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
 {
     // The sign comes from the sample's own hemisphere letters only, as the telemetry display does it:
     // any letter other than N or E (an empty byte too) is south or west.
     const double latitude = nmeaToDegrees(gps.NS == 'N' ? std::fabs(gps.Latitude) : -std::fabs(gps.Latitude));
-    const double longitude = nmeaToDegrees(gps.EW == 'E' ? std::fabs(gps.Longitude) : -std::fabs(gps.Longitude));
+    const double longitude
+        = nmeaToDegrees(gps.EW == 'E' ? std::fabs(gps.Longitude) : -std::fabs(gps.Longitude));
     out.appendUnsigned(index);
     out.append(',');
     out.appendFixed(g.x(), 4);
@@ -116,7 +118,8 @@ int runTelemetryCommand(const QStringList &args)
     }
     ToolLineBuffer out;
     if (raw) {
-        out.appendLatin1("index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,SatelliteUsedCount,unit");
+        out.appendLatin1(
+            "index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,SatelliteUsedCount,unit");
         out.endLine();
         for (std::size_t i = 0; i < data.count(); ++i)
             appendRawRow(out, i, data.gSensorData()[i].record(), data.gpsData()[i].record());

@@ -12,7 +12,8 @@ constexpr std::size_t kBlock = 64 * 1024;
 } // namespace
 
 ToolLineBuffer::ToolLineBuffer(std::FILE *stream)
-    : m_stream(stream), m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
+    : m_stream(stream)
+    , m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
 {
     m_bytes.reserve(kBlock + 1024);
 }

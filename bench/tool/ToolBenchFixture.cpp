@@ -67,8 +67,9 @@ int writeTree(const QString &root)
         for (int i = 0; i < kPerFolder; ++i) {
             const int minute = folder * kPerFolder + i;
             if (!createEmpty(dir
-                    + QString::asprintf("/%s_2023%02d%02d_%02d%02d%02d_%c.MP4", prefix, 1 + minute / 1440 % 12,
-                        1 + minute / 1440 % 28, minute / 60 % 24, minute % 60, i % 60, i % 2 ? 'R' : 'F')))
+                    + QString::asprintf("/%s_2023%02d%02d_%02d%02d%02d_%c.MP4", prefix,
+                        1 + minute / 1440 % 12, 1 + minute / 1440 % 28, minute / 60 % 24, minute % 60, i % 60,
+                        i % 2 ? 'R' : 'F')))
                 return 1;
         }
         const int others = kOther / kFolders + (folder < kOther % kFolders ? 1 : 0);

@@ -1,12 +1,12 @@
 // The rows of torva-tool telemetry and scan are built byte by byte; they must read exactly as Qt's
 // own formatting (QString::asprintf, QString::number, escapedField + toUtf8) wrote them.
+#include "ToolLineBuffer.h"
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMediaList.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
 #include "ToolCommands.h"
-#include "ToolLineBuffer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -42,8 +42,8 @@ std::string fixed(double value, int decimals)
 TEST(ToolLineBuffer, FixedReadsAsQtPrintf)
 {
     const double awkward[] = { 0.0, -0.0, 0.05, -0.05, 0.25, -0.25, 2.5e-6, -2.5e-6, 5e-7, -5e-7, 1e-7, -1e-7,
-        9.95, -9.95, 99.99995, -99.99995, 0.03125, -390.53125, 8388607.99609375, -8388608.0, 4503599627370495.5,
-        1e22, -1e22, 9.87654321e300, DBL_MAX, -DBL_MAX, DBL_MIN, 4.9e-324, -4.9e-324,
+        9.95, -9.95, 99.99995, -99.99995, 0.03125, -390.53125, 8388607.99609375, -8388608.0,
+        4503599627370495.5, 1e22, -1e22, 9.87654321e300, DBL_MAX, -DBL_MAX, DBL_MIN, 4.9e-324, -4.9e-324,
         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
     for (const int decimals : { 1, 4, 6 }) {
         for (const double value : awkward)
@@ -116,17 +116,19 @@ QStringList qtRows(const TRVBlackBoxData &data, bool raw)
             const TRVAviGSensorData::Record &g = data.gSensorData()[i].record();
             rows << QStringList { QString::number(qulonglong(i)), QString::number(g.X), QString::number(g.Y),
                 QString::number(g.Z), QString::number(g.T), field(p.Latitude, 6), letter(p.NS),
-                field(p.Longitude, 6), letter(p.EW), field(p.HDOP, 6), field(p.SpeedOverGround, 6), satellites,
-                QString::number(p.unit) }
+                field(p.Longitude, 6), letter(p.EW), field(p.HDOP, 6), field(p.SpeedOverGround, 6),
+                satellites, QString::number(p.unit) }
                         .join(QLatin1Char(','));
             continue;
         }
         const TRVGSensor &g = data.gSensors()[i];
         const double latitude = nmeaToDegrees(p.NS == 'N' ? std::fabs(p.Latitude) : -std::fabs(p.Latitude));
-        const double longitude = nmeaToDegrees(p.EW == 'E' ? std::fabs(p.Longitude) : -std::fabs(p.Longitude));
-        rows << QStringList { QString::number(qulonglong(i)), field(g.x(), 4), field(g.y(), 4), field(g.z(), 4),
-            field(latitude, 6), field(longitude, 6), field(p.HDOP, 1), field(p.SpeedOverGround, 1),
-            p.unit == 1 ? QStringLiteral("mi/h") : QStringLiteral("km/h"), satellites }
+        const double longitude
+            = nmeaToDegrees(p.EW == 'E' ? std::fabs(p.Longitude) : -std::fabs(p.Longitude));
+        rows << QStringList { QString::number(qulonglong(i)), field(g.x(), 4), field(g.y(), 4),
+            field(g.z(), 4), field(latitude, 6), field(longitude, 6), field(p.HDOP, 1),
+            field(p.SpeedOverGround, 1), p.unit == 1 ? QStringLiteral("mi/h") : QStringLiteral("km/h"),
+            satellites }
                     .join(QLatin1Char(','));
     }
     return rows;
@@ -168,7 +170,8 @@ TEST(ToolLineBuffer, TelemetryRowsReadAsBefore)
     const QString path = dir.filePath(QStringLiteral("awkward.mp4"));
     ASSERT_TRUE(writeTelemetryFile(path, samples));
     TRVBlackBoxData data;
-    ASSERT_EQ(data.readStreamInformation(QFile::encodeName(path).constData()), TRVBlackBoxData::ReadResult::Read);
+    ASSERT_EQ(
+        data.readStreamInformation(QFile::encodeName(path).constData()), TRVBlackBoxData::ReadResult::Read);
     ASSERT_EQ(data.count(), std::size_t(samples.size()));
 
     for (const bool raw : { false, true }) {
@@ -179,7 +182,8 @@ TEST(ToolLineBuffer, TelemetryRowsReadAsBefore)
         ASSERT_EQ(testsupport::runProgram(testsupport::toolPath(), args << path, &out), 0);
         // Quoted letters hold line breaks, so the text is compared whole, after the header.
         const QString rows = out.mid(out.indexOf(QLatin1Char('\n')) + 1);
-        EXPECT_EQ(rows, qtRows(data, raw).join(QLatin1Char('\n')) + QLatin1Char('\n')) << (raw ? "raw" : "display");
+        EXPECT_EQ(rows, qtRows(data, raw).join(QLatin1Char('\n')) + QLatin1Char('\n'))
+            << (raw ? "raw" : "display");
     }
 }
 
@@ -193,9 +197,9 @@ TEST(ToolLineBuffer, ScanRowsReadAsBefore)
         "motion_20230101_120000_F.avi", "alwa_20230101_12000x_F.mp4" };
     for (const QByteArray &folder : folders) {
         ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0);
-        for (const char *name : names)
-        {
-            const int fd = ::open((root + folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        for (const char *name : names) {
+            const int fd
+                = ::open((root + folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             ASSERT_GE(fd, 0);
             ::close(fd);
         }
