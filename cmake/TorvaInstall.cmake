@@ -13,6 +13,8 @@ set(_torva_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_torva_staged ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS torva-viewer torva-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tool's card commands, loaded on demand from the program's own library folder.
+install(TARGETS torva-tool-card LIBRARY DESTINATION lib/torva-viewer)
 
 install(FILES ${_torva_packaging}/${TORVA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -59,6 +59,16 @@ std::shared_ptr<const TRVMedia> TRVMedia::mediaWithPath(const QString &path)
 }
 
 TRVMedia::TRVMedia(const QString &path)
+    : TRVMedia(normalisedPath(path), CleanPath {})
+{
+}
+
+std::shared_ptr<const TRVMedia> TRVMedia::mediaWithCleanPath(const QString &path)
+{
+    return std::make_shared<const TRVMedia>(path, CleanPath {});
+}
+
+TRVMedia::TRVMedia(const QString &path, CleanPath)
 {
     parsePath(path);
     m_timeKey = timeKey();
@@ -79,7 +89,7 @@ QString TRVMedia::normalisedPath(const QString &path)
 
 void TRVMedia::parsePath(const QString &path)
 {
-    m_path = normalisedPath(path);
+    m_path = path;
     m_nameStart = m_path.lastIndexOf(u'/') + 1;
     const qsizetype dot = m_path.lastIndexOf(u'.');
     m_hasExtension = dot >= m_nameStart;

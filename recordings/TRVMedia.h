@@ -24,6 +24,13 @@ public:
 
     static std::shared_ptr<const TRVMedia> mediaWithPath(const QString &path);
     explicit TRVMedia(const QString &path); // initWithPath:
+    // A path that is absolute and clean already (normalisedPath would return it unchanged), as the
+    // folder walk makes them; it is taken as it is.
+    struct CleanPath
+    {
+    };
+    static std::shared_ptr<const TRVMedia> mediaWithCleanPath(const QString &path);
+    TRVMedia(const QString &path, CleanPath);
 
     QString path() const { return m_path; }
     QString mediaName() const; // last path component without its extension

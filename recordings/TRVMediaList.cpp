@@ -83,6 +83,8 @@ void walkFolder(const QByteArray &folder, Walk &walk)
         prefix += '/';
     const qsizetype prefixLength = prefix.size();
     QByteArray path = prefix;
+    // The folder's part of the names is decoded once: a UTF-8 sequence never spans the '/'.
+    const QString decodedPrefix = QFile::decodeName(prefix);
     while (const dirent *entry = ::readdir(dir.get())) {
         if (walk.stopped())
             return;
@@ -96,7 +98,9 @@ void walkFolder(const QByteArray &folder, Walk &walk)
         }
         if (!hasRecordingExtension(entry->d_name))
             continue;
-        if (TRVMediaPtr media = TRVMediaList::createMediaByPath(QFile::decodeName(path))) {
+        // The walk's paths are clean: a normalised root and plain entry names ("." and ".." skipped).
+        if (TRVMediaPtr media
+            = TRVMediaList::createMediaByCleanPath(decodedPrefix + QFile::decodeName(entry->d_name))) {
             walk.array.append(std::move(media));
             if (walk.array.size() >= TRVMediaList::kMaxListing)
                 return;
@@ -187,7 +191,11 @@ void TRVMediaList::eachDir(const QString &folder, QVector<TRVMediaPtr> &array)
 
 TRVMediaPtr TRVMediaList::createMediaByPath(const QString &path)
 {
-    const QString normalised = TRVMedia::normalisedPath(path);
+    return createMediaByCleanPath(TRVMedia::normalisedPath(path));
+}
+
+TRVMediaPtr TRVMediaList::createMediaByCleanPath(const QString &normalised)
+{
     const QStringView lastComponent = QStringView(normalised).mid(normalised.lastIndexOf(u'/') + 1);
     const qsizetype dot = lastComponent.lastIndexOf(u'.');
     const QStringView baseName = dot >= 0 ? lastComponent.left(dot) : lastComponent;
@@ -199,7 +207,7 @@ TRVMediaPtr TRVMediaList::createMediaByPath(const QString &path)
         return nullptr;
     if (baseName.startsWith(u"event_") && !checkTimeByName(baseName, TRVMedia::kEventTimePos))
         return nullptr;
-    return TRVMedia::mediaWithPath(normalised);
+    return TRVMedia::mediaWithCleanPath(normalised);
 }
 
 bool TRVMediaList::checkTimeByName(QStringView baseName, qint64 startPos)

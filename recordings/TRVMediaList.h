@@ -56,6 +56,8 @@ public:
     // listing stops once the array holds kMaxListing or more recordings; the folders around it go on.
     static void eachDir(const QString &folder, QVector<TRVMediaPtr> &array);
     static TRVMediaPtr createMediaByPath(const QString &path); // nullptr when the name is no recording's
+    // The same for a path that is absolute and clean already, as the walk lists them.
+    static TRVMediaPtr createMediaByCleanPath(const QString &normalised);
     static bool checkTimeByName(QStringView baseName, qint64 startPos);
     static void sortMedias(QVector<TRVMediaPtr> &medias); // compareDate order
 

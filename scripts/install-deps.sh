@@ -14,6 +14,8 @@ PACKAGES=(
     # demo card and tests
     ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth gpsbabel
     clang libclang-rt-14-dev
+    # benchmarks (measuring peers)
+    libimage-exiftool-perl
     # installing and packaging
     desktop-file-utils appstream man-db dpkg-dev file
 )

@@ -1,8 +1,40 @@
 #include "ToolCommands.h"
+#include "ToolLineBuffer.h"
 
 #include "TRVMediaList.h"
 
 #include <QFileInfo>
+
+namespace {
+
+void appendDigits(ToolLineBuffer &out, int value, int width)
+{
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    for (int i = 0; i < width; ++i)
+        out.append(digits[i]);
+}
+
+// yyyymmddhhmiss: the fields are all 0 or within their ranges (a year of four digits, the rest of two).
+void appendTime(ToolLineBuffer &out, const TRVMedia &media)
+{
+    appendDigits(out, media.year(), 4);
+    for (const int field : { media.month(), media.day(), media.hour(), media.minute(), media.second() })
+        appendDigits(out, field, 2);
+}
+
+// The recording's file name, as fileName() gives it, without building it: the last path component,
+// with a dot added when it has none.
+void appendFileName(ToolLineBuffer &out, const QString &path)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    out.appendEscaped(name);
+    if (!name.contains(u'.'))
+        out.append('.');
+}
+
+} // namespace
 
 // scan DIR: one line per recording in library order, "division<TAB>yyyymmddhhmiss<TAB>name<TAB>path",
 // name and path escaped as the volume lines are.
@@ -24,17 +56,16 @@ int runScanCommand(const QStringList &arguments)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
-    QString line;
+    ToolLineBuffer out;
     for (const TRVMediaPtr &media : TRVMediaList::scanFolder(folder)) {
-        line.clear();
-        line += QString::number(media->mediaDivision());
-        line += u'\t';
-        line += media->yyyymmddhhmiss();
-        line += u'\t';
-        line += escapedField(media->fileName());
-        line += u'\t';
-        line += escapedField(media->path());
-        toolOut(line);
+        out.appendSigned(media->mediaDivision());
+        out.append('\t');
+        appendTime(out, *media);
+        out.append('\t');
+        appendFileName(out, media->path());
+        out.append('\t');
+        out.appendEscaped(media->path());
+        out.endLine();
     }
     return 0;
 }

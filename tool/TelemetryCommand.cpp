@@ -1,6 +1,7 @@
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
 #include "ToolCommands.h"
+#include "ToolLineBuffer.h"
 
 #include <QFile>
 
@@ -8,51 +9,88 @@
 
 namespace {
 
-QString fixed(double value, int decimals)
-{
-    return QString::asprintf("%.*f", decimals, value);
-}
-
-// A hemisphere byte as a CSV field: empty for a zero byte, quoted when it would break the row.
-QString letterField(char letter)
+// A hemisphere byte as a CSV field: empty for a zero byte, quoted when it would break the row. The
+// byte is a Latin-1 character, written as UTF-8.
+void appendLetterField(ToolLineBuffer &out, char letter)
 {
     if (letter == 0)
-        return QString();
-    const QString text = QString(QLatin1Char(letter));
-    if (letter == ',' || letter == '"' || letter == '\n' || letter == '\r')
-        return QStringLiteral("\"") + (letter == '"' ? QStringLiteral("\"\"") : text) + QStringLiteral("\"");
-    return text;
+        return;
+    const auto byte = static_cast<unsigned char>(letter);
+    const bool quoted = letter == ',' || letter == '"' || letter == '\n' || letter == '\r';
+    if (quoted)
+        out.append('"');
+    if (byte < 0x80) {
+        out.append(letter);
+        if (letter == '"')
+            out.append('"');
+    } else {
+        out.append(char(0xc0 | (byte >> 6)));
+        out.append(char(0x80 | (byte & 0x3f)));
+    }
+    if (quoted)
+        out.append('"');
 }
 
 // The camera writes the count as a signed number text ("-99" when it has none); both outputs show
 // that number, not the unsigned word it is kept in.
-QString satellitesText(const TRVAviGpsData::Record &gps)
+std::int64_t satellites(const TRVAviGpsData::Record &gps)
 {
-    return QString::number(qint32(gps.SatelliteUsedCount));
+    return qint32(gps.SatelliteUsedCount);
 }
 
-QString displayRow(std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
+void appendDisplayRow(
+    ToolLineBuffer &out, std::size_t index, const TRVGSensor &g, const TRVAviGpsData::Record &gps)
 {
     // The sign comes from the sample's own hemisphere letters only, as the telemetry display does it:
     // any letter other than N or E (an empty byte too) is south or west.
     const double latitude = nmeaToDegrees(gps.NS == 'N' ? std::fabs(gps.Latitude) : -std::fabs(gps.Latitude));
-    const double longitude = nmeaToDegrees(gps.EW == 'E' ? std::fabs(gps.Longitude) : -std::fabs(gps.Longitude));
-    return QStringList { QString::number(qulonglong(index)), fixed(g.x(), 4), fixed(g.y(), 4), fixed(g.z(), 4),
-                         fixed(latitude, 6), fixed(longitude, 6), fixed(gps.HDOP, 1),
-                         fixed(gps.SpeedOverGround, 1),
-                         gps.unit == 1 ? QStringLiteral("mi/h") : QStringLiteral("km/h"),
-                         satellitesText(gps) }
-        .join(QLatin1Char(','));
+    const double longitude
+        = nmeaToDegrees(gps.EW == 'E' ? std::fabs(gps.Longitude) : -std::fabs(gps.Longitude));
+    out.appendUnsigned(index);
+    out.append(',');
+    out.appendFixed(g.x(), 4);
+    out.append(',');
+    out.appendFixed(g.y(), 4);
+    out.append(',');
+    out.appendFixed(g.z(), 4);
+    out.append(',');
+    out.appendFixed(latitude, 6);
+    out.append(',');
+    out.appendFixed(longitude, 6);
+    out.append(',');
+    out.appendFixed(gps.HDOP, 1);
+    out.append(',');
+    out.appendFixed(gps.SpeedOverGround, 1);
+    out.appendLatin1(gps.unit == 1 ? ",mi/h," : ",km/h,");
+    out.appendSigned(satellites(gps));
+    out.endLine();
 }
 
-QString rawRow(std::size_t index, const TRVAviGSensorData::Record &g, const TRVAviGpsData::Record &gps)
+void appendRawRow(ToolLineBuffer &out, std::size_t index, const TRVAviGSensorData::Record &g,
+    const TRVAviGpsData::Record &gps)
 {
-    return QStringList { QString::number(qulonglong(index)), QString::number(g.X), QString::number(g.Y),
-                         QString::number(g.Z), QString::number(g.T), fixed(gps.Latitude, 6), letterField(gps.NS),
-                         fixed(gps.Longitude, 6), letterField(gps.EW), fixed(gps.HDOP, 6),
-                         fixed(gps.SpeedOverGround, 6), satellitesText(gps),
-                         QString::number(gps.unit) }
-        .join(QLatin1Char(','));
+    out.appendUnsigned(index);
+    for (const std::int32_t value : { g.X, g.Y, g.Z, g.T }) {
+        out.append(',');
+        out.appendSigned(value);
+    }
+    out.append(',');
+    out.appendFixed(gps.Latitude, 6);
+    out.append(',');
+    appendLetterField(out, gps.NS);
+    out.append(',');
+    out.appendFixed(gps.Longitude, 6);
+    out.append(',');
+    appendLetterField(out, gps.EW);
+    out.append(',');
+    out.appendFixed(gps.HDOP, 6);
+    out.append(',');
+    out.appendFixed(gps.SpeedOverGround, 6);
+    out.append(',');
+    out.appendSigned(satellites(gps));
+    out.append(',');
+    out.appendUnsigned(gps.unit);
+    out.endLine();
 }
 
 } // namespace
@@ -78,14 +116,18 @@ int runTelemetryCommand(const QStringList &args)
     case TRVBlackBoxData::ReadResult::Read:
         break;
     }
+    ToolLineBuffer out;
     if (raw) {
-        toolOut(QStringLiteral("index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,SatelliteUsedCount,unit"));
+        out.appendLatin1(
+            "index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,SatelliteUsedCount,unit");
+        out.endLine();
         for (std::size_t i = 0; i < data.count(); ++i)
-            toolOut(rawRow(i, data.gSensorData()[i].record(), data.gpsData()[i].record()));
+            appendRawRow(out, i, data.gSensorData()[i].record(), data.gpsData()[i].record());
     } else {
-        toolOut(QStringLiteral("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites"));
+        out.appendLatin1("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites");
+        out.endLine();
         for (std::size_t i = 0; i < data.count(); ++i)
-            toolOut(displayRow(i, data.gSensors()[i], data.gpsData()[i].record()));
+            appendDisplayRow(out, i, data.gSensors()[i], data.gpsData()[i].record());
     }
     return 0;
 }

@@ -37,6 +37,11 @@ endforeach()
 
 # Asked for help, the tool prints its usage on stdout, one line per command.
 run_checked(OUTPUT usage ${STAGING}/bin/torva-tool --help)
+# The card commands come from a module of their own, which the staged tool must find.
+execute_process(COMMAND ${STAGING}/bin/torva-tool volumes RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE err)
+if(err MATCHES "cannot load the card commands")
+    message(SEND_ERROR "the staged torva-tool cannot load its card commands:\n${err}")
+endif()
 expect_match("${usage}" "^usage: torva-tool COMMAND" "the staged torva-tool prints its usage")
 string(REGEX MATCHALL "\n  torva-tool [a-z-]+" command_lines "${usage}")
 list(LENGTH command_lines command_count)

@@ -32,6 +32,7 @@ endfunction()
 set(TORVA_INSTALLED_FILES
     bin/torva-viewer
     bin/torva-tool
+    lib/torva-viewer/torva-tool-card.so
     share/applications/com.torva.Viewer.desktop
     share/metainfo/com.torva.Viewer.metainfo.xml
     share/icons/hicolor/scalable/apps/com.torva.Viewer.svg

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""torva-tool against its peers, in the same run: alternate runs, medians of wall and CPU time.
+
+  telemetry at 60, 3600, 36000 samples  vs  telemetry_peer (pread + printf) and exiftool -ee
+  scan of 15000 recordings + 5000 files vs  find TREE -type f | sort
+  bytesize 1 (start-up)                 vs  bare_qcore (a bare QCoreApplication)
+
+Usage: bench_tool.py [--build DIR] [--reps N] [--tool LABEL=PATH ...]
+Run under `taskset -c 0,1` to see two cores. Output goes to /dev/null, as in `> /dev/null`.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run_once(argv, shell=False):
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, stdout=null, stderr=subprocess.DEVNULL, shell=shell)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        sys.exit(f"failed ({proc.returncode}): {argv}")
+    # A shell pipeline's children are counted in the shell's own usage when it waits for them.
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def measure(variants, reps):
+    """variants: list of (label, argv, shell). Alternates the order each round."""
+    times = {label: ([], []) for label, _, _ in variants}
+    for _, argv, shell in variants:  # warm the page cache and the dynamic loader once
+        run_once(argv, shell)
+    for rep in range(reps):
+        order = variants[rep % len(variants):] + variants[:rep % len(variants)]
+        for label, argv, shell in order:
+            wall, cpu = run_once(argv, shell)
+            times[label][0].append(wall)
+            times[label][1].append(cpu)
+    return {label: (statistics.median(w), statistics.median(c)) for label, (w, c) in times.items()}
+
+
+def report(title, results, peers):
+    print(f"\n{title}")
+    print(f"  {'program':<28}{'wall ms':>10}{'cpu ms':>10}" + "".join(f"{'/' + p:>16}" for p in peers))
+    for label, (wall, cpu) in results.items():
+        ratios = "".join(f"{wall / results[p][0]:>9.2f}x wall" if label != p else f"{'':>16}" for p in peers)
+        print(f"  {label:<28}{wall * 1000:>10.1f}{cpu * 1000:>10.1f}{ratios}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--build", default=os.path.join(here, "..", "..", "build"))
+    parser.add_argument("--reps", type=int, default=15)
+    parser.add_argument("--tool", action="append", default=[], help="LABEL=PATH of a torva-tool to measure")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    tools = [t.split("=", 1) for t in args.tool] or [["torva-tool", os.path.join(build, "tool", "torva-tool")]]
+    fixture = os.path.join(build, "bench", "tool", "tool_bench_fixture")
+    peer = os.path.join(build, "bench", "tool", "telemetry_peer")
+    bare = os.path.join(build, "bench", "tool", "bare_qcore")
+    exiftool = shutil.which("exiftool")
+
+    with tempfile.TemporaryDirectory(prefix="torva-tool-bench-") as work:
+        for samples in (60, 3600, 36000):
+            path = os.path.join(work, f"telemetry_{samples}.mp4")
+            subprocess.run([fixture, "telemetry", path, str(samples)], check=True)
+            ours = subprocess.run([tools[-1][1], "telemetry", path], check=True, capture_output=True).stdout
+            theirs = subprocess.run([peer, path], check=True, capture_output=True).stdout
+            if ours != theirs:
+                sys.exit(f"the peer's text differs from torva-tool's at {samples} samples")
+            variants = [(label, [tool, "telemetry", path], False) for label, tool in tools]
+            variants.append(("pread + printf", [peer, path], False))
+            if exiftool:
+                variants.append(("exiftool -ee", [exiftool, "-ee", path], False))
+            report(f"telemetry, {samples} samples", measure(variants, args.reps),
+                   ["pread + printf"] + (["exiftool -ee"] if exiftool else []))
+
+        tree = os.path.join(work, "card")
+        subprocess.run([fixture, "tree", tree], check=True)
+        variants = [(label, [tool, "scan", tree], False) for label, tool in tools]
+        variants.append(("find | sort", f"find '{tree}' -type f | sort", True))
+        report("scan, 15000 recordings in 150 folders + 5000 files", measure(variants, args.reps), ["find | sort"])
+
+        variants = [(label, [tool, "bytesize", "1"], False) for label, tool in tools]
+        variants.append(("bare QCoreApplication", [bare], False))
+        results = measure(variants, args.reps * 3)
+        report("start-up: bytesize 1", results, ["bare QCoreApplication"])
+        for label, (_, cpu) in results.items():
+            print(f"  cpu {label}: {cpu / results['bare QCoreApplication'][1]:.2f}x the bare program")
+
+
+if __name__ == "__main__":
+    main()

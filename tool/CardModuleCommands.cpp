@@ -1,0 +1,41 @@
+#include "CardModule.h"
+#include "ToolCommands.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+int runInModule(const char *name, const QStringList &args)
+{
+    // Beside the tool in the build tree; in its own folder of the library tree once installed.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString fileName = QLatin1String(cardmodule::kFileName);
+    QLibrary module(dir + QLatin1Char('/') + fileName);
+    if (!QFileInfo::exists(module.fileName()))
+        module.setFileName(dir + QStringLiteral("/../lib/torva-viewer/") + fileName);
+    const auto entry = reinterpret_cast<cardmodule::Entry>(module.resolve(cardmodule::kEntry));
+    if (!entry) {
+        toolErr(QStringLiteral("torva-tool: cannot load the card commands: ") + module.errorString());
+        return 1;
+    }
+    return entry(name, &args);
+}
+
+} // namespace
+
+int runVolumesCommand(const QStringList &args)
+{
+    return runInModule("volumes", args);
+}
+
+int runCardCommand(const QStringList &args)
+{
+    return runInModule("card", args);
+}
+
+int runFormatCommand(const QStringList &args)
+{
+    return runInModule("format", args);
+}

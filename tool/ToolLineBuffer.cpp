@@ -1,0 +1,161 @@
+#include "ToolLineBuffer.h"
+
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+} // namespace
+
+ToolLineBuffer::ToolLineBuffer(std::FILE *stream)
+    : m_stream(stream)
+    , m_encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
+{
+    m_bytes.reserve(kBlock + 1024);
+}
+
+ToolLineBuffer::~ToolLineBuffer()
+{
+    flush();
+}
+
+void ToolLineBuffer::appendLatin1(const char *text)
+{
+    m_bytes += text;
+}
+
+void ToolLineBuffer::appendUnsigned(std::uint64_t value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    m_bytes.append(digits, result.ptr);
+}
+
+void ToolLineBuffer::appendSigned(std::int64_t value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    m_bytes.append(digits, result.ptr);
+}
+
+void ToolLineBuffer::appendFixed(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 1 || decimals > 20) {
+        // Infinities keep the text they always had.
+        appendUtf8(QString::asprintf("%.*f", decimals, value));
+        return;
+    }
+    if (value == 0.0)
+        value = 0.0; // a negative zero prints without its sign
+    // Room for the largest finite double in fixed notation with the decimals and one more.
+    char digits[400];
+    // A value exactly halfway between two results is rounded away from zero, where to_chars would
+    // round to even. It is halfway exactly when value * 2^(decimals + 1) is an odd integer; then its
+    // expansion ends in a 5 one place further, which is dropped and rounded up by hand.
+    const double scaled = std::ldexp(value, decimals + 1);
+    const bool halfway = std::isfinite(scaled) && std::fabs(std::fmod(scaled, 2.0)) == 1.0;
+    const int shown = halfway ? decimals + 1 : decimals;
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, shown);
+    if (result.ec != std::errc()) {
+        appendUtf8(QString::asprintf("%.*f", decimals, value));
+        return;
+    }
+    if (!halfway) {
+        m_bytes.append(digits, result.ptr);
+        return;
+    }
+    const std::size_t start = m_bytes.size();
+    m_bytes.append(digits, result.ptr - 1);
+    roundUpLastDigit(start);
+}
+
+void ToolLineBuffer::roundUpLastDigit(std::size_t start)
+{
+    std::size_t i = m_bytes.size();
+    while (i > start) {
+        char &c = m_bytes[--i];
+        if (c == '.')
+            continue;
+        if (c == '-')
+            break;
+        if (c != '9') {
+            ++c;
+            return;
+        }
+        c = '0';
+    }
+    // Every digit was a 9: one more digit in front, after the sign.
+    const std::size_t first = start + (m_bytes[start] == '-' ? 1 : 0);
+    m_bytes.insert(m_bytes.begin() + std::ptrdiff_t(first), '1');
+}
+
+void ToolLineBuffer::appendUtf8(QStringView text)
+{
+    const std::size_t start = m_bytes.size();
+    m_bytes.resize(start + std::size_t(m_encoder.requiredSpace(text.size())));
+    char *end = m_encoder.appendToBuffer(m_bytes.data() + start, text);
+    m_bytes.resize(std::size_t(end - m_bytes.data()));
+    if (m_encoder.hasError()) {
+        // A lone surrogate: QString::toUtf8 writes '?' for it where the encoder writes U+FFFD.
+        m_encoder.resetState();
+        const QByteArray bytes = text.toUtf8();
+        m_bytes.resize(start);
+        m_bytes.append(bytes.constData(), std::size_t(bytes.size()));
+    }
+}
+
+void ToolLineBuffer::appendEscaped(QStringView text)
+{
+    // The escaped characters are ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence,
+    // so escaping the encoded bytes gives the same text as escaping the characters.
+    const std::size_t start = m_bytes.size();
+    appendUtf8(text);
+    std::size_t special = start;
+    const std::size_t size = m_bytes.size();
+    while (special < size) {
+        const char c = m_bytes[special];
+        if (c == '\\' || c == '\t' || c == '\n' || c == '\r')
+            break;
+        ++special;
+    }
+    if (special == size)
+        return;
+    std::string tail = m_bytes.substr(special);
+    m_bytes.resize(special);
+    for (const char c : tail) {
+        switch (c) {
+        case '\\':
+            m_bytes += "\\\\";
+            break;
+        case '\t':
+            m_bytes += "\\t";
+            break;
+        case '\n':
+            m_bytes += "\\n";
+            break;
+        case '\r':
+            m_bytes += "\\r";
+            break;
+        default:
+            m_bytes.push_back(c);
+        }
+    }
+}
+
+void ToolLineBuffer::endLine()
+{
+    m_bytes.push_back('\n');
+    if (m_bytes.size() >= kBlock)
+        flush();
+}
+
+void ToolLineBuffer::flush()
+{
+    if (!m_bytes.empty() && m_stream)
+        std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_stream);
+    m_bytes.clear();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringConverter>
+#include <QStringView>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Output of the commands that print one row per sample or recording: rows are built in one reused byte
+// buffer and written in large blocks. Numbers are formatted without the locale, exactly as
+// QString::number and "%.*f" format them.
+class ToolLineBuffer
+{
+public:
+    explicit ToolLineBuffer(std::FILE *stream = stdout);
+    ~ToolLineBuffer();
+    ToolLineBuffer(const ToolLineBuffer &) = delete;
+    ToolLineBuffer &operator=(const ToolLineBuffer &) = delete;
+
+    void append(char c) { m_bytes.push_back(c); }
+    void appendLatin1(const char *text);
+    void appendUnsigned(std::uint64_t value);
+    void appendSigned(std::int64_t value);
+    // Fixed notation with the given decimals, as "%.*f".
+    void appendFixed(double value, int decimals);
+    void appendUtf8(QStringView text);
+    // UTF-8 with backslash, tab, newline and carriage return escaped, as escapedField().
+    void appendEscaped(QStringView text);
+
+    // Ends the row; the buffer goes out once it holds a block.
+    void endLine();
+    void flush();
+
+    // The bytes not yet written.
+    const std::string &pending() const { return m_bytes; }
+
+private:
+    // Adds one to the last digit of the number that starts at start, carrying through nines.
+    void roundUpLastDigit(std::size_t start);
+
+    std::FILE *m_stream;
+    std::string m_bytes;
+    QStringEncoder m_encoder;
+};
