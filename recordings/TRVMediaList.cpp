@@ -1,5 +1,7 @@
 #include "TRVMediaList.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -96,7 +98,7 @@ void walkFolder(const QByteArray &folder, Walk &walk)
         }
         if (!hasRecordingExtension(entry->d_name))
             continue;
-        if (TRVMediaPtr media = TRVMediaList::createMediaByPath(QFile::decodeName(path))) {
+        if (TRVMediaPtr media = TRVMediaList::createMediaByPath(pathFromNative(path))) {
             walk.array.append(std::move(media));
             if (walk.array.size() >= TRVMediaList::kMaxListing)
                 return;
@@ -110,7 +112,7 @@ void walkTree(const QString &folder, QVector<TRVMediaPtr> &array, std::function<
     // Listing the normalised folder keeps the listed paths equal to the recordings' own paths.
     const QString root = TRVMedia::normalisedPath(folder);
     if (!root.isEmpty())
-        walkFolder(QFile::encodeName(root), walk);
+        walkFolder(nativePath(root), walk);
 }
 
 } // namespace

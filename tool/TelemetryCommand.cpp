@@ -2,6 +2,8 @@
 #include "TRVBlackBoxData.h"
 #include "ToolCommands.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -68,7 +70,7 @@ int runTelemetryCommand(const QStringList &args)
     }
     const QString path = rest.first();
     TRVBlackBoxData data;
-    switch (data.readStreamInformation(QFile::encodeName(path).constData())) {
+    switch (data.readStreamInformation(nativePath(path).constData())) {
     case TRVBlackBoxData::ReadResult::CannotOpen:
         toolErr(QStringLiteral("cannot open: ") + path);
         return 2;

@@ -3,6 +3,8 @@
 #include "TRVLog.h"
 #include "TRVVideoFrameBuffer.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -323,7 +325,7 @@ bool TRVVlcPlayer::load(const QString &filePath)
     if (!m_player || filePath.isEmpty())
         return false;
     releaseMedia();
-    VlcMediaPtr media(libvlc_media_new_path(m_instance.get(), QFile::encodeName(filePath).constData()));
+    VlcMediaPtr media(libvlc_media_new_path(m_instance.get(), nativePath(filePath).constData()));
     if (!media)
         return false;
     libvlc_media_player_set_media(m_player.get(), media.get());
@@ -631,7 +633,7 @@ void TRVVlcPlayer::takeSharpStill()
     m_releases.start([this, player, file, generation = m_generation.load(), epoch = m_frames->epoch(),
                       request = m_stillRequest] {
         QImage image;
-        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(file).constData(), 0, 0) == 0)
+        if (libvlc_video_take_snapshot(player, 0, nativePath(file).constData(), 0, 0) == 0)
             image.load(file);
         QFile::remove(file);
         libvlc_media_player_release(player);
@@ -680,7 +682,7 @@ bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
     libvlc_media_player_retain(player);
     m_releases.start([this, player, libraryFile, filePath, width, height] {
         bool ok = false;
-        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(libraryFile).constData(), width, height) == 0) {
+        if (libvlc_video_take_snapshot(player, 0, nativePath(libraryFile).constData(), width, height) == 0) {
             const QImage image(libraryFile);
             ok = !image.isNull() && writeJpeg(image, filePath);
         }
