@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 static_assert(int(TRVMediaPlayer::State::Ended) == libvlc_Ended, "state numbering follows libVLC");
@@ -258,6 +259,9 @@ void TRVVlcPlayer::retirePlayer()
     m_releases.start([retired, output = std::move(m_output), instance = m_instance] {
         libvlc_media_player_stop(retired->get());
         retired->reset();
+        // The player's threads leave their glibc arenas full of freed pages that malloc keeps;
+        // without this the viewer grows with every recording played (bench/player_memory).
+        malloc_trim(0);
     });
 }
 
