@@ -59,8 +59,26 @@ QString &lastStartError()
     return text;
 }
 
+// glibc gives threads their own arenas, up to eight per core, and keeps what they free; with
+// libVLC's threads coming and going for every player the viewer grew over a day's recordings.
+// Two arenas and the trim after each release hold it (bench/player_memory). A limit the user
+// set in the environment is kept.
+constexpr int kMallocArenas = 2;
+
+void limitMallocArenas()
+{
+    static const bool once = [] {
+        if (qEnvironmentVariableIsSet("MALLOC_ARENA_MAX")
+            || qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("arena_max")))
+            return false;
+        return mallopt(M_ARENA_MAX, kMallocArenas) == 1;
+    }();
+    Q_UNUSED(once);
+}
+
 VlcSharedInstance makeInstance(const QStringList &extraArgs)
 {
+    limitMallocArenas();
     const QList<QByteArray> args = instanceArgs(extraArgs);
     std::vector<const char *> argv;
     for (const QByteArray &arg : args)
@@ -259,8 +277,7 @@ void TRVVlcPlayer::retirePlayer()
     m_releases.start([retired, output = std::move(m_output), instance = m_instance] {
         libvlc_media_player_stop(retired->get());
         retired->reset();
-        // The player's threads leave their glibc arenas full of freed pages that malloc keeps;
-        // without this the viewer grows with every recording played (bench/player_memory).
+        // The freed pages of the player's threads go back to the system (see limitMallocArenas).
         malloc_trim(0);
     });
 }
