@@ -101,7 +101,8 @@ bool TRVFileWriter::resolveTarget(const QString &path, QByteArray *target)
         QByteArray linked;
         if (!readLink(bytes, &linked))
             return fail(QStringLiteral("read link ") + displayPath(current), errno);
-        current = QDir::cleanPath(QDir(QFileInfo(current).absolutePath()).absoluteFilePath(pathFromNative(linked)));
+        current = QDir::cleanPath(
+            QDir(QFileInfo(current).absolutePath()).absoluteFilePath(pathFromNative(linked)));
     }
     return fail(displayPath(path), ELOOP);
 }

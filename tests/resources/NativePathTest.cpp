@@ -23,7 +23,8 @@ const QString kReplacement(QChar::ReplacementCharacter);
 std::vector<NameCase> nameCases()
 {
     return {
-        { "plain", QByteArray("/card/alwa_20250101_120000_F.mp4"), QStringLiteral("/card/alwa_20250101_120000_F.mp4") },
+        { "plain", QByteArray("/card/alwa_20250101_120000_F.mp4"),
+            QStringLiteral("/card/alwa_20250101_120000_F.mp4") },
         { "Korean in UTF-8", QByteArray("/\xED\x95\x9C/a"), QString::fromUtf8("/\xED\x95\x9C/a") },
         // D1 B1 in the middle happens to be valid UTF-8 (U+0471) and stays a character.
         { "Korean in EUC-KR", QByteArray("/\xC7\xD1\xB1\xDB/a"),
@@ -34,8 +35,10 @@ std::vector<NameCase> nameCases()
         { "encoded surrogate", QByteArray("\xED\xB2\x80"), kReplacement.repeated(3) },
         { "past U+10FFFF", QByteArray("\xF4\x90\x80\x80"), kReplacement.repeated(4) },
         { "four-byte character", QByteArray("\xF0\x9F\x9A\x97"), QString::fromUtf8("\xF0\x9F\x9A\x97") },
-        { "four-byte then stray", QByteArray("\xF0\x90\x82\x80\x80"), QString::fromUtf8("\xF0\x90\x82\x80") + kReplacement },
-        { "lone continuation and 0xFF", QByteArray("\x80x\xFF"), kReplacement + QStringLiteral("x") + kReplacement },
+        { "four-byte then stray", QByteArray("\xF0\x90\x82\x80\x80"),
+            QString::fromUtf8("\xF0\x90\x82\x80") + kReplacement },
+        { "lone continuation and 0xFF", QByteArray("\x80x\xFF"),
+            kReplacement + QStringLiteral("x") + kReplacement },
     };
 }
 

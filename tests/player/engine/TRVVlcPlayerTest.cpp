@@ -1,8 +1,8 @@
+#include "TRVVlcPlayer.h"
 #include "NativePath.h"
 #include "PlayerClips.h"
 #include "TRVMediaList.h"
 #include "TRVVideoFrameBuffer.h"
-#include "TRVVlcPlayer.h"
 #include "TestSupport.h"
 
 #include <QFile>
