@@ -1,5 +1,7 @@
 #include "TRVErrorAlerts.h"
 
+#include "NativePath.h"
+
 #include "SystemHelpers.h"
 #include "TRVTexts.h"
 
@@ -29,15 +31,15 @@ void TRVErrorAlerts::playFailed(const QString &path)
         playerUnavailable(m_playerUnavailable);
         return;
     }
-    warn(trText("msg.play_failed_fmt").arg(QFileInfo(path).fileName()));
+    warn(trText("msg.play_failed_fmt").arg(displayPath(QFileInfo(path).fileName())));
 }
 
 void TRVErrorAlerts::folderMissing(const QString &path)
 {
-    warn(trText("msg.folder_missing_fmt").arg(QDir::toNativeSeparators(path)));
+    warn(trText("msg.folder_missing_fmt").arg(displayPath(QDir::toNativeSeparators(path))));
 }
 
 void TRVErrorAlerts::folderUnreadable(const QString &path)
 {
-    warn(trText("msg.folder_unreadable_fmt").arg(QDir::toNativeSeparators(path)));
+    warn(trText("msg.folder_unreadable_fmt").arg(displayPath(QDir::toNativeSeparators(path))));
 }

@@ -1,22 +1,30 @@
 #include "TRVScanNotifier.h"
 
+#include "NativePath.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <memory>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
 bool canList(const QString &path)
 {
-    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    DIR *dir = ::opendir(nativePath(path).constData());
     if (!dir)
         return false;
     ::closedir(dir);
     return true;
+}
+
+bool exists(const QString &path)
+{
+    struct stat info;
+    return ::stat(nativePath(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -75,11 +83,10 @@ void TRVScanNotifier::mediaListChanged(TRVMediaList *list)
 void TRVScanNotifier::deliver(TRVMediaList *list)
 {
     const QString path = list->directoryPath();
-    const QFileInfo folder(path);
     emit listChanged();
     if (path.isEmpty())
         return;
-    if (!folder.exists())
+    if (!exists(path))
         emit folderMissing(path);
     else if (!canList(path))
         emit folderUnreadable(path);

@@ -1,5 +1,6 @@
 #include "AppStyle.h"
 #include "InterfaceLanguage.h"
+#include "NativePath.h"
 #include "TRVAppDelegate.h"
 #include "TRVMediaList.h"
 #include "TRVMediaListModel.h"
@@ -10,6 +11,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,29 +28,40 @@ void installQtTexts(QApplication &app, const QString &language)
         delete qtTexts;
 }
 
+// The path with links and "." / ".." resolved, by its own bytes; empty when it does not exist.
+QString canonicalPath(const QString &path)
+{
+    char *resolved = ::realpath(nativePath(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString canonical = pathFromNative(resolved);
+    std::free(resolved);
+    return canonical;
+}
+
 // A folder opens as it is. A recording (the desktop's "Open With" on an MP4) opens its folder and
 // plays once the list shows it.
 void openStartPath(TRVAppDelegate &delegate, const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    struct stat info;
+    if (::stat(nativePath(path).constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         delegate.openMediaDirectory(path);
         return;
     }
-    const QString file = info.canonicalFilePath();
+    const QString file = canonicalPath(path);
     QObject::connect(
         &delegate, &TRVAppDelegate::mediaListReloaded, &delegate,
         [&delegate, file] {
             const QVector<TRVMediaPtr> medias = delegate.mediaList()->medias();
             for (qsizetype row = 0; row < medias.size(); ++row) {
-                if (QFileInfo(medias.at(row)->path()).canonicalFilePath() == file) {
+                if (canonicalPath(medias.at(row)->path()) == file) {
                     delegate.changeAndPlay(delegate.mediaListModel()->index(int(row), 0));
                     return;
                 }
             }
         },
         Qt::SingleShotConnection);
-    delegate.openMediaDirectory(info.absolutePath());
+    delegate.openMediaDirectory(QFileInfo(path).absolutePath());
 }
 
 } // namespace
@@ -70,8 +84,8 @@ int main(int argc, char **argv)
 
     TRVAppDelegate delegate;
     delegate.applicationDidFinishLaunching();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
-        openStartPath(delegate, arguments.at(1));
+    // argv rather than arguments(): a name that is not valid UTF-8 keeps its bytes.
+    if (argc > 1)
+        openStartPath(delegate, pathFromNative(argv[1]));
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include "TRVFileTelemetrySource.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -147,7 +149,7 @@ std::optional<MovieLength> readMovieLength(TRVTelemetrySource &source, std::uint
 
 std::optional<MovieLength> readMovieLength(const QString &path)
 {
-    TRVFileTelemetrySource source(QFile::encodeName(path).constData());
+    TRVFileTelemetrySource source(nativePath(path).constData());
     if (!source.isOpen())
         return std::nullopt;
     return readMovieLength(source, source.size());

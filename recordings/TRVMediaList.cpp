@@ -1,5 +1,7 @@
 #include "TRVMediaList.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -83,8 +85,9 @@ void walkFolder(const QByteArray &folder, Walk &walk)
         prefix += '/';
     const qsizetype prefixLength = prefix.size();
     QByteArray path = prefix;
-    // The folder's part of the names is decoded once: a UTF-8 sequence never spans the '/'.
-    const QString decodedPrefix = QFile::decodeName(prefix);
+    // The folder's part of the names is decoded once: a UTF-8 sequence never spans the '/', and
+    // bytes that are not UTF-8 are kept as they are.
+    const QString decodedPrefix = pathFromNative(prefix);
     while (const dirent *entry = ::readdir(dir.get())) {
         if (walk.stopped())
             return;
@@ -100,7 +103,7 @@ void walkFolder(const QByteArray &folder, Walk &walk)
             continue;
         // The walk's paths are clean: a normalised root and plain entry names ("." and ".." skipped).
         if (TRVMediaPtr media
-            = TRVMediaList::createMediaByCleanPath(decodedPrefix + QFile::decodeName(entry->d_name))) {
+            = TRVMediaList::createMediaByCleanPath(decodedPrefix + pathFromNative(entry->d_name))) {
             walk.array.append(std::move(media));
             if (walk.array.size() >= TRVMediaList::kMaxListing)
                 return;
@@ -114,7 +117,7 @@ void walkTree(const QString &folder, QVector<TRVMediaPtr> &array, std::function<
     // Listing the normalised folder keeps the listed paths equal to the recordings' own paths.
     const QString root = TRVMedia::normalisedPath(folder);
     if (!root.isEmpty())
-        walkFolder(QFile::encodeName(root), walk);
+        walkFolder(nativePath(root), walk);
 }
 
 } // namespace

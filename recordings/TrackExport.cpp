@@ -4,6 +4,8 @@
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -163,7 +165,7 @@ std::optional<QDateTime> recordingStartTime(const TRVMedia &media)
 bool readTrackRecording(const TRVMedia &media, TrackRecording *recording, QString *error)
 {
     TRVBlackBoxData data;
-    switch (data.readStreamInformation(QFile::encodeName(media.path()).constData())) {
+    switch (data.readStreamInformation(nativePath(media.path()).constData())) {
     case TRVBlackBoxData::ReadResult::CannotOpen:
         *error = QStringLiteral("cannot open: ") + media.path();
         return false;

@@ -6,6 +6,8 @@
 #include "VolumeQueries.h"
 #include "VolumeService.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -135,7 +137,7 @@ int runFormatCommand(const QStringList &args)
     }
     const QString target = parsed->target;
     struct stat info = {};
-    if (::stat(QFile::encodeName(target).constData(), &info) != 0) {
+    if (::stat(nativePath(target).constData(), &info) != 0) {
         toolErr(QStringLiteral("no such file or device: ") + target);
         return 2;
     }

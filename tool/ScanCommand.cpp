@@ -1,9 +1,10 @@
 #include "ToolCommands.h"
 #include "ToolLineBuffer.h"
 
+#include "NativePath.h"
 #include "TRVMediaList.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,12 +48,12 @@ int runScanCommand(const QStringList &arguments)
         return 2;
     }
     const QString folder = args.first();
-    const QFileInfo info(folder);
-    if (!info.exists()) {
+    struct stat info;
+    if (::stat(nativePath(folder).constData(), &info) != 0) {
         toolErr(QStringLiteral("torva-tool scan: no such folder: ") + folder);
         return 2;
     }
-    if (!info.isDir()) {
+    if (!S_ISDIR(info.st_mode)) {
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }

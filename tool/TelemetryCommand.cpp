@@ -3,6 +3,8 @@
 #include "ToolCommands.h"
 #include "ToolLineBuffer.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -106,7 +108,7 @@ int runTelemetryCommand(const QStringList &args)
     }
     const QString path = rest.first();
     TRVBlackBoxData data;
-    switch (data.readStreamInformation(QFile::encodeName(path).constData())) {
+    switch (data.readStreamInformation(nativePath(path).constData())) {
     case TRVBlackBoxData::ReadResult::CannotOpen:
         toolErr(QStringLiteral("cannot open: ") + path);
         return 2;

@@ -1,16 +1,20 @@
 #include "ToolCommands.h"
 
+#include "NativePath.h"
+
 #include <QByteArray>
 
+// Output is data that other programs read back: paths keep their own bytes.
 void toolOut(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = nativePath(line) + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
+// Messages are read by people: bytes that are no text show as U+FFFD.
 void toolErr(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = displayPath(line).toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
@@ -71,4 +75,12 @@ QString escapedField(const QString &text)
         }
     }
     return escaped;
+}
+
+QStringList toolArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(pathFromNative(argv[i]));
+    return args;
 }

@@ -32,6 +32,10 @@ struct ToolArgs
 };
 ToolArgs splitToolArgs(const QStringList &args);
 
+// The words of the command line after the program's name, with the bytes of names that are not
+// valid UTF-8 kept (QCoreApplication::arguments() replaces them).
+QStringList toolArguments(int argc, char **argv);
+
 // Whether the arguments ask for help ("--help" or "-h" among the options).
 bool asksForHelp(const QStringList &args);
 
@@ -39,6 +43,7 @@ bool asksForHelp(const QStringList &args);
 // (\\, \t, \n, \r), so that a name from a card cannot split a line or a field.
 QString escapedField(const QString &text);
 
-// Shared output helpers, UTF-8 on stdout and stderr.
+// Shared output helpers, UTF-8 on stdout and stderr. Paths that are not valid UTF-8 keep their bytes
+// on stdout and show U+FFFD on stderr.
 void toolOut(const QString &line);
 void toolErr(const QString &line);

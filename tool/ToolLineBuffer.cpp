@@ -1,5 +1,7 @@
 #include "ToolLineBuffer.h"
 
+#include "NativePath.h"
+
 #include <QString>
 
 #include <charconv>
@@ -100,9 +102,10 @@ void ToolLineBuffer::appendUtf8(QStringView text)
     char *end = m_encoder.appendToBuffer(m_bytes.data() + start, text);
     m_bytes.resize(std::size_t(end - m_bytes.data()));
     if (m_encoder.hasError()) {
-        // A lone surrogate: QString::toUtf8 writes '?' for it where the encoder writes U+FFFD.
+        // A lone surrogate: a byte of a name that is not UTF-8 goes out as that byte, as toolOut
+        // writes it; any other one as '?', as QString::toUtf8 writes it.
         m_encoder.resetState();
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = nativePath(text.toString());
         m_bytes.resize(start);
         m_bytes.append(bytes.constData(), std::size_t(bytes.size()));
     }

@@ -52,8 +52,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
     // Messages that come from the shared code are text keys; show their texts.
     installTexts(QStringLiteral("en"));
-    QStringList args = app.arguments();
-    args.removeFirst();
+    QStringList args = toolArguments(argc, argv);
     if (args.isEmpty())
         return usage();
     const QString name = args.takeFirst();

@@ -1,10 +1,13 @@
 #include "DriveRecordFile.h"
 
+#include "NativePath.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -18,9 +21,9 @@ template <typename Record> DriveRecordFile<Record> readDriveRecordFile(const QSt
 {
     constexpr qint64 kRecordSize = qint64(Record::kFileSize);
     DriveRecordFile<Record> result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = file.errorString();
+    QFile file;
+    if (!openNativeForReading(file, path)) {
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
         return result;
     }
     unsigned char header[driverecord::kHeaderSize];

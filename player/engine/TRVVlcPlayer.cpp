@@ -3,6 +3,8 @@
 #include "TRVLog.h"
 #include "TRVVideoFrameBuffer.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 static_assert(int(TRVMediaPlayer::State::Ended) == libvlc_Ended, "state numbering follows libVLC");
@@ -56,8 +59,26 @@ QString &lastStartError()
     return text;
 }
 
+// glibc gives threads their own arenas, up to eight per core, and keeps what they free; with
+// libVLC's threads coming and going for every player the viewer grew over a day's recordings.
+// Two arenas and the trim after each release hold it (bench/player_memory). A limit the user
+// set in the environment is kept.
+constexpr int kMallocArenas = 2;
+
+void limitMallocArenas()
+{
+    static const bool once = [] {
+        if (qEnvironmentVariableIsSet("MALLOC_ARENA_MAX")
+            || qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("arena_max")))
+            return false;
+        return mallopt(M_ARENA_MAX, kMallocArenas) == 1;
+    }();
+    Q_UNUSED(once);
+}
+
 VlcSharedInstance makeInstance(const QStringList &extraArgs)
 {
+    limitMallocArenas();
     const QList<QByteArray> args = instanceArgs(extraArgs);
     std::vector<const char *> argv;
     for (const QByteArray &arg : args)
@@ -256,6 +277,8 @@ void TRVVlcPlayer::retirePlayer()
     m_releases.start([retired, output = std::move(m_output), instance = m_instance] {
         libvlc_media_player_stop(retired->get());
         retired->reset();
+        // The freed pages of the player's threads go back to the system (see limitMallocArenas).
+        malloc_trim(0);
     });
 }
 
@@ -323,7 +346,7 @@ bool TRVVlcPlayer::load(const QString &filePath)
     if (!m_player || filePath.isEmpty())
         return false;
     releaseMedia();
-    VlcMediaPtr media(libvlc_media_new_path(m_instance.get(), QFile::encodeName(filePath).constData()));
+    VlcMediaPtr media(libvlc_media_new_path(m_instance.get(), nativePath(filePath).constData()));
     if (!media)
         return false;
     libvlc_media_player_set_media(m_player.get(), media.get());
@@ -631,7 +654,7 @@ void TRVVlcPlayer::takeSharpStill()
     m_releases.start([this, player, file, generation = m_generation.load(), epoch = m_frames->epoch(),
                       request = m_stillRequest] {
         QImage image;
-        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(file).constData(), 0, 0) == 0)
+        if (libvlc_video_take_snapshot(player, 0, nativePath(file).constData(), 0, 0) == 0)
             image.load(file);
         QFile::remove(file);
         libvlc_media_player_release(player);
@@ -680,7 +703,7 @@ bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
     libvlc_media_player_retain(player);
     m_releases.start([this, player, libraryFile, filePath, width, height] {
         bool ok = false;
-        if (libvlc_video_take_snapshot(player, 0, QFile::encodeName(libraryFile).constData(), width, height) == 0) {
+        if (libvlc_video_take_snapshot(player, 0, nativePath(libraryFile).constData(), width, height) == 0) {
             const QImage image(libraryFile);
             ok = !image.isNull() && writeJpeg(image, filePath);
         }

@@ -1,5 +1,7 @@
 #include "TRVMediaListModel.h"
 
+#include "NativePath.h"
+
 #include "TRVMediaList.h"
 #include "ResourceImages.h"
 #include "TRVTexts.h"
@@ -167,7 +169,7 @@ QVariant TRVMediaListModel::displayText(const TRVMedia &media, int column) const
     case TimeColumn:
         return timeText(media);
     case FileColumn:
-        return media.fileName();
+        return displayPath(media.fileName());
     default:
         return QVariant();
     }

@@ -6,6 +6,8 @@
 #include "TRVMediaList.h"
 #include "TRVPlayInfo.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -219,7 +221,7 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
         [this, watcher, generation] { handOver(generation, watcher->result()); });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [path] {
         auto store = std::make_shared<TRVBlackBoxData>();
-        store->ExtractStreamInformation(QFile::encodeName(path).constData());
+        store->ExtractStreamInformation(nativePath(path).constData());
         return store;
     }));
     m_playStartTimeout->start();

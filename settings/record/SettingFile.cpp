@@ -3,6 +3,8 @@
 #include "TRVFileWriter.h"
 #include "TRVLog.h"
 
+#include "NativePath.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -23,7 +25,7 @@ QString systemError(int error)
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, QString *error)
 {
     // Non-blocking, so that opening a FIFO cannot wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = systemError(errno);

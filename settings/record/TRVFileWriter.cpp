@@ -1,12 +1,16 @@
 #include "TRVFileWriter.h"
 
+#include "NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +32,7 @@ constexpr int kMaxLinkHops = 40;
 // The temporary name of a save of fileName: ".NAME." and mkostemp's six letters.
 QByteArray temporaryPrefix(const QString &fileName)
 {
-    return QFile::encodeName(QStringLiteral(".") + fileName + QStringLiteral("."));
+    return nativePath(QStringLiteral(".") + fileName + QStringLiteral("."));
 }
 
 bool isTemporaryOf(const QByteArray &entry, const QByteArray &prefix)
@@ -47,16 +51,28 @@ bool isTemporaryOf(const QByteArray &entry, const QByteArray &prefix)
 void removeStrayTemporaries(const QByteArray &folder, const QString &fileName)
 {
     const QByteArray prefix = temporaryPrefix(fileName);
-    QDir dir(QFile::decodeName(folder));
-    const QStringList entries = dir.entryList({ QFile::decodeName(prefix) + QStringLiteral("*") },
-                                              QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        const QByteArray name = QFile::encodeName(entry);
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
         const QByteArray path = folder + '/' + name;
         struct stat info;
         if (isTemporaryOf(name, prefix) && ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
             ::unlink(path.constData());
     }
+    ::closedir(dir);
+}
+
+// The target a link names, as its bytes (readlink does not add the terminating NUL).
+bool readLink(const QByteArray &link, QByteArray *linked)
+{
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), buffer.data(), size_t(buffer.size()));
+    if (length <= 0)
+        return false;
+    *linked = buffer.left(length);
+    return true;
 }
 
 } // namespace
@@ -66,11 +82,11 @@ bool TRVFileWriter::resolveTarget(const QString &path, QByteArray *target)
     // A link is followed to the file it names, so that saving through it changes that file.
     QString current = QFileInfo(path).absoluteFilePath();
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        const QByteArray bytes = QFile::encodeName(current);
+        const QByteArray bytes = nativePath(current);
         struct stat info;
         if (::lstat(bytes.constData(), &info) != 0) {
             if (errno != ENOENT)
-                return fail(QStringLiteral("inspect ") + current, errno);
+                return fail(QStringLiteral("inspect ") + displayPath(current), errno);
             *target = bytes;
             return true;
         }
@@ -80,14 +96,15 @@ bool TRVFileWriter::resolveTarget(const QString &path, QByteArray *target)
         }
         if (!S_ISLNK(info.st_mode)) {
             m_refused = true;
-            return fail(current, EINVAL, QStringLiteral("not a regular file"));
+            return fail(displayPath(current), EINVAL, QStringLiteral("not a regular file"));
         }
-        const QString linked = QFileInfo(current).symLinkTarget();
-        if (linked.isEmpty())
-            return fail(QStringLiteral("read link ") + current, errno);
-        current = QDir::cleanPath(QDir(QFileInfo(current).absolutePath()).absoluteFilePath(linked));
+        QByteArray linked;
+        if (!readLink(bytes, &linked))
+            return fail(QStringLiteral("read link ") + displayPath(current), errno);
+        current = QDir::cleanPath(
+            QDir(QFileInfo(current).absolutePath()).absoluteFilePath(pathFromNative(linked)));
     }
-    return fail(path, ELOOP);
+    return fail(displayPath(path), ELOOP);
 }
 
 long TRVFileWriter::writeSome(int fd, const char *data, unsigned long size)
@@ -140,12 +157,12 @@ bool TRVFileWriter::replaceFile(const QString &path, const QByteArray &data)
     QByteArray target;
     if (!resolveTarget(path, &target))
         return false;
-    const QFileInfo info(QFile::decodeName(target));
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QFileInfo info(pathFromNative(target));
+    const QByteArray folder = nativePath(info.absolutePath());
     QByteArray temporary = folder + '/' + temporaryPrefix(info.fileName()) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return fail(QStringLiteral("create ") + QFile::decodeName(temporary), errno);
+        return fail(QStringLiteral("create ") + displayPath(pathFromNative(temporary)), errno);
 
     // Keep the permissions, owner and group of the file being replaced (mkostemp creates 0600).
     struct stat existing;

@@ -1,5 +1,6 @@
 // The rows of torva-tool telemetry and scan are built byte by byte; they must read exactly as Qt's
 // own formatting (QString::asprintf, QString::number, escapedField + toUtf8) wrote them.
+#include "NativePath.h"
 #include "ToolLineBuffer.h"
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
@@ -215,5 +216,6 @@ TEST(ToolLineBuffer, ScanRowsReadAsBefore)
     tool.start(testsupport::toolPath(), { QStringLiteral("scan"), dir.path() });
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0);
-    EXPECT_EQ(tool.readAllStandardOutput(), expected.toUtf8());
+    // Bytes of a name that are not UTF-8 are written back as they were.
+    EXPECT_EQ(tool.readAllStandardOutput(), nativePath(expected));
 }

@@ -1,17 +1,24 @@
-#include "PlayerClips.h"
-#include "TRVVideoFrameBuffer.h"
 #include "TRVVlcPlayer.h"
+#include "NativePath.h"
+#include "PlayerClips.h"
+#include "TRVMediaList.h"
+#include "TRVVideoFrameBuffer.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using State = TRVMediaPlayer::State;
 using testsupport::waitUntil;
@@ -274,4 +281,25 @@ TEST_F(VlcPlayerTest, WithoutMediaEverythingIsANoOp)
     EXPECT_EQ(player.remainingTime(), 0);
     EXPECT_EQ(player.mediaUrl(), QUrl());
     EXPECT_FALSE(player.load(QString()));
+}
+
+TEST_F(VlcPlayerTest, PlaysARecordingInAFolderWhoseNameIsNotText)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray folder = QFile::encodeName(root.path()) + "/\xC7\xD1\xB1\xDB"; // EUC-KR
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray recording = folder + "/alwa_20250101_120000_F.mp4";
+    const QString copy = root.filePath(QStringLiteral("copy.mp4"));
+    ASSERT_TRUE(QFile::copy(clips.silent, copy));
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), recording.constData()), 0);
+
+    const QVector<TRVMediaPtr> medias = TRVMediaList::scanFolder(pathFromNative(folder));
+    ASSERT_EQ(medias.size(), 1);
+    EXPECT_EQ(nativePath(medias.first()->path()), recording);
+    startPlaying(medias.first()->path());
+    EXPECT_TRUE(player.hasVideoOut());
+    player.unload();
+    ::unlink(recording.constData()); // QTemporaryDir cannot remove them by text names
+    ::rmdir(folder.constData());
 }
