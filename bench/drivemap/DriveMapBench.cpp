@@ -29,7 +29,7 @@ std::vector<TRVMapPage::DrivePart> twoHourDrive()
         for (int i = 0; i < kFixesPerRecording; ++i) {
             const double t = (r * kFixesPerRecording + i) / 7200.0;
             part.points.push_back({ 37.50 + 0.1 * t + 0.002 * std::sin(t * 300),
-                                    126.90 + 0.2 * t + 0.002 * std::cos(t * 200), 40 + 40 * std::sin(t * 50) });
+                126.90 + 0.2 * t + 0.002 * std::cos(t * 200), 40 + 40 * std::sin(t * 50) });
         }
         parts.push_back(part);
     }

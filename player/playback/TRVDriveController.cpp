@@ -92,18 +92,20 @@ QString clockText(qint64 second)
 } // namespace
 
 TRVDriveController::TRVDriveController(TRVPlaybackController *playback, QObject *parent)
-    : QObject(parent), m_playback(playback)
+    : QObject(parent)
+    , m_playback(playback)
 {
-    connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVDriveController::recordingLoaded);
+    connect(
+        m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVDriveController::recordingLoaded);
     connect(m_playback, &TRVPlaybackController::telemetryHandedOver, this,
-            &TRVDriveController::telemetryHandedOver);
+        &TRVDriveController::telemetryHandedOver);
     connect(m_playback, &TRVPlaybackController::loadStateChanged, this, &TRVDriveController::seekPending);
 }
 
 TRVDriveController::~TRVDriveController()
 {
-    for (QFutureWatcherBase *watcher : { static_cast<QFutureWatcherBase *>(m_read),
-                                         static_cast<QFutureWatcherBase *>(m_export) })
+    for (QFutureWatcherBase *watcher :
+        { static_cast<QFutureWatcherBase *>(m_read), static_cast<QFutureWatcherBase *>(m_export) })
         if (watcher)
             watcher->waitForFinished();
 }
@@ -259,11 +261,13 @@ bool TRVDriveController::jumpToImpact(int direction)
     std::optional<Target> chosen;
     for (const Target &target : std::as_const(targets)) {
         if (direction > 0) {
-            if (target.order > currentOrder || (target.order == currentOrder && target.position > position + kImpactJumpMargin)) {
+            if (target.order > currentOrder
+                || (target.order == currentOrder && target.position > position + kImpactJumpMargin)) {
                 chosen = target;
                 break;
             }
-        } else if (target.order < currentOrder || (target.order == currentOrder && target.position < position - kImpactJumpMargin)) {
+        } else if (target.order < currentOrder
+            || (target.order == currentOrder && target.position < position - kImpactJumpMargin)) {
             chosen = target;
         }
     }
@@ -275,7 +279,8 @@ bool TRVDriveController::jumpToImpact(int direction)
 
 void TRVDriveController::playAt(qint64 row, double fraction)
 {
-    if (row == m_playback->mediaIndex() && m_playback->loadState() == TRVPlaybackController::LoadState::Started) {
+    if (row == m_playback->mediaIndex()
+        && m_playback->loadState() == TRVPlaybackController::LoadState::Started) {
         m_pendingSeek.reset();
         m_playback->seekToFraction(fraction);
         return;

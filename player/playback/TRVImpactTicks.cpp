@@ -15,7 +15,9 @@ constexpr int kTickWidth = 3;
 
 } // namespace
 
-TRVImpactTicks::TRVImpactTicks(QSlider *slider) : QWidget(slider), m_slider(slider)
+TRVImpactTicks::TRVImpactTicks(QSlider *slider)
+    : QWidget(slider)
+    , m_slider(slider)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -40,8 +42,10 @@ int TRVImpactTicks::tickX(double position) const
     option.orientation = m_slider->orientation();
     option.minimum = m_slider->minimum();
     option.maximum = m_slider->maximum();
-    const QRect groove = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, m_slider);
-    const QRect handle = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_slider);
+    const QRect groove
+        = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, m_slider);
+    const QRect handle
+        = m_slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, m_slider);
     // The handle's centre travels the groove less half a handle at each end.
     const int left = groove.left() + handle.width() / 2;
     const int span = std::max(1, groove.width() - handle.width());

@@ -927,13 +927,5 @@
         <source>drive.summary</source>
         <translation>Drive %1 – %2 · %3 · %4 km</translation>
     </message>
-    <message id="main.tooltip.next_impact">
-        <source>main.tooltip.next_impact</source>
-        <translation>Next impact</translation>
-    </message>
-    <message id="main.tooltip.previous_impact">
-        <source>main.tooltip.previous_impact</source>
-        <translation>Previous impact</translation>
-    </message>
 </context>
 </TS>

@@ -927,13 +927,5 @@
         <source>drive.summary</source>
         <translation>주행 %1 – %2 · %3 · %4 km</translation>
     </message>
-    <message id="main.tooltip.next_impact">
-        <source>main.tooltip.next_impact</source>
-        <translation>다음 충격</translation>
-    </message>
-    <message id="main.tooltip.previous_impact">
-        <source>main.tooltip.previous_impact</source>
-        <translation>이전 충격</translation>
-    </message>
 </context>
 </TS>

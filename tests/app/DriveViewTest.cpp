@@ -43,7 +43,7 @@ namespace {
 
 // Four recordings of one drive, back to back; the knock is in the third one, 3 s in.
 const char *const kNames[] = { "alwa_20240517_082930_F.mp4", "alwa_20240517_082936_F.mp4",
-                               "alwa_20240517_082942_F.mp4", "alwa_20240517_082948_F.mp4" };
+    "alwa_20240517_082942_F.mp4", "alwa_20240517_082948_F.mp4" };
 constexpr int kSeconds = 6;
 constexpr int kImpactRow = 2;
 
@@ -154,10 +154,7 @@ protected:
 
     QJsonObject driveState() { return mapState().value(QLatin1String("drive")).toObject(); }
 
-    void pressCtrl(Qt::Key key)
-    {
-        QTest::keyClick(m_delegate->window(), key, Qt::ControlModifier);
-    }
+    void pressCtrl(Qt::Key key) { QTest::keyClick(m_delegate->window(), key, Qt::ControlModifier); }
 
     static testsupport::IsolatedSettings *s_settings;
     std::unique_ptr<TRVAppDelegate> m_delegate;
@@ -173,7 +170,8 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     start(g_folders->good);
     playRow(0);
     // The three other recordings, muted, behind the current one's own track.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 3; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 3; }));
     const QJsonObject state = mapState();
     EXPECT_TRUE(state.value(QLatin1String("drive")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
@@ -185,9 +183,10 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
 
     // A click near the middle of the last recording's line.
     QSignalSpy picked(m_delegate->mapPage(), &TRVMapPage::drivePartPicked);
-    m_delegate->ui()->mapWebView->page()->runJavaScript(QStringLiteral(
-        "(function () { var lines = trv.drive.getLayers(); var line = lines[lines.length - 1];"
-        " var points = line.getLatLngs(); line.fire('click', { latlng: points[Math.floor(points.length / 2)] }); })()"));
+    m_delegate->ui()->mapWebView->page()->runJavaScript(
+        QStringLiteral("(function () { var lines = trv.drive.getLayers(); var line = lines[lines.length - 1];"
+                       " var points = line.getLatLngs(); line.fire('click', { latlng: "
+                       "points[Math.floor(points.length / 2)] }); })()"));
     ASSERT_TRUE(picked.wait(20000));
     EXPECT_EQ(picked.first().at(0).toLongLong(), 3);
     EXPECT_NEAR(picked.first().at(1).toDouble(), 0.5, 0.2);
@@ -195,7 +194,8 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     EXPECT_TRUE(testsupport::waitUntil([&] { return playback->playInfo()->position() >= 0.3; }, 20000))
         << playback->playInfo()->position();
     // The same drive: now the first three are the muted ones.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 3; }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 3; }));
 }
 
 TEST_F(DriveViewTest, AMalformedTrackInTheMiddleLeavesTheRestShown)
@@ -203,7 +203,8 @@ TEST_F(DriveViewTest, AMalformedTrackInTheMiddleLeavesTheRestShown)
     start(g_folders->malformed);
     playRow(0);
     EXPECT_FALSE(drive->members().at(1).readable) << "the overwritten recording should give no track";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 2; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 2; }));
     EXPECT_TRUE(driveState().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(mapState().value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
 }
@@ -213,8 +214,8 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
     start(g_folders->good);
     playRow(0);
     EXPECT_TRUE(m_delegate->impactTicks()->positions().isEmpty());
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return m_delegate->mediaListModel()->holdsImpact(kImpactRow); }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return m_delegate->mediaListModel()->holdsImpact(kImpactRow); }));
     EXPECT_FALSE(m_delegate->mediaListModel()->holdsImpact(0));
     const QModelIndex marked = m_delegate->mediaListModel()->index(kImpactRow, TRVMediaListModel::FileColumn);
     EXPECT_TRUE(marked.data(TRVMediaListModel::ImpactRole).toBool());
@@ -276,10 +277,11 @@ TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
 
     QString csv, err;
     ASSERT_EQ(testsupport::runProgram(QStringLiteral("gpsbabel"),
-                  { QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("kml"), QStringLiteral("-f"), path,
-                    QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"), QStringLiteral("-F"), QStringLiteral("-") },
+                  { QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("kml"), QStringLiteral("-f"),
+                      path, QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"), QStringLiteral("-F"),
+                      QStringLiteral("-") },
                   &csv, &err),
-              0)
+        0)
         << err.toStdString();
     // One point a second of every recording of the drive.
     EXPECT_EQ(csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 1, 4 * kSeconds);
