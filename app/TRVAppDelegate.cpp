@@ -5,6 +5,9 @@
 #include "InterfaceLanguage.h"
 #include "AppSettingsKeys.h"
 #include "TRVCupsPrintService.h"
+#include "TRVDriveController.h"
+#include "TRVImpactTicks.h"
+#include "TrackExport.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
 #include "TRVLog.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHeaderView>
@@ -41,6 +45,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
@@ -208,6 +214,33 @@ void TRVAppDelegate::createPlayback()
     m_printService = std::make_unique<TRVCupsPrintService>();
     m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
     connectMediaControls();
+    createDrive();
+}
+
+// The drive of the loaded recording: the rest of it on the map, its impacts on the sliders, the
+// graph and the list.
+void TRVAppDelegate::createDrive()
+{
+    m_drive = new TRVDriveController(m_playback, this);
+    m_impactTicks = new TRVImpactTicks(m_ui->videoPositionSlider);
+    m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
+    connect(m_drive, &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
+    connect(m_drive, &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
+        m_impactTicks->setPositions(positions);
+        m_impactTicksForFullScreen->setPositions(positions);
+        m_ui->graphView->setImpactMarks(positions);
+    });
+    connect(m_drive, &TRVDriveController::impactRowsChanged, m_mediaListModel, &TRVMediaListModel::setImpactRows);
+    connect(m_drive, &TRVDriveController::trackExported, this, &TRVAppDelegate::trackExported);
+    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_drive, &TRVDriveController::playAt);
+}
+
+void TRVAppDelegate::showDrive()
+{
+    if (!m_drive)
+        return;
+    m_mapPage->evaluateScript(TRVMapPage::driveScript(m_drive->otherParts()));
+    m_ui->driveSummaryField->setText(m_drive->summaryText());
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -283,6 +316,17 @@ void TRVAppDelegate::installPlaybackShortcuts()
         { Qt::Key_PageUp, false, [](TRVPlaybackController *p) { p->playPrevious(); } },
         { Qt::Key_Period, false, [](TRVPlaybackController *p) { p->stepFrame(); } },
     };
+    // Ctrl+Right and Ctrl+Left: the next and the previous impact of the drive.
+    for (const int direction : { 1, -1 }) {
+        auto *action = new QAction(m_window);
+        action->setShortcut(QKeySequence(Qt::CTRL | (direction > 0 ? Qt::Key_Right : Qt::Key_Left)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(action);
+        connect(action, &QAction::triggered, this, [this, direction] {
+            if (!focusTakesKey(m_ui->mapWebView) && m_drive)
+                m_drive->jumpToImpact(direction);
+        });
+    }
     for (const Shortcut &shortcut : shortcuts) {
         auto *action = new QAction(m_window);
         action->setShortcut(QKeySequence(shortcut.key));
@@ -427,6 +471,7 @@ void TRVAppDelegate::buildMenu()
     addAction("menu.open_settings_file", QKeySequence(), &TRVAppDelegate::openSettingFileDialog);
     addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
     addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
+    addAction("menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TRVAppDelegate::exportTrackDialog);
     m_menu->addSeparator();
     for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
         m_menu->addAction(action);
@@ -520,7 +565,10 @@ void TRVAppDelegate::reloadMediaList()
 {
     m_rightViewMode = kRightViewList;
     updateSideViewButton();
-    m_mediaListModel->reload(*m_mediaList);
+    const QVector<TRVMediaPtr> medias = m_mediaList->medias();
+    m_mediaListModel->setMedias(medias);
+    if (m_drive)
+        m_drive->setMedias(medias);
     emit mediaListReloaded();
 }
 
@@ -564,6 +612,65 @@ void TRVAppDelegate::openSettingFileDialog()
 void TRVAppDelegate::showDriveRecordsPanel()
 {
     m_windowLauncher->open(TRVWindowLauncher::DriveRecordsWindow);
+}
+
+void TRVAppDelegate::exportTrackDialog()
+{
+    if (!m_drive || m_drive->currentRow() < 0) {
+        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.export_track_none"));
+        return;
+    }
+    const qsizetype recordings = m_drive->members().size();
+    if (recordings <= 1) {
+        chooseExportPath(false);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, trText("dialog.export_track"),
+        trText("export.track_question").arg(recordings), QMessageBox::Cancel, m_window);
+    box->setObjectName(QStringLiteral("exportTrackQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *whole = box->addButton(trText("export.whole_drive"), QMessageBox::AcceptRole);
+    whole->setObjectName(QStringLiteral("wholeDriveButton"));
+    box->addButton(trText("export.this_recording"), QMessageBox::AcceptRole)
+        ->setObjectName(QStringLiteral("thisRecordingButton"));
+    box->setDefaultButton(whole);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box, whole](QAbstractButton *button) {
+        if (box->buttonRole(button) == QMessageBox::AcceptRole)
+            chooseExportPath(button == whole);
+    });
+    box->open();
+}
+
+void TRVAppDelegate::chooseExportPath(bool wholeDrive)
+{
+    QString name = QStringLiteral("track");
+    if (m_playback && m_mediaList->mediaAtIndex(m_playback->mediaIndex()))
+        name = m_mediaList->mediaAtIndex(m_playback->mediaIndex())->mediaName();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    auto *dialog = new QFileDialog(m_window, trText("dialog.export_track"),
+        QDir(folder).filePath(name + QStringLiteral(".gpx")), QStringLiteral("GPX (*.gpx);;KML (*.kml)"));
+    dialog->setObjectName(QStringLiteral("exportTrackDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("gpx"));
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
+        dialog->setDefaultSuffix(filter.contains(QLatin1String("kml")) ? QStringLiteral("kml") : QStringLiteral("gpx"));
+    });
+    connect(dialog, &QFileDialog::fileSelected, this, [this, wholeDrive](const QString &path) {
+        if (m_drive)
+            m_drive->exportTrack(path, wholeDrive);
+    });
+    dialog->open();
+}
+
+void TRVAppDelegate::trackExported(const QString &path, bool ok, const QString &error)
+{
+    if (ok)
+        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.track_exported").arg(QDir::toNativeSeparators(path)));
+    else
+        showAlert(m_window, QStringLiteral("Warning"), error);
 }
 
 void TRVAppDelegate::showTimeSetupPanel()
@@ -673,6 +780,8 @@ void TRVAppDelegate::die()
 {
     m_windowLauncher->closeAll();
     stopPlay();
+    delete m_drive; // holds the playback controller
+    m_drive = nullptr;
     // Both hold the player.
     delete m_frameCapture;
     m_frameCapture = nullptr;

@@ -16,6 +16,8 @@ class QKeySequence;
 class QMenu;
 class QModelIndex;
 class TRVCupsPrintService;
+class TRVDriveController;
+class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVFrameCapture;
 class TRVMapPage;
@@ -53,6 +55,9 @@ public:
     TRVPlayInfo *playInfo() const;
     TRVTelemetryDisplay *telemetryDisplay() const { return m_telemetryDisplay.get(); }
     TRVMapPage *mapPage() const { return m_mapPage; }
+    // The loaded recording's drive; null once the player has been released.
+    TRVDriveController *drive() const { return m_drive; }
+    TRVImpactTicks *impactTicks() const { return m_impactTicks; }
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
     // Makes and owns the settings, clock, format and drive-record windows.
     TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
@@ -78,6 +83,8 @@ public slots:
     void openSettingFileDialog();
     void showTimeSetupPanel();
     void showDriveRecordsPanel();
+    // Asks whether the drive's or the recording's track is wanted, then where to save it.
+    void exportTrackDialog();
     void closeWindow();
     void toggleFullScreen();
     void clickMediaListViewButton();
@@ -114,6 +121,10 @@ private:
     void loadMapPage();
     void storeInterfaceLanguage();
     void readSpeedUnit();
+    void createDrive();
+    void showDrive();
+    void chooseExportPath(bool wholeDrive);
+    void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
     void reloadMediaList();
     void selectRow(qint64 row);
@@ -130,6 +141,9 @@ private:
     TRVVideoView *m_video1View = nullptr; // owned by videoContainerView until die()
     TRVPlaybackController *m_playback = nullptr; // child; released with the player
     TRVMapPage *m_mapPage = nullptr; // child
+    TRVDriveController *m_drive = nullptr; // child; released with the player
+    TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
+    TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;
     TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player

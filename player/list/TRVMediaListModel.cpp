@@ -6,7 +6,9 @@
 #include "ResourceImages.h"
 #include "TRVTexts.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPainter>
 
 namespace {
 
@@ -29,6 +31,7 @@ void TRVMediaListModel::setMedias(const QVector<TRVMediaPtr> &medias)
 {
     beginResetModel();
     m_medias = medias;
+    m_impactRows.clear();
     endResetModel();
 }
 
@@ -37,6 +40,17 @@ TRVMediaPtr TRVMediaListModel::mediaAtRow(int row) const
     if (row < 0 || row >= m_medias.size())
         return nullptr;
     return m_medias.at(row);
+}
+
+void TRVMediaListModel::setImpactRows(const QSet<qint64> &rows)
+{
+    if (rows == m_impactRows)
+        return;
+    const QSet<qint64> changed = (rows - m_impactRows) + (m_impactRows - rows);
+    m_impactRows = rows;
+    for (const qint64 row : changed)
+        if (row >= 0 && row < m_medias.size())
+            emit dataChanged(index(int(row), 0), index(int(row), ColumnCount - 1));
 }
 
 int TRVMediaListModel::rowCount(const QModelIndex &parent) const
@@ -56,9 +70,20 @@ QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return displayText(*media, index.column());
+    case Qt::ToolTipRole:
+        if (index.column() == FileColumn && holdsImpact(index.row()))
+            return QString(displayText(*media, index.column()).toString() + QLatin1Char('\n') + trText("filelist.impact"));
+        return displayText(*media, index.column());
+    case ImpactRole:
+        return holdsImpact(index.row());
+    case Qt::ForegroundRole:
+        if (index.column() == FileColumn && holdsImpact(index.row()))
+            return QColor(0xe0, 0x30, 0x30);
+        return QVariant();
     case Qt::DecorationRole:
+        if (index.column() == FileColumn && holdsImpact(index.row()))
+            return impactIcon();
         if (index.column() == SaveModeColumn) {
             const QPixmap icon = divisionIcon(media->mediaDivision());
             return icon.isNull() ? QVariant() : QVariant(icon);
@@ -76,6 +101,22 @@ QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+// A red dot before the file name.
+QPixmap TRVMediaListModel::impactIcon()
+{
+    static const QPixmap icon = [] {
+        QPixmap pixmap(10, 10);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xe0, 0x30, 0x30));
+        painter.drawEllipse(QRectF(1, 1, 8, 8));
+        return pixmap;
+    }();
+    return icon;
 }
 
 QVariant TRVMediaListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QPixmap>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -22,11 +23,17 @@ public:
     // Image name of the division icon ("car_alwa"), empty for none, from data() of column 0.
     static constexpr int IconNameRole = Qt::UserRole + 2;
 
+    // Whether the recording holds an impact, from data() of any column.
+    static constexpr int ImpactRole = Qt::UserRole + 3;
+
     explicit TRVMediaListModel(QObject *parent = nullptr);
 
     void reload(const TRVMediaList &list);
     void setMedias(const QVector<TRVMediaPtr> &medias);
     TRVMediaPtr mediaAtRow(int row) const;
+    // Rows known to hold an impact; their file name is marked. A reload forgets them.
+    void setImpactRows(const QSet<qint64> &rows);
+    bool holdsImpact(int row) const { return m_impactRows.contains(row); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -43,8 +50,10 @@ public:
 private:
     QVariant displayText(const TRVMedia &media, int column) const;
     QPixmap divisionIcon(int division) const;
+    static QPixmap impactIcon();
 
     QVector<TRVMediaPtr> m_medias;
+    QSet<qint64> m_impactRows;
     QStringList m_columnNames;
     mutable QVector<QPixmap> m_icons; // loaded once per division
     mutable bool m_iconsLoaded = false;

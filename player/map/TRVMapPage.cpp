@@ -38,6 +38,21 @@ TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent) : QObject(parent),
     m_view->setAcceptDrops(false);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_view.data(), &QWebEngineView::loadFinished, this, &TRVMapPage::onLoadFinished);
+    connect(m_view.data(), &QWebEngineView::titleChanged, this, &TRVMapPage::onTitleChanged);
+}
+
+// The page reports a click on the drive as "trv-pick:row:fraction:serial" in its title.
+void TRVMapPage::onTitleChanged(const QString &title)
+{
+    const QStringList fields = title.split(QLatin1Char(':'));
+    if (fields.size() != 4 || fields.at(0) != QLatin1String("trv-pick"))
+        return;
+    bool rowOk = false, fractionOk = false;
+    const qint64 row = fields.at(1).toLongLong(&rowOk);
+    const double fraction = fields.at(2).toDouble(&fractionOk);
+    if (!rowOk || !fractionOk || row < 0 || !(fraction >= 0.0 && fraction <= 1.0))
+        return;
+    emit drivePartPicked(row, fraction);
 }
 
 QString TRVMapPage::pageNameForLanguage(const QString &language)
@@ -136,6 +151,22 @@ QString TRVMapPage::trackScript(const std::vector<TrackPoint> &track)
     }
     script += "])";
     return QString::fromLatin1(script);
+}
+
+QString TRVMapPage::driveScript(const std::vector<DrivePart> &parts)
+{
+    QString script = QStringLiteral("trvSetDrive([");
+    bool first = true;
+    for (const DrivePart &part : parts) {
+        QString points = trackScript(part.points); // "trvSetTrack([...])"
+        points = points.mid(12, points.size() - 13);
+        if (!first)
+            script += QLatin1Char(',');
+        first = false;
+        script += QStringLiteral("{row:%1,points:%2}").arg(part.row).arg(points);
+    }
+    script += QStringLiteral("])");
+    return script;
 }
 
 QString TRVMapPage::scriptString(const QString &text)

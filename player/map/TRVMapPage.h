@@ -49,6 +49,13 @@ public:
     static QString setLatLagScript(double longitude, double latitude);
     static QString debugScript(const QString &text);
     static QString trackScript(const std::vector<TrackPoint> &track);
+    // The drive's other recordings by list row, drawn muted behind the current one.
+    struct DrivePart
+    {
+        qint64 row = -1;
+        std::vector<TrackPoint> points;
+    };
+    static QString driveScript(const std::vector<DrivePart> &parts);
     static QString tileUrlScript(const QString &url);
     // A single-quoted script string literal holding the text as it is.
     static QString scriptString(const QString &text);
@@ -56,9 +63,12 @@ public:
 signals:
     // The page has finished loading (ok false: it failed to load).
     void pageLoaded(bool ok);
+    // A click on another recording of the drive: its row and the fraction of it under the pointer.
+    void drivePartPicked(qint64 row, double fraction);
 
 private:
     void onLoadFinished(bool ok);
+    void onTitleChanged(const QString &title);
 
     QPointer<QWebEngineView> m_view;
     QString m_tileUrl;

@@ -39,6 +39,13 @@ void GraphView::setGraphData(Values values)
     update();
 }
 
+void GraphView::setImpactMarks(const QVector<double> &positions)
+{
+    m_impactMarks = positions;
+    m_layerValid = false;
+    update();
+}
+
 void GraphView::updateTimePosition(double position)
 {
     if (position == m_timePosition)
@@ -111,6 +118,7 @@ void GraphView::drawRect(QPainter &painter)
         drawBackgroundRect(layer);
         if (m_values && !m_values->empty())
             drawGraphDataWithContext(layer);
+        drawImpactMarks(layer);
         m_layerValid = true;
     }
     painter.drawPixmap(0, 0, m_layer);
@@ -185,4 +193,25 @@ void GraphView::drawString(QPainter &painter, const QString &text, QPointF point
     const QRectF box(point.x() - (w + 2.0), point.y() - (h * 0.5 - 2.0), w, h);
     painter.setPen(Qt::white);
     painter.drawText(toWidget(box), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+}
+
+// A red line through the graph and a triangle above it at each impact.
+void GraphView::drawImpactMarks(QPainter &painter)
+{
+    if (m_impactMarks.isEmpty())
+        return;
+    const QRectF area = graphAreaInWidget();
+    const QColor red(0xe0, 0x30, 0x30);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const double position : std::as_const(m_impactMarks)) {
+        const qreal x = area.left() + area.width() * std::clamp(position, 0.0, 1.0);
+        painter.fillRect(QRectF(x - 0.5, area.top(), 1.0, area.height()), red);
+        QPolygonF triangle;
+        triangle << QPointF(x - 4, area.top() - 6) << QPointF(x + 4, area.top() - 6) << QPointF(x, area.top());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(red);
+        painter.drawPolygon(triangle);
+    }
+    painter.restore();
 }

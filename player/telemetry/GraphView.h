@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -30,6 +31,9 @@ public:
     void setGraphData(Values values);
     const Values &values() const { return m_values; }
     void updateTimePosition(double position);
+    // Impact moments as play positions (0 to 1), marked above the curves.
+    void setImpactMarks(const QVector<double> &positions);
+    const QVector<double> &impactMarks() const { return m_impactMarks; }
     double timePosition() const { return m_timePosition; }
 
     QPointF graphAreaLeftBottom() const;
@@ -56,6 +60,7 @@ private:
     void drawBackgroundRect(QPainter &painter);
     void drawGraphDataWithContext(QPainter &painter);
     void drawTimePositionVerticalBarWithContext(QPainter &painter);
+    void drawImpactMarks(QPainter &painter);
     void drawString(QPainter &painter, const QString &text, QPointF point);
 
     // Lower-left based rectangle / point to widget coordinates.
@@ -65,6 +70,7 @@ private:
 
     Values m_values;
     double m_timePosition = 0.0;
+    QVector<double> m_impactMarks;
     QColor m_backgroundColor;
     // Background and curves, rebuilt only when the data or the size change, so that moving the
     // time bar repaints with one copy.

@@ -883,5 +883,49 @@
         <source>msg.not_setting_file</source>
         <translation>This file is not a camera settings file (config.bin).</translation>
     </message>
+    <message id="menu.export_track">
+        <source>menu.export_track</source>
+        <translation>Export Track…</translation>
+    </message>
+    <message id="dialog.export_track">
+        <source>dialog.export_track</source>
+        <translation>Export Track</translation>
+    </message>
+    <message id="export.track_question">
+        <source>export.track_question</source>
+        <translation>Export the track of the whole drive (%1 recordings) or of this recording only?</translation>
+    </message>
+    <message id="export.whole_drive">
+        <source>export.whole_drive</source>
+        <translation>Whole Drive</translation>
+    </message>
+    <message id="export.this_recording">
+        <source>export.this_recording</source>
+        <translation>This Recording</translation>
+    </message>
+    <message id="msg.track_exported">
+        <source>msg.track_exported</source>
+        <translation>The track was saved to %1.</translation>
+    </message>
+    <message id="msg.export_track_failed">
+        <source>msg.export_track_failed</source>
+        <translation>The track could not be written.</translation>
+    </message>
+    <message id="msg.export_track_none">
+        <source>msg.export_track_none</source>
+        <translation>Play a recording first; its track is what is exported.</translation>
+    </message>
+    <message id="msg.export_track_busy">
+        <source>msg.export_track_busy</source>
+        <translation>A track is still being written. Try again when it is done.</translation>
+    </message>
+    <message id="filelist.impact">
+        <source>filelist.impact</source>
+        <translation>Holds an impact</translation>
+    </message>
+    <message id="drive.summary">
+        <source>drive.summary</source>
+        <translation>Drive %1 – %2 · %3 · %4 km</translation>
+    </message>
 </context>
 </TS>

@@ -883,5 +883,49 @@
         <source>msg.not_setting_file</source>
         <translation>이 파일은 카메라 설정 파일(config.bin)이 아닙니다.</translation>
     </message>
+    <message id="menu.export_track">
+        <source>menu.export_track</source>
+        <translation>경로 내보내기…</translation>
+    </message>
+    <message id="dialog.export_track">
+        <source>dialog.export_track</source>
+        <translation>경로 내보내기</translation>
+    </message>
+    <message id="export.track_question">
+        <source>export.track_question</source>
+        <translation>주행 전체(%1개 영상)의 경로를 내보낼까요, 이 영상의 경로만 내보낼까요?</translation>
+    </message>
+    <message id="export.whole_drive">
+        <source>export.whole_drive</source>
+        <translation>주행 전체</translation>
+    </message>
+    <message id="export.this_recording">
+        <source>export.this_recording</source>
+        <translation>이 영상만</translation>
+    </message>
+    <message id="msg.track_exported">
+        <source>msg.track_exported</source>
+        <translation>경로를 %1에 저장했습니다.</translation>
+    </message>
+    <message id="msg.export_track_failed">
+        <source>msg.export_track_failed</source>
+        <translation>경로 파일을 쓸 수 없습니다.</translation>
+    </message>
+    <message id="msg.export_track_none">
+        <source>msg.export_track_none</source>
+        <translation>먼저 영상을 재생하세요. 그 영상의 경로를 내보냅니다.</translation>
+    </message>
+    <message id="msg.export_track_busy">
+        <source>msg.export_track_busy</source>
+        <translation>아직 경로를 저장하는 중입니다. 끝난 뒤 다시 시도하세요.</translation>
+    </message>
+    <message id="filelist.impact">
+        <source>filelist.impact</source>
+        <translation>충격 있음</translation>
+    </message>
+    <message id="drive.summary">
+        <source>drive.summary</source>
+        <translation>주행 %1 – %2 · %3 · %4 km</translation>
+    </message>
 </context>
 </TS>

@@ -3,10 +3,15 @@
 //   TRVDebug(text)        a diagnostic line shown in the status line
 //   trvSetTileUrl(url)    the tile address ({z}/{x}/{y}); tiles that fail to load are left out
 //   trvSetTrack(points)   the recording's track, [[lat, lng, km/h], ...]; an empty list clears it
+//   trvSetDrive(parts)    the other recordings of the drive, [{row, points: [[lat, lng], ...]}, ...], in a
+//                         muted colour; a click on one sets the title to "trv-pick:row:fraction:n"
 //   trvState()            what the page shows, as JSON (used by the tests)
 var trv = { lng: null, lat: null, debug: "", updates: 0, pans: 0, map: null, marker: null,
             tiles: null, tileUrl: "", tileErrors: 0, track: null, trackFitted: false, trackPoints: 0, trackSegments: 0,
-            placed: false };
+            placed: false, drive: null, driveParts: 0, drivePoints: 0, picks: 0, lastPick: null };
+
+// The rest of the drive stays in the background of the recording's own, speed-coloured track.
+var TRV_DRIVE_COLOUR = "#7d8590";
 
 // Part of the view, from each edge, that the marker may enter before the view follows it.
 var TRV_EDGE = 0.2;
@@ -33,7 +38,7 @@ function trvInitMap() {
   if (typeof ResizeObserver !== "undefined") {
     new ResizeObserver(function () {
       trv.map.invalidateSize({ animate: false });
-      if (trv.track && !trv.trackFitted)
+      if ((trv.track || trv.drive) && !trv.trackFitted)
         trvFitTrack();
     }).observe(document.getElementById("map"));
   }
@@ -168,6 +173,70 @@ function trvSetTrack(points) {
   return true;
 }
 
+function trvPick(row, points, latlng) {
+  var best = 0, bestDistance = Infinity;
+  for (var i = 0; i < points.length; ++i) {
+    var d = trv.map.distance(latlng, L.latLng(points[i][0], points[i][1]));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  var fraction = points.length > 1 ? best / points.length : 0;
+  trv.picks += 1;
+  trv.lastPick = { row: row, fraction: fraction };
+  // The title is how the application hears of the click.
+  document.title = "trv-pick:" + row + ":" + fraction.toFixed(4) + ":" + trv.picks;
+}
+
+function trvSetDrive(parts) {
+  trv.driveParts = 0;
+  trv.drivePoints = 0;
+  if (!trv.map)
+    return true;
+  if (trv.drive) {
+    trv.map.removeLayer(trv.drive);
+    trv.drive = null;
+  }
+  var group = L.featureGroup();
+  (Array.isArray(parts) ? parts : []).forEach(function (part) {
+    var points = trvValidPoints(part && part.points);
+    if (points.length === 0)
+      return;
+    var row = Number(part.row);
+    var line = L.polyline(points.map(function (p) { return [p[0], p[1]]; }),
+                          { color: TRV_DRIVE_COLOUR, weight: 5, opacity: 0.75 });
+    line.on("click", function (event) { trvPick(row, points, event.latlng); });
+    line.addTo(group);
+    trv.driveParts += 1;
+    trv.drivePoints += points.length;
+  });
+  if (trv.driveParts === 0)
+    return true;
+  group.addTo(trv.map);
+  group.bringToBack();
+  trv.drive = group;
+  trv.trackFitted = false;
+  trvFitTrack();
+  return true;
+}
+
+function trvShownBounds() {
+  var bounds = null;
+  [trv.track, trv.drive].forEach(function (layer) {
+    if (!layer)
+      return;
+    var b = layer.getBounds();
+    if (!b.isValid())
+      return;
+    if (bounds)
+      bounds.extend(b);
+    else
+      bounds = L.latLngBounds(b.getSouthWest(), b.getNorthEast());
+  });
+  return bounds;
+}
+
 // The whole drive in view, inside the part where the marker does not move the view.
 function trvFitTrack() {
   // A view squeezed to a strip (hidden behind the list) would fit the drive at a useless zoom;
@@ -175,7 +244,10 @@ function trvFitTrack() {
   var size = trv.map.getSize();
   if (size.x < TRV_MIN_FIT_SIZE || size.y < TRV_MIN_FIT_SIZE)
     return;
-  trv.map.fitBounds(trv.track.getBounds(), { padding: [size.x * (TRV_EDGE + 0.05), size.y * (TRV_EDGE + 0.05)],
+  var bounds = trvShownBounds();
+  if (!bounds)
+    return;
+  trv.map.fitBounds(bounds, { padding: [size.x * (TRV_EDGE + 0.05), size.y * (TRV_EDGE + 0.05)],
                                              maxZoom: TRV_ZOOM, animate: false });
   trv.placed = true;
   trv.trackFitted = true;
@@ -201,7 +273,10 @@ function trvState() {
     track: { points: trv.trackPoints, segments: trv.trackSegments,
              lines: trv.track ? trv.track.getLayers().length : 0,
              onMap: !!(map && trv.track && map.hasLayer(trv.track)),
-             colours: trv.track ? trv.track.getLayers().map(function (l) { return l.options.color || l.options.fillColor; }) : [] }
+             colours: trv.track ? trv.track.getLayers().map(function (l) { return l.options.color || l.options.fillColor; }) : [] },
+    drive: { parts: trv.driveParts, points: trv.drivePoints, onMap: !!(map && trv.drive && map.hasLayer(trv.drive)),
+             rows: trv.drive ? trv.drive.getLayers().length : 0, colour: TRV_DRIVE_COLOUR },
+    picks: trv.picks, lastPick: trv.lastPick
   });
 }
 

@@ -1,0 +1,289 @@
+// The loaded recording's drive in the real main window: the other recordings on the real map page,
+// a click there that loads another recording, the impact ticks and the jumps between impacts
+// across recordings, the list's marks, and the exported track read back by gpsbabel.
+#include "TRVAppDelegate.h"
+
+#include "ClipMaker.h"
+#include "CustomWindow.h"
+#include "DemoDrive.h"
+#include "GraphView.h"
+#include "IsolatedSettings.h"
+#include "TRVDriveController.h"
+#include "TRVImpactTicks.h"
+#include "TRVMediaListModel.h"
+#include "TRVPlayInfo.h"
+#include "TRVPlaybackController.h"
+#include "TRVTexts.h"
+#include "TelemetryWriter.h"
+#include "TestSupport.h"
+#include "ui_TRVAppDelegate.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Four recordings of one drive, back to back; the knock is in the third one, 3 s in.
+const char *const kNames[] = { "alwa_20240517_082930_F.mp4", "alwa_20240517_082936_F.mp4",
+    "alwa_20240517_082942_F.mp4", "alwa_20240517_082948_F.mp4" };
+constexpr int kSeconds = 6;
+constexpr int kImpactRow = 2;
+
+struct Folders
+{
+    QTemporaryDir root;
+    QString good, malformed;
+};
+Folders *g_folders = nullptr;
+
+void writeDrive(const QString &folder, int malformedRow)
+{
+    QDir().mkpath(folder);
+    DemoDrive drive = DemoDrive::seoulMorning();
+    const QDateTime start(QDate(2024, 5, 17), QTime(8, 29, 30));
+    drive.addImpact(start.addSecs(kImpactRow * kSeconds + 3));
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QDir(folder).filePath(QLatin1String(kNames[i]));
+        ClipOptions options;
+        options.durationSeconds = kSeconds;
+        options.width = 320;
+        options.height = 180;
+        options.fps = 10;
+        QString error;
+        ASSERT_TRUE(makeClip(path, options, &error)) << qPrintable(error);
+        ASSERT_TRUE(injectTelemetry(path, drive.samples(start.addSecs(i * kSeconds), kSeconds), &error))
+            << qPrintable(error);
+        if (i == malformedRow) { // everything after the file type box overwritten
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(32);
+            file.write(QByteArray(file.size() - 32, '\xff'));
+        }
+    }
+}
+
+class DriveViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_settings = new testsupport::IsolatedSettings;
+        g_folders = new Folders;
+        g_folders->good = QDir(g_folders->root.path()).filePath(QStringLiteral("good"));
+        g_folders->malformed = QDir(g_folders->root.path()).filePath(QStringLiteral("malformed"));
+        writeDrive(g_folders->good, -1);
+        writeDrive(g_folders->malformed, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_folders;
+        g_folders = nullptr;
+        delete s_settings;
+        s_settings = nullptr;
+    }
+
+    void TearDown() override
+    {
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        m_delegate.reset();
+    }
+
+    void start(const QString &folder)
+    {
+        m_delegate = std::make_unique<TRVAppDelegate>();
+        m_delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_delegate->window()));
+        QSignalSpy reloaded(m_delegate.get(), &TRVAppDelegate::mediaListReloaded);
+        m_delegate->openMediaDirectory(folder);
+        ASSERT_TRUE(reloaded.wait(10000));
+        ASSERT_EQ(m_delegate->mediaList()->count(), 4);
+        playback = m_delegate->playback();
+        drive = m_delegate->drive();
+    }
+
+    // Plays row and waits until it plays and its drive has been read.
+    void playRow(qint64 row)
+    {
+        playback->changeAndPlay(row);
+        ASSERT_TRUE(waitStarted(row));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return drive->members().size() == 4; }, 20000));
+    }
+
+    bool waitStarted(qint64 row)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                return playback->mediaIndex() == row
+                    && playback->loadState() == TRVPlaybackController::LoadState::Started;
+            },
+            30000);
+    }
+
+    QJsonObject mapState()
+    {
+        QWebEngineView *view = m_delegate->ui()->mapWebView;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return m_delegate->mapPage()->isReady(); }, 60000));
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("trvState()"), [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 20000));
+        return QJsonDocument::fromJson(result.toString().toUtf8()).object();
+    }
+
+    QJsonObject driveState() { return mapState().value(QLatin1String("drive")).toObject(); }
+
+    void pressCtrl(Qt::Key key) { QTest::keyClick(m_delegate->window(), key, Qt::ControlModifier); }
+
+    static testsupport::IsolatedSettings *s_settings;
+    std::unique_ptr<TRVAppDelegate> m_delegate;
+    TRVPlaybackController *playback = nullptr;
+    TRVDriveController *drive = nullptr;
+};
+testsupport::IsolatedSettings *DriveViewTest::s_settings = nullptr;
+
+} // namespace
+
+TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
+{
+    start(g_folders->good);
+    playRow(0);
+    // The three other recordings, muted, behind the current one's own track.
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 3; }));
+    const QJsonObject state = mapState();
+    EXPECT_TRUE(state.value(QLatin1String("drive")).toObject().value(QLatin1String("onMap")).toBool());
+    EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
+    const QString summary = m_delegate->ui()->driveSummaryField->text();
+    EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:30"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:54"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QLatin1String("0:00:24"))) << summary.toStdString();
+    EXPECT_GT(drive->distanceKm(), 0.0);
+
+    // A click near the middle of the last recording's line.
+    QSignalSpy picked(m_delegate->mapPage(), &TRVMapPage::drivePartPicked);
+    m_delegate->ui()->mapWebView->page()->runJavaScript(
+        QStringLiteral("(function () { var lines = trv.drive.getLayers(); var line = lines[lines.length - 1];"
+                       " var points = line.getLatLngs(); line.fire('click', { latlng: "
+                       "points[Math.floor(points.length / 2)] }); })()"));
+    ASSERT_TRUE(picked.wait(20000));
+    EXPECT_EQ(picked.first().at(0).toLongLong(), 3);
+    EXPECT_NEAR(picked.first().at(1).toDouble(), 0.5, 0.2);
+    ASSERT_TRUE(waitStarted(3));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return playback->playInfo()->position() >= 0.3; }, 20000))
+        << playback->playInfo()->position();
+    // The same drive: now the first three are the muted ones.
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 3; }));
+}
+
+TEST_F(DriveViewTest, AMalformedTrackInTheMiddleLeavesTheRestShown)
+{
+    start(g_folders->malformed);
+    playRow(0);
+    EXPECT_FALSE(drive->members().at(1).readable) << "the overwritten recording should give no track";
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 2; }));
+    EXPECT_TRUE(driveState().value(QLatin1String("onMap")).toBool());
+    EXPECT_GT(mapState().value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
+}
+
+TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
+{
+    start(g_folders->good);
+    playRow(0);
+    EXPECT_TRUE(m_delegate->impactTicks()->positions().isEmpty());
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return m_delegate->mediaListModel()->holdsImpact(kImpactRow); }));
+    EXPECT_FALSE(m_delegate->mediaListModel()->holdsImpact(0));
+    const QModelIndex marked = m_delegate->mediaListModel()->index(kImpactRow, TRVMediaListModel::FileColumn);
+    EXPECT_TRUE(marked.data(TRVMediaListModel::ImpactRole).toBool());
+
+    EXPECT_FALSE(drive->jumpToImpact(-1)) << "nothing before the first recording's start";
+    pressCtrl(Qt::Key_Right);
+    ASSERT_TRUE(waitStarted(kImpactRow));
+    // Its tick on both sliders and its mark on the graph, at 3 s of 6.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->impactTicks()->positions().size() == 1; }));
+    const double impact = m_delegate->impactTicks()->positions().first();
+    EXPECT_NEAR(impact, 0.5, 1.0 / kSeconds);
+    EXPECT_TRUE(m_delegate->impactTicks()->isVisible());
+    EXPECT_EQ(m_delegate->ui()->graphView->impactMarks(), m_delegate->impactTicks()->positions());
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return std::abs(playback->playInfo()->position() - impact) < 0.15; }, 20000))
+        << playback->playInfo()->position();
+
+    // No impact after it; from the last recording Ctrl+Left comes back to it.
+    EXPECT_FALSE(drive->jumpToImpact(1));
+    playback->changeAndPlay(3);
+    ASSERT_TRUE(waitStarted(3));
+    EXPECT_TRUE(m_delegate->impactTicks()->positions().isEmpty());
+    pressCtrl(Qt::Key_Left);
+    ASSERT_TRUE(waitStarted(kImpactRow));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return std::abs(playback->playInfo()->position() - impact) < 0.15; }, 20000))
+        << playback->playInfo()->position();
+}
+
+TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
+{
+    start(g_folders->good);
+    playRow(1);
+    QAction *exportAction = nullptr;
+    for (QAction *action : m_delegate->ui()->menuButton->menu()->actions())
+        if (action->text() == trText("menu.export_track"))
+            exportAction = action;
+    ASSERT_NE(exportAction, nullptr);
+
+    QSignalSpy exported(drive, &TRVDriveController::trackExported);
+    exportAction->trigger();
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        question = m_delegate->window()->findChild<QMessageBox *>(QStringLiteral("exportTrackQuestion"));
+        return question && question->isVisible();
+    }));
+    question->findChild<QPushButton *>(QStringLiteral("wholeDriveButton"))->click();
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        dialog = m_delegate->window()->findChild<QFileDialog *>(QStringLiteral("exportTrackDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    QTemporaryDir out;
+    const QString path = QDir(out.path()).filePath(QStringLiteral("drive.kml"));
+    emit dialog->fileSelected(path);
+    dialog->close();
+    ASSERT_TRUE(exported.wait(20000));
+    ASSERT_TRUE(exported.first().at(1).toBool()) << exported.first().at(2).toString().toStdString();
+
+    QString csv, err;
+    ASSERT_EQ(testsupport::runProgram(QStringLiteral("gpsbabel"),
+                  { QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("kml"), QStringLiteral("-f"),
+                      path, QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"), QStringLiteral("-F"),
+                      QStringLiteral("-") },
+                  &csv, &err),
+        0)
+        << err.toStdString();
+    // One point a second of every recording of the drive.
+    EXPECT_EQ(csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 1, 4 * kSeconds);
+    EXPECT_TRUE(csv.contains(QLatin1String("2024/05/17"))) << csv.toStdString();
+}
