@@ -15,6 +15,7 @@ class CustomWindow;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
+class QWebEngineView;
 class TRVCupsPrintService;
 class TRVErrorAlerts;
 class TRVFrameCapture;
@@ -53,6 +54,8 @@ public:
     TRVPlayInfo *playInfo() const;
     TRVTelemetryDisplay *telemetryDisplay() const { return m_telemetryDisplay.get(); }
     TRVMapPage *mapPage() const { return m_mapPage; }
+    // The map's web view, made when the map is first shown; null before.
+    QWebEngineView *mapWebView() const { return m_mapWebView; }
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
     // Makes and owns the settings, clock, format and drive-record windows.
     TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
@@ -112,6 +115,7 @@ private:
     void buildMenu();
     void initMediaListTableView();
     void loadMapPage();
+    void createMapWebView();
     void storeInterfaceLanguage();
     void readSpeedUnit();
     void layoutMapContainer();
@@ -130,6 +134,7 @@ private:
     TRVVideoView *m_video1View = nullptr; // owned by videoContainerView until die()
     TRVPlaybackController *m_playback = nullptr; // child; released with the player
     TRVMapPage *m_mapPage = nullptr; // child
+    QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;
     TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player
