@@ -2,6 +2,8 @@
 
 #include "TRVLog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -18,6 +20,41 @@ bool isSoftwareRenderer(const QString &renderer)
             return true;
     }
     return renderer.trimmed().isEmpty();
+}
+
+namespace {
+
+constexpr char kGlIntegration[] = "QT_XCB_GL_INTEGRATION";
+bool s_glTurnedOff = false;
+
+} // namespace
+
+bool hasGpuRenderNode(const QString &driFolder)
+{
+    const QFileInfoList nodes =
+        QDir(driFolder).entryInfoList({ QStringLiteral("renderD*") }, QDir::System | QDir::Files);
+    for (const QFileInfo &node : nodes) {
+        if (node.isReadable() && node.isWritable())
+            return true;
+    }
+    return false;
+}
+
+bool prepareGraphicsBeforeApplication()
+{
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet(kGlIntegration)
+        || hasGpuRenderNode(QStringLiteral("/dev/dri")))
+        return false;
+    qputenv(kGlIntegration, "none");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    s_glTurnedOff = true;
+    return true;
+}
+
+void endGraphicsEnvironment()
+{
+    if (s_glTurnedOff)
+        qunsetenv(kGlIntegration);
 }
 
 bool hasHardwareOpenGL()

@@ -9,6 +9,18 @@ class QString;
 // True when the renderer is a software one (llvmpipe, softpipe, swrast, ...).
 bool isSoftwareRenderer(const QString &renderer);
 
+// True when the folder (normally /dev/dri) holds a GPU render node this user may open.
+bool hasGpuRenderNode(const QString &driFolder);
+
+// Before QApplication: on a machine without a GPU render node, OpenGL could only be Mesa's
+// software rasteriser, and merely loading it (LLVM included) costs about 150 ms of start-up for
+// the context Qt WebEngine shares. Then the window system gets no OpenGL and Qt Quick draws in
+// software; what the user sees is the same. Choices the user made in the environment are kept.
+// Returns true when it turned OpenGL off; call endGraphicsEnvironment() once QApplication exists.
+bool prepareGraphicsBeforeApplication();
+// Takes the setting back out of the environment, so programs we start do not inherit it.
+void endGraphicsEnvironment();
+
 // True when an OpenGL context can be made and its renderer is a GPU.
 bool hasHardwareOpenGL();
 

@@ -1,6 +1,12 @@
 #include "WebViewGraphics.h"
 
+#include "TestSupport.h"
+
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,4 +29,23 @@ TEST(WebViewGraphics, TellsSoftwareRenderersFromGpus)
     };
     for (const auto &c : cases)
         EXPECT_EQ(isSoftwareRenderer(QString::fromLatin1(c.renderer)), c.software) << c.renderer;
+}
+
+TEST(WebViewGraphics, FindsARenderNodeTheUserMayOpen)
+{
+    QTemporaryDir dri;
+    ASSERT_TRUE(dri.isValid());
+    EXPECT_FALSE(hasGpuRenderNode(dri.path()));
+    EXPECT_FALSE(hasGpuRenderNode(dri.filePath(QStringLiteral("missing"))));
+    testsupport::touchFile(dri.path(), QStringLiteral("card0"));
+    EXPECT_FALSE(hasGpuRenderNode(dri.path())) << "a display node is no render node";
+
+    testsupport::touchFile(dri.path(), QStringLiteral("renderD128"));
+    QFile node(dri.filePath(QStringLiteral("renderD128")));
+    ASSERT_TRUE(node.setPermissions(QFileDevice::ReadOwner));
+    if (geteuid() != 0) { // root may open it anyway
+        EXPECT_FALSE(hasGpuRenderNode(dri.path())) << "a node the user may not open";
+    }
+    ASSERT_TRUE(node.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_TRUE(hasGpuRenderNode(dri.path()));
 }
