@@ -195,8 +195,8 @@ def play_cpu(args, env, cmd, xvfb, show_map=False):
 
 
 def measure_play(args, env, clip, xvfb):
-    vlc = vlc_cmd() + ["--no-qt-video-autoresize", "--width", str(PICTURE[0]), "--height", str(PICTURE[1]),
-                       "--loop", clip]
+    # VLC sizes its window to the picture: zoomed from 1920 x 1080 to the viewer's picture width.
+    vlc = vlc_cmd() + ["--zoom", f"{PICTURE[0] / 1920:.6f}", "--loop", clip]
     return {
         "viewer list": play_cpu(args, env, viewer_cmd(args.build) + [clip], xvfb),
         "viewer map": play_cpu(args, env, viewer_cmd(args.build) + [clip], xvfb, show_map=True),
@@ -257,8 +257,10 @@ def main():
             vr = med([r["viewer"][1] for r in memory])
             cr = med([r["vlc"][1] for r in memory])
             n = memory[-1]["viewer"][2]
-            print(f"idle PSS: viewer {v:.0f} MiB ({n} processes), vlc {c:.0f} MiB, ratio {v / c:.2f} (goal <= 1.5); "
-                  f"RSS viewer {vr:.0f} MiB, vlc {cr:.0f} MiB")
+            # RSS is the goal's measure: PSS splits shared pages with every other process that maps
+            # the same libraries, so it changes with whatever else runs on the machine.
+            print(f"idle RSS: viewer {vr:.0f} MiB ({n} processes), vlc {cr:.0f} MiB, ratio {vr / cr:.2f} "
+                  f"(goal <= 1.5); PSS viewer {v:.0f} MiB, vlc {c:.0f} MiB")
         if play:
             vlc = med([r["vlc"][0] for r in play])
             vlcx = med([r["vlc"][1] for r in play])
