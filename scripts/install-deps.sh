@@ -14,7 +14,7 @@ PACKAGES=(
     # demo card and tests
     ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth gpsbabel
     # benchmarks only: VLC's own Qt interface is the peer of the viewer's start, memory and CPU
-    vlc-bin vlc-plugin-qt
+    vlc-bin vlc-plugin-qt xdotool libx11-dev
     clang libclang-rt-14-dev
     # installing and packaging
     desktop-file-utils appstream man-db dpkg-dev file
