@@ -26,6 +26,7 @@
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
 #include "TRVWindowLauncher.h"
+#include "WebViewGraphics.h"
 #include "WindowFactories.h"
 #include "ZNImageButton.h"
 #include "ZNThreePartImageView.h"
@@ -181,7 +182,9 @@ void TRVAppDelegate::setDisplayMile(quint32 value)
 void TRVAppDelegate::createPlayback()
 {
     m_playback = new TRVPlaybackController(m_player, m_mediaList.get(), this);
-    m_mapPage = new TRVMapPage(m_ui->mapWebView, this);
+    // The web view (and its web processes) waits until the map is first shown; the page keeps the
+    // calls made before then and runs them, in order, once it has loaded.
+    m_mapPage = new TRVMapPage(nullptr, this);
     TRVTelemetryDisplay::Fields fields;
     fields.gsensorXField = m_ui->gsensorXField;
     fields.gsensorYField = m_ui->gsensorYField;
@@ -323,7 +326,7 @@ void TRVAppDelegate::installPlaybackShortcuts()
         action->setShortcutContext(Qt::WindowShortcut);
         m_window->addAction(action);
         connect(action, &QAction::triggered, this, [this, direction] {
-            if (!focusTakesKey(m_ui->mapWebView) && m_drive)
+            if (!focusTakesKey(m_mapWebView) && m_drive)
                 m_drive->jumpToImpact(direction);
         });
     }
@@ -335,7 +338,7 @@ void TRVAppDelegate::installPlaybackShortcuts()
         connect(action, &QAction::triggered, this, [this, shortcut] {
             // A focused field claims the keys it uses before any shortcut runs; the others it
             // is not given, and the player is not changed behind the user's typing either.
-            if (shortcut.textKey && focusTakesKey(m_ui->mapWebView))
+            if (shortcut.textKey && focusTakesKey(m_mapWebView))
                 return;
             if (m_playback)
                 shortcut.run(m_playback);
@@ -736,9 +739,22 @@ void TRVAppDelegate::updateSideViewButton()
     layoutMapContainer();
 }
 
+void TRVAppDelegate::createMapWebView()
+{
+    if (m_mapWebView)
+        return;
+    prepareWebViewGraphics();
+    m_mapWebView = new QWebEngineView(m_ui->mapContainerTopView);
+    m_mapWebView->setObjectName(QStringLiteral("mapWebView"));
+    m_ui->mapContainerTopLayout->addWidget(m_mapWebView);
+    m_mapPage->setView(m_mapWebView);
+}
+
 void TRVAppDelegate::layoutMapContainer()
 {
     const bool map = m_rightViewMode == kRightViewMap;
+    if (map)
+        createMapWebView();
     m_ui->mapContainerView->setVisible(map);
     m_ui->mediaListScrollView->setVisible(!map);
 }

@@ -15,6 +15,7 @@ class CustomWindow;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
+class QWebEngineView;
 class TRVCupsPrintService;
 class TRVDriveController;
 class TRVImpactTicks;
@@ -58,6 +59,8 @@ public:
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_drive; }
     TRVImpactTicks *impactTicks() const { return m_impactTicks; }
+    // The map's web view, made when the map is first shown; null before.
+    QWebEngineView *mapWebView() const { return m_mapWebView; }
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
     // Makes and owns the settings, clock, format and drive-record windows.
     TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
@@ -119,6 +122,7 @@ private:
     void buildMenu();
     void initMediaListTableView();
     void loadMapPage();
+    void createMapWebView();
     void storeInterfaceLanguage();
     void readSpeedUnit();
     void createDrive();
@@ -144,6 +148,7 @@ private:
     TRVDriveController *m_drive = nullptr; // child; released with the player
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
+    QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;
     TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player

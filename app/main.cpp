@@ -4,7 +4,9 @@
 #include "TRVAppDelegate.h"
 #include "TRVMediaList.h"
 #include "TRVMediaListModel.h"
+#include "TRVLog.h"
 #include "TRVTexts.h"
+#include "WebViewGraphics.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,10 +73,15 @@ int main(int argc, char **argv)
     // The web view's sandbox cannot run as root; ordinary users keep it.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const bool noOpenGL = prepareGraphicsBeforeApplication();
+    if (!noOpenGL)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
     QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
     QApplication app(argc, argv);
+    endGraphicsEnvironment();
+    if (noOpenGL)
+        TRVLog() << "no GPU render node: the window and the map draw without OpenGL";
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.torva.Viewer"));
     const QString language = textsLanguage(interfaceLanguage(), preferredLanguages());

@@ -13,6 +13,8 @@ PACKAGES=(
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n
     # demo card and tests
     ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth gpsbabel
+    # benchmarks only: VLC's own Qt interface is the peer of the viewer's start, memory and CPU
+    vlc-bin vlc-plugin-qt xdotool libx11-dev
     clang libclang-rt-14-dev
     # benchmarks (measuring peers)
     libimage-exiftool-perl

@@ -3,6 +3,7 @@
 #include "MapSettingsKeys.h"
 #include "TRVLog.h"
 #include "TRVTexts.h"
+#include "WebViewGraphics.h"
 
 #include <QSettings>
 #include <QUrl>
@@ -10,14 +11,22 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-// Calls queued before the page has loaded; older ones are dropped beyond this.
-constexpr int kMaxPending = 64;
+// Calls queued before the page has loaded. A page whose view is made late can see hours of
+// playback first; beyond this many calls the oldest marker moves go (the latest position, the
+// track, the tile address and the debug lines stay, in their order).
+constexpr int kMaxPending = 4096;
+
+bool isMarkerMove(const QString &script)
+{
+    return script.startsWith(QLatin1String("setLatLag("));
+}
 
 bool isWebAddress(const QString &text)
 {
@@ -30,15 +39,29 @@ bool isWebAddress(const QString &text)
 
 const char TRVMapPage::kUserAgent[] = "TorvaViewer/0.1 (+dash camera companion)";
 
-TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent) : QObject(parent), m_view(view)
+TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent) : QObject(parent)
 {
-    if (!m_view)
+    setView(view);
+}
+
+void TRVMapPage::setView(QWebEngineView *view)
+{
+    if (m_view || !view)
         return;
+    prepareWebViewGraphics(); // before the view makes its first Qt Quick window
+    m_view = view;
     // A dropped file or the menu's Back/Reload would replace the page and lose marker and track.
     m_view->setAcceptDrops(false);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_view.data(), &QWebEngineView::loadFinished, this, &TRVMapPage::onLoadFinished);
     connect(m_view.data(), &QWebEngineView::titleChanged, this, &TRVMapPage::onTitleChanged);
+    if (!m_pageName.isEmpty())
+        startLoad();
+}
+
+QWebEngineView *TRVMapPage::view() const
+{
+    return m_view.data();
 }
 
 // The page reports a click on the drive as "trv-pick:row:fraction:serial" in its title.
@@ -72,9 +95,15 @@ QString TRVMapPage::tileUrlFromSettings()
 
 void TRVMapPage::loadPage(const QString &name)
 {
-    if (!m_view)
-        return;
+    m_pageName = name;
     m_ready = false;
+    if (m_view)
+        startLoad();
+}
+
+void TRVMapPage::startLoad()
+{
+    const QString name = m_pageName;
     m_tileUrl = tileUrlFromSettings();
     m_view->page()->profile()->setHttpUserAgent(QLatin1String(kUserAgent));
     m_view->load(QUrl(QStringLiteral("qrc") + mapPagePath(name)));
@@ -98,15 +127,20 @@ void TRVMapPage::onLoadFinished(bool ok)
 
 void TRVMapPage::evaluateScript(const QString &script)
 {
-    if (!m_view)
-        return;
-    if (!m_ready) {
-        if (m_pending.size() >= kMaxPending)
-            m_pending.removeFirst();
-        m_pending.append(script);
+    if (!m_view || !m_ready) {
+        queue(script);
         return;
     }
     m_view->page()->runJavaScript(script);
+}
+
+void TRVMapPage::queue(const QString &script)
+{
+    if (m_pending.size() >= kMaxPending) {
+        const auto oldestMove = std::find_if(m_pending.begin(), m_pending.end(), isMarkerMove);
+        m_pending.erase(oldestMove != m_pending.end() ? oldestMove : m_pending.begin());
+    }
+    m_pending.append(script);
 }
 
 QString TRVMapPage::setLatLagScript(double longitude, double latitude)

@@ -15,8 +15,9 @@ class QWebEngineView;
 QString mapPagePath(const QString &name);
 
 // The map page ("map2_eng.htm" / "map2.htm") in a web view: loads it from the resources with the
-// tile address of the settings, and sends it the script calls. Calls made before the page has
-// finished loading wait and run, in order, once it has.
+// tile address of the settings, and sends it the script calls. The view may come later than the
+// page's first calls (the main window makes it when the map is first shown): the page loads once
+// it has a view, and calls made before the page has finished loading wait and run, in order.
 class TRVMapPage : public QObject, public TRVMapScriptSink
 {
     Q_OBJECT
@@ -34,12 +35,17 @@ public:
 
     explicit TRVMapPage(QWebEngineView *view, QObject *parent = nullptr);
 
+    // Gives a page made without a view its view; a page asked for before is loaded into it now.
+    void setView(QWebEngineView *view);
+    QWebEngineView *view() const;
+
     // "map2" for Korean, "map2_eng" otherwise.
     static QString pageNameForLanguage(const QString &language);
     // The tile address setting, or the OpenStreetMap tiles when it is missing or no http(s) address.
     static QString tileUrlFromSettings();
 
-    // Loads the page once; the tile address goes to the page when it has loaded.
+    // Loads the page (when there is a view, else as soon as there is one); the tile address goes to
+    // the page when it has loaded.
     void loadPage(const QString &name);
     bool isReady() const { return m_ready; }
 
@@ -69,8 +75,11 @@ signals:
 private:
     void onLoadFinished(bool ok);
     void onTitleChanged(const QString &title);
+    void startLoad();
+    void queue(const QString &script);
 
     QPointer<QWebEngineView> m_view;
+    QString m_pageName; // asked for, loaded once there is a view
     QString m_tileUrl;
     QStringList m_pending;
     bool m_ready = false;

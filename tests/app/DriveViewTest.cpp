@@ -140,7 +140,10 @@ protected:
 
     QJsonObject mapState()
     {
-        QWebEngineView *view = m_delegate->ui()->mapWebView;
+        // The map's web view is made when the map is first shown.
+        if (!m_delegate->mapWebView())
+            m_delegate->clickMapViewButton();
+        QWebEngineView *view = m_delegate->mapWebView();
         EXPECT_TRUE(testsupport::waitUntil([&] { return m_delegate->mapPage()->isReady(); }, 60000));
         QVariant result;
         bool done = false;
@@ -183,7 +186,7 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
 
     // A click near the middle of the last recording's line.
     QSignalSpy picked(m_delegate->mapPage(), &TRVMapPage::drivePartPicked);
-    m_delegate->ui()->mapWebView->page()->runJavaScript(
+    m_delegate->mapWebView()->page()->runJavaScript(
         QStringLiteral("(function () { var lines = trv.drive.getLayers(); var line = lines[lines.length - 1];"
                        " var points = line.getLatLngs(); line.fire('click', { latlng: "
                        "points[Math.floor(points.length / 2)] }); })()"));

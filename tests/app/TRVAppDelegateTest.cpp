@@ -1,4 +1,5 @@
 #include "TRVAppDelegate.h"
+#include "TRVMapPage.h"
 
 #include "CustomWindow.h"
 #include "AppSettingsKeys.h"
@@ -189,15 +190,33 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     EXPECT_EQ(ui->mediaControlBox->height(), 72);
 }
 
-TEST_F(TRVAppDelegateTest, MapPageDefinesTheScriptFunctions)
+TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierCallsInOrder)
 {
     auto delegate = start();
-    QWebEngineView *map = delegate->ui()->mapWebView;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return runScript(map, QStringLiteral("typeof setLatLag")) == QLatin1String("function"); },
-        30000));
+    EXPECT_EQ(delegate->mapWebView(), nullptr);
+    TRVMapPage *page = delegate->mapPage();
+    page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
+    page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
+    page->evaluateScript(TRVMapPage::setLatLagScript(126.5, 37.25));
+    delegate->clickMediaListViewButton();
+    EXPECT_EQ(delegate->mapWebView(), nullptr);
+
+    delegate->clickMapViewButton();
+    QWebEngineView *map = delegate->mapWebView();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->objectName(), QStringLiteral("mapWebView"));
+    EXPECT_TRUE(delegate->ui()->mapContainerTopView->isAncestorOf(map));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->isReady(); }, 30000));
     EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
     EXPECT_EQ(runScript(map, QStringLiteral("typeof TRVDebug")), QStringLiteral("function"));
+    // The last call cleared the debug line: the three ran in the order they were made.
+    EXPECT_EQ(runScript(map, QStringLiteral("[trv.updates, trv.lng, trv.lat, trv.debug, "
+                                            "document.getElementById('status').textContent].join('|')")),
+        QStringLiteral("2|126.5|37.25|GPS Data Count=Zero|"));
+
+    delegate->clickMediaListViewButton();
+    delegate->clickMapViewButton();
+    EXPECT_EQ(delegate->mapWebView(), map);
 }
 
 TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheList)

@@ -230,3 +230,36 @@ TEST_F(MapPageFixture, KoreanPageTakesTheSameCalls)
     EXPECT_TRUE(s.value(QLatin1String("markerInView")).toBool());
     EXPECT_EQ(s.value(QLatin1String("pans")).toInt(), 0) << "track fitted inside the middle part";
 }
+
+// The main window makes its web view only when the map is first shown; a long playback before that
+// must not grow the queue without end, nor lose the track, the debug line or the latest position.
+TEST_F(MapPageFixture, CallsMadeBeforeThereIsAViewRunInOrderOnceItComes)
+{
+    page = std::make_unique<TRVMapPage>(nullptr);
+    page->loadPage(QStringLiteral("map2_eng"));
+    page->evaluateScript(TRVMapPage::trackScript({ { 37.5, 127.0, 10.0 }, { 37.51, 127.01, 50.0 } }));
+    page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
+    constexpr int kMoves = 5000;
+    for (int i = 0; i < kMoves; ++i)
+        page->evaluateScript(TRVMapPage::setLatLagScript(127.0 + i * 1e-6, 37.5));
+    EXPECT_FALSE(page->isReady());
+
+    view.resize(334, 300);
+    view.show();
+    QSignalSpy loaded(page.get(), &TRVMapPage::pageLoaded);
+    page->setView(&view);
+    EXPECT_EQ(page->view(), &view);
+    ASSERT_TRUE(loaded.wait(60000)) << "page did not load";
+    ASSERT_TRUE(loaded.first().first().toBool());
+    EXPECT_EQ(view.url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
+
+    // The oldest moves gave way; everything else arrived, the track and debug line before the moves.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return std::abs(state().value(QLatin1String("lng")).toDouble() - (127.0 + (kMoves - 1) * 1e-6)) < 1e-9; },
+        60000));
+    const QJsonObject s = state();
+    EXPECT_EQ(s.value(QLatin1String("updates")).toInt(), 4094);
+    EXPECT_EQ(s.value(QLatin1String("debug")).toString(), QStringLiteral("GPS Data Count=Zero"));
+    EXPECT_EQ(s.value(QLatin1String("status")).toString(), QString());
+    EXPECT_TRUE(s.value(QLatin1String("track")).toObject().value(QLatin1String("onMap")).toBool());
+}
