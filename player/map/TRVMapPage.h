@@ -48,6 +48,8 @@ public:
     // Texts of the page's script calls.
     static QString setLatLagScript(double longitude, double latitude);
     static QString debugScript(const QString &text);
+    // Shows text (for the user, already translated) in the page's status line.
+    static QString statusScript(const QString &text);
     static QString trackScript(const std::vector<TrackPoint> &track);
     static QString tileUrlScript(const QString &url);
     // A single-quoted script string literal holding the text as it is.
