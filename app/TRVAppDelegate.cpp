@@ -211,6 +211,7 @@ void TRVAppDelegate::createPlayback()
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
     views.volumeSlider = m_ui->volumeSlider;
     views.progressIndicator = m_ui->progressIndicator;
+    views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_playback, views, m_playback);
     connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
@@ -413,6 +414,8 @@ void TRVAppDelegate::createPlayer()
     m_video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_ui->videoContainerLayout->addWidget(m_video1View, 0, 0);
     m_video1View->hide();
+    // Placed by the playback binder (centred over the head box), so no layout moves it back.
+    m_ui->videoContainerLayout->removeWidget(m_ui->progressIndicator);
     m_ui->progressIndicator->raise();
     auto *player = new TRVVlcPlayer(this); // starts the shared libVLC instance
     m_player = player;
