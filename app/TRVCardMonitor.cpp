@@ -9,8 +9,7 @@
 
 TRVCardMonitor::TRVCardMonitor(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TRVCardMonitor::~TRVCardMonitor() = default;
 

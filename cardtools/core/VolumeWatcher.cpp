@@ -25,15 +25,14 @@ VolumeWatcher::VolumeWatcher(const QDBusConnection &bus, QObject *parent)
     connect(&m_settle, &QTimer::timeout, this, &VolumeWatcher::volumesChanged);
     if (!m_bus.isConnected())
         return;
-    const bool added = m_bus.connect(kService, kManagerPath, kObjectManager, QStringLiteral("InterfacesAdded"),
-                                     this, SLOT(objectsChanged(QDBusMessage)));
+    const bool added = m_bus.connect(kService, kManagerPath, kObjectManager,
+        QStringLiteral("InterfacesAdded"), this, SLOT(objectsChanged(QDBusMessage)));
     const bool removed = m_bus.connect(kService, kManagerPath, kObjectManager,
-                                       QStringLiteral("InterfacesRemoved"), this,
-                                       SLOT(objectsChanged(QDBusMessage)));
+        QStringLiteral("InterfacesRemoved"), this, SLOT(objectsChanged(QDBusMessage)));
     // Mounting and unmounting change a filesystem's MountPoints without adding any object. An empty
     // path listens to every object of the service.
     const bool mounts = m_bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"),
-                                      this, SLOT(propertiesChanged(QDBusMessage)));
+        this, SLOT(propertiesChanged(QDBusMessage)));
     m_watching = added && removed && mounts;
     if (!m_watching)
         TRVWarn() << "cannot follow UDisks2's volume changes:" << m_bus.lastError().message();

@@ -2,6 +2,7 @@
 // inserted opens or is offered, and the open card pulled while a recording plays.
 #include "TRVAppDelegate.h"
 
+#include "CustomWindow.h"
 #include "IsolatedSettings.h"
 #include "PrivateBus.h"
 #include "StandInProcess.h"
@@ -15,7 +16,6 @@
 #include "TRVTexts.h"
 #include "TestClips.h"
 #include "TestSupport.h"
-#include "CustomWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,22 +50,22 @@ public:
     explicit Volumes(const QString &file)
         : m_file(file)
     {
-        m_objects[kReader] = QJsonObject{ { QStringLiteral("org.freedesktop.UDisks2.Drive"),
-            QJsonObject{ { QStringLiteral("ConnectionBus"), QStringLiteral("usb") },
+        m_objects[kReader] = QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Drive"),
+            QJsonObject { { QStringLiteral("ConnectionBus"), QStringLiteral("usb") },
                 { QStringLiteral("Removable"), true }, { QStringLiteral("MediaRemovable"), true } } } };
     }
 
     void set(const QString &name, const QString &label, const QString &mountPath)
     {
-        const QJsonObject block{ { QStringLiteral("Device"), QStringLiteral("/dev/") + name },
+        const QJsonObject block { { QStringLiteral("Device"), QStringLiteral("/dev/") + name },
             { QStringLiteral("Drive"), kReader }, { QStringLiteral("IdLabel"), label },
             { QStringLiteral("Size"), 8.0e9 }, { QStringLiteral("ReadOnly"), false } };
         QJsonArray mounts;
         if (!mountPath.isEmpty())
             mounts.append(mountPath);
-        m_objects[blockPath(name)] = QJsonObject{ { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
+        m_objects[blockPath(name)] = QJsonObject { { QStringLiteral("org.freedesktop.UDisks2.Block"), block },
             { QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                QJsonObject{ { QStringLiteral("MountPoints"), mounts } } } };
+                QJsonObject { { QStringLiteral("MountPoints"), mounts } } } };
     }
 
     void remove(const QString &name) { m_objects.remove(blockPath(name)); }
@@ -77,7 +77,7 @@ public:
             all.insert(it.key(), it.value());
         QSaveFile file(m_file);
         return file.open(QIODevice::WriteOnly)
-            && file.write(QJsonDocument(QJsonObject{ { QStringLiteral("objects"), all } }).toJson()) > 0
+            && file.write(QJsonDocument(QJsonObject { { QStringLiteral("objects"), all } }).toJson()) > 0
             && file.commit();
     }
 
@@ -137,8 +137,8 @@ protected:
     {
         const QString folder = m_dir.filePath(name);
         QDir().mkpath(folder + QStringLiteral("/DCIM"));
-        EXPECT_TRUE(testsupport::makeTestClip(folder + QStringLiteral("/DCIM/alwa_20240101_120000_F.mp4"),
-                                              QSize(320, 180), seconds, 15));
+        EXPECT_TRUE(testsupport::makeTestClip(
+            folder + QStringLiteral("/DCIM/alwa_20240101_120000_F.mp4"), QSize(320, 180), seconds, 15));
         testsupport::touchFile(folder, QStringLiteral("config.bin"), QByteArray(500, '\0'));
         return folder;
     }
