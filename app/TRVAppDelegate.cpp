@@ -8,6 +8,8 @@
 #include "TRVDriveController.h"
 #include "TRVImpactTicks.h"
 #include "TrackExport.h"
+#include "TRVCardBar.h"
+#include "TRVCardMonitor.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
 #include "TRVLog.h"
@@ -88,6 +90,14 @@ void setButtonImage(QToolButton *button, const QString &name)
     button->setProperty("imageName", name);
 }
 
+// Whether folder is the mount point or lies below it.
+bool isOnVolume(const QString &folder, const QString &mountPath)
+{
+    const QString root = QDir::cleanPath(mountPath);
+    const QString path = QDir::cleanPath(folder);
+    return path == root || path.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
+}
+
 } // namespace
 
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
@@ -156,6 +166,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     loadMapPage();
     layoutWindow();
     readSpeedUnit();
+    createCardMonitor();
 }
 
 // The card search may wait on the bus (and renames the card), so it runs off the main thread and
@@ -208,6 +219,7 @@ void TRVAppDelegate::createPlayback()
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
     views.volumeSlider = m_ui->volumeSlider;
     views.progressIndicator = m_ui->progressIndicator;
+    views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_playback, views, m_playback);
     connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
@@ -448,6 +460,8 @@ void TRVAppDelegate::createPlayer()
     m_video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_ui->videoContainerLayout->addWidget(m_video1View, 0, 0);
     m_video1View->hide();
+    // Placed by the playback binder (centred over the head box), so no layout moves it back.
+    m_ui->videoContainerLayout->removeWidget(m_ui->progressIndicator);
     m_ui->progressIndicator->raise();
     auto *player = new TRVVlcPlayer(this); // starts the shared libVLC instance
     m_player = player;
@@ -525,6 +539,7 @@ void TRVAppDelegate::applicationDidFinishLaunching()
     m_window->setInitialFrame(m_window->geometry());
     m_window->show();
     setMediaIndex(-1);
+    m_cardMonitor->start();
     if (!m_playerStartError.isEmpty())
         emit playerUnavailable(m_playerStartError);
 }
@@ -784,6 +799,44 @@ bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
             windowWillClose();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TRVAppDelegate::createCardMonitor()
+{
+    m_cardBar = new TRVCardBar(m_ui->videoBox);
+    m_ui->videoBoxLayout->addWidget(m_cardBar, 0, 0, Qt::AlignTop);
+    connect(m_cardBar, &TRVCardBar::openRequested, this, &TRVAppDelegate::openMediaDirectory);
+    m_cardMonitor = new TRVCardMonitor(this);
+    connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
+    connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
+}
+
+void TRVAppDelegate::cardMounted(const QString &mountPath, const QString &volumeName)
+{
+    const QString folder = m_mediaList->directoryPath();
+    if (folder.isEmpty()) {
+        openMediaDirectory(mountPath);
+        return;
+    }
+    if (!isOnVolume(folder, mountPath))
+        m_cardBar->offer(mountPath, volumeName);
+}
+
+void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
+{
+    if (m_cardBar->offeredPath() == mountPath)
+        m_cardBar->dismiss();
+    const QString folder = m_mediaList->directoryPath();
+    if (folder.isEmpty() || !isOnVolume(folder, mountPath))
+        return;
+    TRVLog() << "the open folder's volume is gone:" << mountPath;
+    stopPlay();
+    m_mediaList->clear();
+    m_mediaListModel->reload(*m_mediaList);
+    setMediaIndex(-1);
+    emit mediaListReloaded();
+    showAlert(m_window, QStringLiteral("TORVA"), trText("msg.card_removed"));
+    emit openVolumeLost(mountPath);
 }
 
 void TRVAppDelegate::windowWillClose()

@@ -12,6 +12,8 @@ namespace Ui {
 class TRVAppDelegate;
 }
 class CustomWindow;
+class TRVCardBar;
+class TRVCardMonitor;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
@@ -64,6 +66,9 @@ public:
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
     // Makes and owns the settings, clock, format and drive-record windows.
     TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
+    // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
+    TRVCardMonitor *cardMonitor() const { return m_cardMonitor; }
+    TRVCardBar *cardBar() const { return m_cardBar; }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -105,6 +110,8 @@ signals:
     void mediaListReloaded();
     // The start-up read of the card's speed unit is over (with or without a card).
     void speedUnitRead();
+    // The open folder's volume went away: playback stopped, the list emptied, the user told.
+    void openVolumeLost(const QString &mountPath);
     // libVLC could not be started: the window is open, nothing can play (the reason in libVLC's words).
     void playerUnavailable(const QString &reason);
 
@@ -133,6 +140,9 @@ private:
     void reloadMediaList();
     void selectRow(qint64 row);
     void windowWillClose();
+    void createCardMonitor();
+    void cardMounted(const QString &mountPath, const QString &volumeName);
+    void volumeUnmounted(const QString &mountPath);
     void die();
 
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
@@ -155,6 +165,8 @@ private:
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child
+    TRVCardMonitor *m_cardMonitor = nullptr; // child
+    TRVCardBar *m_cardBar = nullptr;         // over the video
     QString m_playerStartError;
     int m_rightViewMode = 0;
     bool m_bKorean = false;

@@ -4,7 +4,8 @@
 #include "TRVTexts.h"
 #include "ZNImageButtonCell.h"
 
-#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 
 ZNImageButton::ZNImageButton(QWidget *parent)
@@ -121,16 +122,55 @@ void ZNImageButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(target, image, QRectF(image.rect()));
 }
 
-void ZNImageButton::enterEvent(QEnterEvent *event)
+void ZNImageButton::updateTrackingAreas()
 {
-    QAbstractButton::enterEvent(event);
-    mouseEntered();
+    QWindow *handle = window()->windowHandle();
+    if (handle == m_trackedWindow)
+        return;
+    if (m_trackedWindow)
+        m_trackedWindow->removeEventFilter(this);
+    m_trackedWindow = handle;
+    if (handle)
+        handle->installEventFilter(this);
 }
 
-void ZNImageButton::leaveEvent(QEvent *event)
+// Every mouse move over the window passes here, whichever widget is under the mouse and whether
+// or not the window is active.
+bool ZNImageButton::eventFilter(QObject *watched, QEvent *event)
 {
-    QAbstractButton::leaveEvent(event);
-    mouseExited();
+    if (watched == m_trackedWindow) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+            const QRect area = rect().adjusted(-kTrackingMargin, -kTrackingMargin, kTrackingMargin, kTrackingMargin);
+            setMouseInside(isVisible() && area.contains(at));
+        } else if (event->type() == QEvent::Leave) {
+            setMouseInside(false);
+        }
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void ZNImageButton::setMouseInside(bool inside)
+{
+    if (inside == m_mouseInside)
+        return;
+    m_mouseInside = inside;
+    if (inside)
+        mouseEntered();
+    else
+        mouseExited();
+}
+
+void ZNImageButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    updateTrackingAreas();
+}
+
+void ZNImageButton::hideEvent(QHideEvent *event)
+{
+    QAbstractButton::hideEvent(event);
+    setMouseInside(false);
 }
 
 void ZNImageButton::changeEvent(QEvent *event)

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QPixmap>
+#include <QPointer>
+
+class QWindow;
 
 // An image-only button: its normal image, a rollover image ("<name minus 2>_f") while the mouse is
 // over it, a pressed image ("<name minus 2>_p") while pressed; never dimmed when disabled.
@@ -34,6 +37,11 @@ public:
     bool drawsBezel() const { return m_drawsBezel; }
 
     qint64 numberOfCaptures() const { return m_numberOfCaptures; }
+    // How far the rollover area reaches beyond the button on every side.
+    static constexpr int kTrackingMargin = 4;
+    // Follows the mouse over the window the button is in now, so the rollover area may reach past
+    // the button's own bounds.
+    void updateTrackingAreas();
 
     void mouseEntered();
     void mouseExited();
@@ -43,12 +51,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showImage(const QPixmap &image);
+    void setMouseInside(bool inside);
 
     QString m_imageName;
     QPixmap m_image;
@@ -58,4 +68,6 @@ private:
     QPixmap m_pressedImage;
     qint64 m_numberOfCaptures = 0;
     bool m_drawsBezel = false;
+    bool m_mouseInside = false;       // inside the enlarged area
+    QPointer<QWindow> m_trackedWindow; // whose mouse moves are followed
 };

@@ -147,6 +147,14 @@ void TRVMediaList::setDirectoryPath(const QString &path)
     m_scans.append(scan);
 }
 
+void TRVMediaList::clear()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_scanGeneration;
+    m_directoryPath.clear();
+    m_medias.clear();
+}
+
 QString TRVMediaList::directoryPath() const
 {
     QMutexLocker locker(&m_mutex);

@@ -44,6 +44,9 @@ public:
     // list as it is.
     void setDirectoryPath(const QString &path);
     QString directoryPath() const;
+    // Forgets the folder and its recordings (its volume has gone); a running scan is overtaken and
+    // neither replaces the empty list nor notifies.
+    void clear();
 
     qint64 count() const;
     TRVMediaPtr mediaAtIndex(qint64 index) const; // nullptr outside 0 .. count-1

@@ -153,6 +153,11 @@ QString TRVMapPage::debugScript(const QString &text)
     return QStringLiteral("TRVDebug(%1)").arg(scriptString(text));
 }
 
+QString TRVMapPage::statusScript(const QString &text)
+{
+    return QStringLiteral("trvSetStatus(%1)").arg(scriptString(text));
+}
+
 QString TRVMapPage::tileUrlScript(const QString &url)
 {
     return QStringLiteral("trvSetTileUrl(%1)").arg(scriptString(url));

@@ -54,6 +54,8 @@ public:
     // Texts of the page's script calls.
     static QString setLatLagScript(double longitude, double latitude);
     static QString debugScript(const QString &text);
+    // Shows text (for the user, already translated) in the page's status line.
+    static QString statusScript(const QString &text);
     static QString trackScript(const std::vector<TrackPoint> &track);
     // The drive's other recordings by list row, drawn muted behind the current one.
     struct DrivePart

@@ -1,5 +1,7 @@
 #include "TRVPlaybackBinder.h"
 
+#include "SystemHelpers.h"
+
 #include "CustomWindow.h"
 #include "RQProgressIndicator.h"
 #include "ResourceImages.h"
@@ -114,13 +116,14 @@ void TRVPlaybackBinder::bindLoading()
     RQProgressIndicator *indicator = m_views.progressIndicator;
     if (!indicator)
         return;
-    connect(m_controller, &TRVPlaybackController::loadingShownChanged, indicator, [indicator](bool shown) {
+    connect(m_controller, &TRVPlaybackController::loadingShownChanged, indicator, [this, indicator](bool shown) {
         indicator->setIndeterminate(shown);
         indicator->setDoubleValue(indicator->nominalMinimum());
-        indicator->setVisible(shown);
-        // The layout keeps it centred over the video.
-        if (shown)
+        if (shown) {
+            placeLoadingIndicator();
             indicator->raise();
+        }
+        indicator->setVisible(shown);
     });
     connect(
         m_controller, &TRVPlaybackController::progressChanged, indicator, [this, indicator](double progress) {
@@ -167,9 +170,26 @@ void TRVPlaybackBinder::bindTelemetryDisplay()
 
 bool TRVPlaybackBinder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_views.videoContainerView && event->type() == QEvent::Resize)
+    if (watched == m_views.videoContainerView && event->type() == QEvent::Resize) {
         m_controller->setVideoAreaHeight(m_views.videoContainerView->height());
+        placeLoadingIndicator();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+// Centred horizontally over the head box (the whole window's width, not only the video's), and
+// vertically in the video area; in full screen, where the head box is hidden, over the video.
+void TRVPlaybackBinder::placeLoadingIndicator()
+{
+    RQProgressIndicator *indicator = m_views.progressIndicator;
+    QWidget *area = indicator ? indicator->parentWidget() : nullptr;
+    if (!area)
+        return;
+    const QSize size = indicator->sizeHint().expandedTo(indicator->minimumSize());
+    indicator->setGeometry((area->width() - size.width()) / 2, (area->height() - size.height()) / 2,
+                           size.width(), size.height());
+    if (m_views.headBox && m_views.headBox->isVisible())
+        centerViewHorizontally(indicator, m_views.headBox);
 }
 
 TRVPlaybackBinder::SizeStep TRVPlaybackBinder::sizeStep(

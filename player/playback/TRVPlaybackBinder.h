@@ -35,7 +35,8 @@ public:
         QSlider *videoPositionSlider = nullptr; // 0..kSliderSteps
         QSlider *videoPositionSliderForFullScreen = nullptr;
         QSlider *volumeSlider = nullptr; // 0..200
-        RQProgressIndicator *progressIndicator = nullptr;
+        RQProgressIndicator *progressIndicator = nullptr; // placed by the binder, in no layout
+        QWidget *headBox = nullptr;                       // the loading indicator is centred over it
         TRVTelemetryDisplay *telemetryDisplay = nullptr;
     };
 
@@ -60,6 +61,7 @@ protected:
 
 private:
     void bindPositionSlider(QSlider *slider);
+    void placeLoadingIndicator();
     void bindVolumeSlider();
     void bindPlayInfo();
     void bindLoading();

@@ -16,6 +16,7 @@ constexpr qreal kAreaBottom = 8.0;
 const QColor kBackground = QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f);
 // Darker than the background so that the scale lines show.
 const QColor kScaleLine = QColor::fromRgbF(0.55f, 0.55f, 0.55f, 1.0f);
+const QColor kLabelRim = QColor::fromRgbF(0.25f, 0.25f, 0.25f, 1.0f);
 
 QFont labelFont()
 {
@@ -191,8 +192,14 @@ void GraphView::drawString(QPainter &painter, const QString &text, QPointF point
     const qreal h = metrics.height();
     // Right-aligned 2 points left of the point, about centred on it.
     const QRectF box(point.x() - (w + 2.0), point.y() - (h * 0.5 - 2.0), w, h);
+    const QRectF target = toWidget(box);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
+    // White alone hardly shows on the light grey: a dark rim around the letters keeps them readable.
+    painter.setPen(kLabelRim);
+    for (const QPointF offset : { QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1) })
+        painter.drawText(target.translated(offset), flags, text);
     painter.setPen(Qt::white);
-    painter.drawText(toWidget(box), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+    painter.drawText(target, flags, text);
 }
 
 // A red line through the graph and a triangle above it at each impact.

@@ -1,5 +1,7 @@
 #include "TRVTelemetryDisplay.h"
 
+#include "TRVTexts.h"
+
 #include "GraphView.h"
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
@@ -93,6 +95,7 @@ void TRVTelemetryDisplay::updateGpsUIByPlayPosition(double position)
     const std::vector<TRVAviGpsData> &fixes = m_store->gpsData();
     if (fixes.empty()) {
         sendScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
+        sendScript(TRVMapPage::statusScript(trText("map.no_position")));
         return;
     }
     const std::size_t index = sampleIndex(position, fixes.size());

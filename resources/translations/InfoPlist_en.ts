@@ -927,5 +927,25 @@
         <source>drive.summary</source>
         <translation>Drive %1 – %2 · %3 · %4 km</translation>
     </message>
+    <message id="card.inserted">
+        <source>card.inserted</source>
+        <translation>The camera card "%1" was inserted.</translation>
+    </message>
+    <message id="card.open">
+        <source>card.open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="card.dismiss">
+        <source>card.dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message id="msg.card_removed">
+        <source>msg.card_removed</source>
+        <translation>The card holding the open folder was removed. Playback has stopped.</translation>
+    </message>
+    <message id="map.no_position">
+        <source>map.no_position</source>
+        <translation>No position in this recording</translation>
+    </message>
 </context>
 </TS>

@@ -927,5 +927,25 @@
         <source>drive.summary</source>
         <translation>주행 %1 – %2 · %3 · %4 km</translation>
     </message>
+    <message id="card.inserted">
+        <source>card.inserted</source>
+        <translation>카메라 카드 "%1"이(가) 연결되었습니다.</translation>
+    </message>
+    <message id="card.open">
+        <source>card.open</source>
+        <translation>열기</translation>
+    </message>
+    <message id="card.dismiss">
+        <source>card.dismiss</source>
+        <translation>닫기</translation>
+    </message>
+    <message id="msg.card_removed">
+        <source>msg.card_removed</source>
+        <translation>열려 있던 폴더의 카드가 제거되어 재생을 멈췄습니다.</translation>
+    </message>
+    <message id="map.no_position">
+        <source>map.no_position</source>
+        <translation>이 녹화에는 위치 정보가 없습니다</translation>
+    </message>
 </context>
 </TS>

@@ -31,13 +31,24 @@ bool samePicture(const QPixmap &a, const QPixmap &b)
     return !a.isNull() && a.toImage() == b.toImage();
 }
 
-void enter(QWidget *w)
+// What the button's tracking area reports.
+void enter(ZNImageButton *button)
+{
+    button->mouseEntered();
+}
+
+void leave(ZNImageButton *button)
+{
+    button->mouseExited();
+}
+
+void enterWidget(QWidget *w)
 {
     QEnterEvent event(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
     QApplication::sendEvent(w, &event);
 }
 
-void leave(QWidget *w)
+void leaveWidget(QWidget *w)
 {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(w, &event);
@@ -66,6 +77,39 @@ TEST(ZNImageButton, LoadsRolloverAndPressedImagesByName)
     button.setImageName(QStringLiteral("ci_no_bg")); // no companions: none
     EXPECT_TRUE(button.rolloverImage().isNull());
     EXPECT_TRUE(button.pressedImage().isNull());
+}
+
+TEST(ZNImageButton, RolloverAreaReachesFourPointsPastTheButton)
+{
+    QWidget window;
+    window.resize(100, 100);
+    auto *button = new ZNImageButton(&window);
+    const QPixmap normal = solid(Qt::darkGray), rollover = solid(Qt::cyan);
+    button->setActiveImage(normal);
+    button->setRolloverImage(rollover);
+    button->setGeometry(40, 40, 20, 20);
+    auto *neighbour = new QWidget(&window); // the margin may lie over another widget
+    neighbour->setGeometry(0, 0, 37, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const struct
+    {
+        QPoint at;
+        bool rollover;
+    } moves[] = {
+        { { 30, 50 }, false }, { { 36, 50 }, true },  // 4 points left of the button, over the neighbour
+        { { 50, 50 }, true },  { { 63, 63 }, true },  // inside, then the far corner of the margin
+        { { 65, 50 }, false }, { { 50, 35 }, false }, // 5 points out
+        { { 50, 37 }, true },
+    };
+    for (const auto &move : moves) {
+        QTest::mouseMove(&window, move.at);
+        EXPECT_EQ(samePicture(button->displayedImage(), rollover), move.rollover) << move.at.x() << "," << move.at.y();
+        EXPECT_EQ(button->numberOfCaptures(), move.rollover ? 1 : 0);
+    }
+    button->hide();
+    EXPECT_EQ(button->numberOfCaptures(), 0);
 }
 
 TEST(ZNImageButton, CaptureCountNeverNegativeAndImagesPerState)
@@ -176,8 +220,8 @@ TEST(TRVScrollableVideoContainerView, ReportsEnterAndLeave)
     TRVScrollableVideoContainerView view;
     QSignalSpy entered(&view, &TRVScrollableVideoContainerView::mouseEntered);
     QSignalSpy exited(&view, &TRVScrollableVideoContainerView::mouseExited);
-    enter(&view);
-    leave(&view);
+    enterWidget(&view);
+    leaveWidget(&view);
     EXPECT_EQ(entered.size(), 1);
     EXPECT_EQ(exited.size(), 1);
 }

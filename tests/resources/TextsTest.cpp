@@ -76,10 +76,21 @@ QString lookedUp(const QString &key)
     return trText(key.toUtf8().constData());
 }
 
-// Keys passed as literals to trText(...) anywhere in the sources of the application.
+// Keys the sources of the application ask for: literals passed to trText(...), and, in a file that
+// hands trText a key from elsewhere (tool-tip and caption tables, menu entries, segment labels),
+// every plain character literal shaped like a key ("menu.open_folder", "nSecond_fmt"). Included
+// headers and file names are not keys.
 QMap<QString, QString> keysUsedInCode()
 {
     static const QRegularExpression call(QStringLiteral("\\btrText\\(\\s*\"([^\"]+)\"\\s*\\)"));
+    static const QRegularExpression indirectCall(QStringLiteral("\\btrText\\(\\s*[^\"\\s)]"));
+    static const QRegularExpression tableLiteral(QStringLiteral(
+        "(?<!QStringLiteral\\()(?<!QLatin1String\\()(?<!QByteArrayLiteral\\()(?<![A-Za-z_])"
+        "\"([A-Za-z][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_]+)+|[A-Za-z][A-Za-z0-9_]*_fmt)\""));
+    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include.*$"),
+                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression fileName(
+        QStringLiteral("\\.(h|cpp|bin|cfg|ui|mp4|avi|drv|txt|htm|json|png|svg|csv|jpg)$"));
     QMap<QString, QString> keys; // key -> first file using it
     const QString root = testsupport::sourceDir();
     QDirIterator it(root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
@@ -89,17 +100,25 @@ QMap<QString, QString> keysUsedInCode()
         const QString relative = path.mid(root.size() + 1);
         // Tests may ask for keys that are missing on purpose.
         if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1Char('.'))
-            || relative.startsWith(QLatin1String("tests/")) || relative.startsWith(QLatin1String("bench/")))
+            || relative.startsWith(QLatin1String("tests/")) || relative.startsWith(QLatin1String("bench/"))
+            || relative.startsWith(QLatin1String("fuzz/")))
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString source = QString::fromUtf8(file.readAll());
-        QRegularExpressionMatchIterator calls = call.globalMatch(source);
-        while (calls.hasNext()) {
-            const QString key = calls.next().captured(1);
-            if (!keys.contains(key))
-                keys.insert(key, relative);
+        QString source = QString::fromUtf8(file.readAll());
+        const auto add = [&](const QRegularExpression &pattern) {
+            QRegularExpressionMatchIterator found = pattern.globalMatch(source);
+            while (found.hasNext()) {
+                const QString key = found.next().captured(1);
+                if (!keys.contains(key) && !fileName.match(key).hasMatch())
+                    keys.insert(key, relative);
+            }
+        };
+        add(call);
+        if (indirectCall.match(source).hasMatch()) {
+            source.remove(include);
+            add(tableLiteral);
         }
     }
     return keys;
@@ -107,14 +126,22 @@ QMap<QString, QString> keysUsedInCode()
 
 } // namespace
 
-TEST(Texts, EveryKeyUsedInCodeHasAnEnglishText)
+TEST(Texts, EveryKeyUsedInCodeHasATextInBothTables)
 {
     const QMap<QString, QString> keys = keysUsedInCode();
     ASSERT_FALSE(keys.isEmpty()) << "no trText calls found under " << testsupport::sourceDir().toStdString();
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+    // Keys reached only through a table: the scan must see them, or it checks nothing of them.
+    for (const char *tableKey : { "main.tooltip.play", "menu.open_folder" })
+        EXPECT_TRUE(keys.contains(QLatin1String(tableKey))) << tableKey;
+    const QMap<QString, QString> korean = readTable(tablePath(QStringLiteral("ko")));
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         EXPECT_FALSE(lookedUp(it.key()).isEmpty())
             << "key \"" << it.key().toStdString() << "\" used in " << it.value().toStdString()
             << " is missing from InfoPlist_en.ts";
+        EXPECT_FALSE(korean.value(it.key()).trimmed().isEmpty())
+            << "key \"" << it.key().toStdString() << "\" used in " << it.value().toStdString()
+            << " is missing from InfoPlist_ko.ts";
+    }
 }
 
 TEST(Texts, EveryKeyOfTheTablesHasATextInBothLanguages)

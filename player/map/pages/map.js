@@ -1,6 +1,7 @@
 // Script interface called by the application:
 //   setLatLag(lng, lat)   longitude first, both decimal-degree texts ("127.016667", "37.585000")
-//   TRVDebug(text)        a diagnostic line shown in the status line
+//   TRVDebug(text)        a diagnostic line, kept for trvState and the console, never shown
+//   trvSetStatus(text)    the text of the status line (already in the user's language)
 //   trvSetTileUrl(url)    the tile address ({z}/{x}/{y}); tiles that fail to load are left out
 //   trvSetTrack(points)   the recording's track, [[lat, lng, km/h], ...]; an empty list clears it
 //   trvSetDrive(parts)    the other recordings of the drive, [{row, points: [[lat, lng], ...]}, ...], in a
@@ -111,7 +112,11 @@ function setLatLag(lng, lat) {
 
 function TRVDebug(text) {
   trv.debug = String(text);
-  trvShowStatus(trv.debug);
+  console.debug(trv.debug);
+}
+
+function trvSetStatus(text) {
+  trvShowStatus(String(text));
 }
 
 function trvSpeedColour(speed) {

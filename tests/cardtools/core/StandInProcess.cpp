@@ -19,6 +19,12 @@ bool StandInProcess::waitForQuery()
     return waitForLine("query\n");
 }
 
+bool StandInProcess::announce()
+{
+    m_process.write("announce\n");
+    return waitForLine("announced\n");
+}
+
 bool StandInProcess::waitForLine(const QByteArray &line)
 {
     bool found = false;

@@ -16,6 +16,8 @@ public:
     bool start(const QString &busAddress, const QString &fixturePath, int delayMs = 0);
     // Waits until a GetManagedObjects call has reached it.
     bool waitForQuery();
+    // Has it send the change signals for the fixture's edits since the last call; true once sent.
+    bool announce();
     void stop();
 
 private:

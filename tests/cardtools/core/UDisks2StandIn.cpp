@@ -78,6 +78,49 @@ UDisks2StandIn::UDisks2StandIn(const QString &fixturePath, int replyDelayMs, QOb
     , m_replyDelayMs(replyDelayMs)
 {
     registerUDisks2Types();
+    m_announced = objectsFromFixture(readFixture(m_fixturePath));
+}
+
+void UDisks2StandIn::announceChanges(const QDBusConnection &connection)
+{
+    const QString manager = QStringLiteral("/org/freedesktop/UDisks2");
+    const QString objectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
+    const QString filesystem = QStringLiteral("org.freedesktop.UDisks2.Filesystem");
+    const QString mountPoints = QStringLiteral("MountPoints");
+    const UDisks2ManagedObjects now = objectsFromFixture(readFixture(m_fixturePath));
+    for (auto old = m_announced.cbegin(); old != m_announced.cend(); ++old) {
+        const UDisks2InterfaceMap current = now.value(old.key());
+        QStringList gone;
+        for (auto it = old.value().cbegin(); it != old.value().cend(); ++it)
+            if (!current.contains(it.key()))
+                gone << it.key();
+        if (gone.isEmpty())
+            continue;
+        QDBusMessage signal = QDBusMessage::createSignal(manager, objectManager, QStringLiteral("InterfacesRemoved"));
+        signal << QVariant::fromValue(old.key()) << gone;
+        connection.send(signal);
+    }
+    for (auto object = now.cbegin(); object != now.cend(); ++object) {
+        const UDisks2InterfaceMap before = m_announced.value(object.key());
+        UDisks2InterfaceMap added;
+        for (auto it = object.value().cbegin(); it != object.value().cend(); ++it)
+            if (!before.contains(it.key()))
+                added.insert(it.key(), it.value());
+        if (!added.isEmpty()) {
+            QDBusMessage signal = QDBusMessage::createSignal(manager, objectManager, QStringLiteral("InterfacesAdded"));
+            signal << QVariant::fromValue(object.key()) << QVariant::fromValue(added);
+            connection.send(signal);
+        }
+        if (before.contains(filesystem) && object.value().contains(filesystem)
+            && before.value(filesystem).value(mountPoints) != object.value().value(filesystem).value(mountPoints)) {
+            QDBusMessage signal = QDBusMessage::createSignal(object.key().path(),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+            const QVariantMap changed{ { mountPoints, object.value().value(filesystem).value(mountPoints) } };
+            signal << filesystem << changed << QStringList();
+            connection.send(signal);
+        }
+    }
+    m_announced = now;
 }
 
 QString UDisks2StandIn::introspect(const QString &) const

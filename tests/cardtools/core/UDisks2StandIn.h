@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UDisks2Objects.h"
+
 #include <QDBusVirtualObject>
 #include <QString>
 
@@ -11,6 +13,10 @@
 // File: {"objects": {PATH: {INTERFACE: {PROPERTY: VALUE}}}}. Known properties get UDisks2's types
 // (Device "ay", MountPoints "aay", Size "t", Drive "o", Number "u"); a value of another JSON type is
 // sent as it stands, which lets tests send mistyped properties.
+//
+// announceChanges compares the file with what was last announced (the file at start) and sends the
+// signals UDisks2 sends for the difference: InterfacesAdded, InterfacesRemoved, and PropertiesChanged
+// of a filesystem whose MountPoints changed.
 class UDisks2StandIn : public QDBusVirtualObject
 {
     Q_OBJECT
@@ -19,11 +25,13 @@ public:
 
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+    void announceChanges(const QDBusConnection &connection);
 
 private:
     void replyManagedObjects(const QDBusMessage &message, const QDBusConnection &connection);
     void setLabel(const QDBusMessage &message, const QDBusConnection &connection);
 
+    UDisks2ManagedObjects m_announced;
     QString m_fixturePath;
     int m_replyDelayMs;
 };

@@ -80,12 +80,16 @@ TEST_P(MapPage, DefinesTheScriptInterfaceAndKeepsThePosition)
     EXPECT_DOUBLE_EQ(state.value(QLatin1String("lng")).toDouble(), -58.381592);
     EXPECT_EQ(state.value(QLatin1String("updates")).toInt(), 2);
 
+    // The diagnostic line is kept but never shown; the status line shows only the texts meant for it.
+    const auto status = [&] {
+        return evaluate(view, QStringLiteral("document.getElementById('status').textContent"))
+            .value_or(QVariant()).toString();
+    };
     evaluate(view, QStringLiteral("TRVDebug('GPS Data Count=Zero')"));
     EXPECT_EQ(pageState(view).value(QLatin1String("debug")).toString(), QStringLiteral("GPS Data Count=Zero"));
-    const std::optional<QVariant> status =
-        evaluate(view, QStringLiteral("document.getElementById('status').textContent"));
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->toString(), QStringLiteral("GPS Data Count=Zero"));
+    EXPECT_FALSE(status().contains(QLatin1String("Count")));
+    evaluate(view, QStringLiteral("trvSetStatus('No position in this recording')"));
+    EXPECT_EQ(status(), QStringLiteral("No position in this recording"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MapPage, ::testing::Values("map2_eng", "map2"));

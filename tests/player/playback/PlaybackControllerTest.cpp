@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -203,6 +204,17 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     doubleClickRow(0);
     EXPECT_TRUE(playback->waitingForPlayStart());
     EXPECT_TRUE(ui->progressIndicator->isVisible());
+    {
+        // Centred across the head box (the window's width), not only across the video, and
+        // about halfway down the video.
+        QWidget *window = m_delegate->window();
+        const QRect indicator(ui->progressIndicator->mapTo(window, QPoint(0, 0)), ui->progressIndicator->size());
+        const QRect head(ui->headBox->mapTo(window, QPoint(0, 0)), ui->headBox->size());
+        const QRect video(ui->videoContainerView->mapTo(window, QPoint(0, 0)), ui->videoContainerView->size());
+        EXPECT_FALSE(indicator.isEmpty());
+        EXPECT_LE(std::abs(indicator.center().x() - head.center().x()), 1);
+        EXPECT_LE(std::abs(indicator.center().y() - video.center().y()), 1);
+    }
     EXPECT_FALSE(playback->playAtIndex(1)); // refused while loading
     ASSERT_TRUE(waitPlaying());
     EXPECT_EQ(playback->mediaIndex(), 0);
@@ -268,6 +280,26 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
     EXPECT_TRUE(m_delegate->video1View()->isVisible()); // the paused picture stays
     EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_play_n"));
+}
+
+TEST_F(PlaybackControllerTest, PositionSliderFromTheLastStepsSetsTheRecordingsLength)
+{
+    start(g_clips->longOne);
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+    playback->clickPlayButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused; }));
+    const qint64 length = player->length();
+    ASSERT_GT(length, 20000);
+
+    // Below 0.998 the slider seeks by position and the paused picture stays paused.
+    ui->videoPositionSlider->setValue(500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(player->time() - length / 2) < 1500; }));
+    EXPECT_EQ(player->state(), State::Paused);
+
+    // From 0.998 on the time is set to the length itself: the recording is at its end.
+    ui->videoPositionSlider->setValue(998);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Ended || player->time() >= length - 40; }));
 }
 
 TEST_F(PlaybackControllerTest, JumpsSettleAndStopAtTheEnds)

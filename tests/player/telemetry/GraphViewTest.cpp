@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QImage drawn(GraphView &view)
@@ -45,7 +48,44 @@ int rowOfStrongest(const QImage &image, int x, int fromRow, int toRow, int chann
     return best;
 }
 
+// Relative luminance as WCAG counts it, for the contrast of two pixels.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
 } // namespace
+
+TEST(GraphView, ScaleLabelsStandOutFromTheBackground)
+{
+    GraphView view;
+    view.resize(340, 130);
+    const QImage image = drawn(view);
+    // Each label sits left of the area, about centred on its line: "+2" near the top, "-2" near the bottom.
+    for (const int lineRow : { 121 - 114, 121 - 57, 121 }) {
+        SCOPED_TRACE(lineRow);
+        QRgb lightest = qRgb(0, 0, 0);
+        QRgb darkest = qRgb(255, 255, 255);
+        int letterPixels = 0;
+        for (int y = std::max(0, lineRow - 8); y <= std::min(129, lineRow + 8); ++y) {
+            for (int x = 0; x < 19; ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (luminance(p) > luminance(lightest))
+                    lightest = p;
+                if (luminance(p) < luminance(darkest))
+                    darkest = p;
+                letterPixels += qRed(p) > 240 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(letterPixels, 3) << "white letters drawn";
+        // At least 4.5:1 between the letters and what surrounds them.
+        EXPECT_GE((luminance(lightest) + 0.05) / (luminance(darkest) + 0.05), 4.5);
+    }
+}
 
 TEST(GraphView, DrawsTheScaleCurvesAndTimeBarWithPlusTwoAtTheTop)
 {

@@ -4,6 +4,7 @@
 #include "GraphView.h"
 #include "MapSettingsKeys.h"
 #include "TRVMapPage.h"
+#include "TRVTexts.h"
 #include "TRVTelemetryDisplay.h"
 #include "TelemetryStores.h"
 #include "TestSupport.h"
@@ -163,7 +164,7 @@ TEST_F(MapPageFixture, DisplayMovesTheMarkerAlongTheSpeedColouredTrack)
     display.handOver(&store);
     display.updateByPlayPosition(0.1);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return state().value(QLatin1String("status")).toString() == QLatin1String("GPS Data Count=Zero"); }));
+        [&] { return state().value(QLatin1String("status")).toString() == trText("map.no_position"); }));
     s = state();
     EXPECT_FALSE(s.value(QLatin1String("track")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_EQ(s.value(QLatin1String("updates")).toInt(), 1);
@@ -213,7 +214,7 @@ TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
     EXPECT_TRUE(s.value(QLatin1String("markerOnMap")).toBool());
     EXPECT_EQ(s.value(QLatin1String("coords")).toString(), QStringLiteral("37.500100, 127.004000"));
 
-    page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("it's fine")));
+    page->evaluateScript(TRVMapPage::statusScript(QStringLiteral("it's fine")));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return state().value(QLatin1String("status")).toString() == QLatin1String("it's fine"); }));
 }

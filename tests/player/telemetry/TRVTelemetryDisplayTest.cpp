@@ -4,6 +4,7 @@
 #include "TRVMapPage.h"
 #include "TRVMapScriptSink.h"
 #include "TRVTelemetryDisplay.h"
+#include "TRVTexts.h"
 #include "TelemetryStores.h"
 
 #include <QLabel>
@@ -143,13 +144,15 @@ TEST_F(TelemetryDisplay, ShowsSpeedAsStoredInItsUnit)
               QStringLiteral("0 Km/h"));
 }
 
-TEST_F(TelemetryDisplay, RecordingWithoutGpsSendsOnlyTheDebugCall)
+TEST_F(TelemetryDisplay, RecordingWithoutGpsSendsTheDebugCallAndTellsTheUserInTheirWords)
 {
     show({ fix(3735.1234, 'N', 12700.5, 'E', 33.0) });
     display.updateByPlayPosition(0.0);
     show({});
     display.updateByPlayPosition(0.3);
-    EXPECT_EQ(page.scripts, QStringList{ QStringLiteral("TRVDebug('GPS Data Count=Zero')") });
+    ASSERT_FALSE(trText("map.no_position").isEmpty());
+    EXPECT_EQ(page.scripts, (QStringList{ QStringLiteral("TRVDebug('GPS Data Count=Zero')"),
+                                          TRVMapPage::statusScript(trText("map.no_position")) }));
     EXPECT_EQ(x.text(), QStringLiteral("X=+0.00"));
     EXPECT_EQ(z.text(), QStringLiteral("Z=+0.00"));
     for (QLabel *field : { &speed, &longitude, &latitude, &hdop, &satellites })
