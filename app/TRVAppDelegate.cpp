@@ -7,6 +7,8 @@
 #include "TRVCupsPrintService.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
+#include "TRVInsetPlayback.h"
+#include "TRVInsetView.h"
 #include "TRVLog.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
@@ -198,6 +200,8 @@ void TRVAppDelegate::createPlayback()
     views.videoPositionSlider = m_ui->videoPositionSlider;
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
     views.volumeSlider = m_ui->volumeSlider;
+    views.elapsedTimeLabel = m_ui->elapsedTimeLabel;
+    views.remainingTimeLabel = m_ui->remainingTimeLabel;
     views.progressIndicator = m_ui->progressIndicator;
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_playback, views, m_playback);
@@ -207,7 +211,24 @@ void TRVAppDelegate::createPlayback()
 
     m_printService = std::make_unique<TRVCupsPrintService>();
     m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
+    createInset();
     connectMediaControls();
+}
+
+// The other camera's recording of the moment, muted, in the video area's corner.
+void TRVAppDelegate::createInset()
+{
+    m_insetPlayer = new TRVVlcPlayer(this);
+    m_insetView = new TRVInsetView(m_ui->videoContainerView);
+    m_insetView->setPlayer(m_insetPlayer);
+    m_insetView->hide();
+    m_insetPlayback = new TRVInsetPlayback(m_playback, m_insetPlayer, this);
+    m_frameCapture->setSecondPlayer(m_insetPlayer);
+    connect(m_insetPlayback, &TRVInsetPlayback::shownChanged, m_insetView, &QWidget::setVisible);
+    m_ui->swapButton->setEnabled(false);
+    connect(m_insetPlayback, &TRVInsetPlayback::twinChanged, m_ui->swapButton,
+        [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });
+    connect(m_ui->swapButton, &QToolButton::clicked, m_playback, &TRVPlaybackController::swapPlayer);
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -282,6 +303,7 @@ void TRVAppDelegate::installPlaybackShortcuts()
         { Qt::Key_PageDown, false, [](TRVPlaybackController *p) { p->playNext(); } },
         { Qt::Key_PageUp, false, [](TRVPlaybackController *p) { p->playPrevious(); } },
         { Qt::Key_Period, false, [](TRVPlaybackController *p) { p->stepFrame(); } },
+        { Qt::Key_S, true, [](TRVPlaybackController *p) { p->swapPlayer(); } },
     };
     for (const Shortcut &shortcut : shortcuts) {
         auto *action = new QAction(m_window);
@@ -297,6 +319,13 @@ void TRVAppDelegate::installPlaybackShortcuts()
                 shortcut.run(m_playback);
         });
     }
+    auto *inset = new QAction(m_window);
+    inset->setShortcut(QKeySequence(Qt::Key_V));
+    m_window->addAction(inset);
+    connect(inset, &QAction::triggered, this, [this] {
+        if (m_insetPlayback && !focusTakesKey(m_ui->mapWebView))
+            m_insetPlayback->toggleEnabled();
+    });
     auto *fullScreen = new QAction(m_window);
     fullScreen->setShortcut(QKeySequence(Qt::Key_F));
     m_window->addAction(fullScreen);
@@ -327,6 +356,7 @@ void TRVAppDelegate::setToolTips()
     setToolTip(m_ui->sizeUpButton, "main.tooltip.size_up");
     setToolTip(m_ui->sizeTextButton, "main.tooltip.size");
     setToolTip(m_ui->fullScreenButton, "main.tooltip.fullscreen", QKeySequence(Qt::Key_F));
+    setToolTip(m_ui->swapButton, "main.tooltip.swap", QKeySequence(Qt::Key_S));
     setToolTip(m_ui->captureButton, "main.tooltip.capture", QKeySequence::Save);
     setToolTip(m_ui->printButton, "main.tooltip.print", QKeySequence::Print);
     setToolTip(m_ui->volumeDownButton, "main.tooltip.volume_down", QKeySequence(Qt::Key_Down));
@@ -428,7 +458,8 @@ void TRVAppDelegate::buildMenu()
     addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
     addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
     m_menu->addSeparator();
-    for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
+    for (QAction *action :
+         { m_frameCapture->captureAction(), m_frameCapture->captureBothAction(), m_frameCapture->printAction() }) {
         m_menu->addAction(action);
         m_window->addAction(action);
     }
@@ -676,10 +707,16 @@ void TRVAppDelegate::die()
     // Both hold the player.
     delete m_frameCapture;
     m_frameCapture = nullptr;
+    delete m_insetPlayback;
+    m_insetPlayback = nullptr;
     delete m_playback;
     m_playback = nullptr;
+    delete m_insetView;
+    m_insetView = nullptr;
     delete m_video1View;
     m_video1View = nullptr;
+    delete m_insetPlayer;
+    m_insetPlayer = nullptr;
     delete m_player;
     m_player = nullptr;
 }

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -37,6 +38,7 @@ TRVPlaybackBinder::TRVPlaybackBinder(TRVPlaybackController *controller, const Vi
     bindLoading();
     bindWindow();
     bindTelemetryDisplay();
+    bindTimeLabels();
     if (m_views.video1View) {
         m_views.video1View->setVisible(m_controller->videoVisible());
         connect(m_controller, &TRVPlaybackController::videoVisibleChanged, m_views.video1View,
@@ -65,6 +67,31 @@ void TRVPlaybackBinder::bindPositionSlider(QSlider *slider)
     });
     connect(m_controller, &TRVPlaybackController::sliderValueChanged, slider,
         [this](int value) { showSliderValue(value); });
+}
+
+// Elapsed and remaining time as every player shows them, following the player's time notices.
+void TRVPlaybackBinder::bindTimeLabels()
+{
+    if (!m_views.elapsedTimeLabel && !m_views.remainingTimeLabel)
+        return;
+    TRVMediaPlayer *player = m_controller->player();
+    connect(player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(player, &TRVMediaPlayer::lengthChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller, &TRVPlaybackController::controlsReset, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVPlaybackBinder::showTimes);
+    showTimes();
+}
+
+void TRVPlaybackBinder::showTimes()
+{
+    const TRVMediaPlayer *player = m_controller->player();
+    const bool media = player->hasMedia();
+    if (m_views.elapsedTimeLabel)
+        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(media ? player->time() : 0));
+    if (m_views.remainingTimeLabel)
+        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(media ? player->remainingTime() : 0));
 }
 
 void TRVPlaybackBinder::showSliderValue(int value)
