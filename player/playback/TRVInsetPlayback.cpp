@@ -31,6 +31,13 @@ TRVInsetPlayback::TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPl
     connect(&m_sync, &QTimer::timeout, this, &TRVInsetPlayback::sync);
     connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVInsetPlayback::mainLoadBegan);
     connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVInsetPlayback::unloadTwin);
+    connect(m_controller, &TRVPlaybackController::frameStepped, this, [this] {
+        // libVLC steps no picture right after a seek at rest; a seek one frame on always shows.
+        if (m_inset->hasMedia() && !m_failed && m_restTarget >= 0) {
+            m_restTarget += kFrameMs;
+            seekInset(m_restTarget);
+        }
+    });
     connect(m_inset, &TRVMediaPlayer::firstFrameShown, this, [this] {
         m_pictureShown = true;
         updateShown();
@@ -98,6 +105,8 @@ void TRVInsetPlayback::unloadTwin()
     m_playAsked = false;
     m_lastDrift = 0;
     m_settleUntil = 0;
+    m_restTarget = -1;
+    m_runningEstimate = -1;
     m_mainClock = {};
     m_insetClock = {};
     updateShown();
@@ -175,6 +184,32 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     const bool insetRuns = insetState == TRVMediaPlayer::State::Playing;
     const qint64 mainTime = estimatedTime(m_main, m_mainClock, mainRuns);
     const qint64 insetTime = estimatedTime(m_inset, m_insetClock, insetRuns);
+    m_runningEstimate = mainRuns ? mainTime : m_runningEstimate;
+    // At rest the inset goes where the main one came to rest: where its clock had got to when it
+    // paused (libVLC's time of a paused item lags behind its picture), and then to each place a
+    // seek takes it. Frame steps are followed step by step (frameStepped).
+    if (!mainRuns && !insetRuns && mainState == TRVMediaPlayer::State::Paused) {
+        if (insetState != TRVMediaPlayer::State::Paused && insetState != TRVMediaPlayer::State::Ended)
+            return; // still opening: it comes to rest first
+        const qint64 reported = m_main->time();
+        qint64 target = -1;
+        if (m_restTarget < 0) {
+            // The clock's estimate only for a plain pause; after a seek the reported time holds.
+            const bool paused = m_runningEstimate >= 0 && std::llabs(m_runningEstimate - reported) < kRestSeekMinMs * 2;
+            target = paused ? m_runningEstimate : reported;
+        } else if (std::llabs(reported - m_restReported) > kRestSeekMinMs) {
+            target = reported;
+        }
+        m_restReported = reported;
+        if (target >= 0) {
+            m_restTarget = target;
+            seekInset(target);
+        }
+        return;
+    }
+    m_restTarget = -1;
+    if (!mainRuns)
+        m_runningEstimate = -1;
     if (m_clock.elapsed() < m_settleUntil)
         return;
     // Only an item that runs (or rests paused) has a time worth comparing.

@@ -19,13 +19,17 @@ class TRVInsetPlayback : public QObject
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
 public:
     // How often the inset is compared with the main player.
-    static constexpr int kSyncIntervalMs = 50;
-    // Drift beyond this re-seeks the inset (about a frame of a 30 fps recording).
+    static constexpr int kSyncIntervalMs = 20;
+    // Drift beyond this re-seeks the inset (a frame of a 30 fps recording).
     static constexpr qint64 kMaxDriftMs = 33;
+    // One picture of the camera's 30 frames a second.
+    static constexpr qint64 kFrameMs = 33;
     // After a re-seek the inset is given this long to settle before it is compared again.
     static constexpr int kSeekSettleMs = 400;
     // How far a time is carried on with the clock past libVLC's last report.
     static constexpr qint64 kMaxExtrapolationMs = 500;
+    // A paused main player whose time moves by more than this was sought, not stepped.
+    static constexpr qint64 kRestSeekMinMs = 150;
 
     // The controller and the inset player must outlive this; the inset player is not owned.
     TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPlayer *inset, QObject *parent = nullptr);
@@ -83,5 +87,8 @@ private:
     bool m_playAsked = false;
     QElapsedTimer m_clock;
     qint64 m_settleUntil = 0; // on m_clock
+    qint64 m_restTarget = -1; // the main time the resting inset was sent to
+    qint64 m_restReported = -1; // the paused main's time last seen
+    qint64 m_runningEstimate = -1; // the main's time at the last comparison while it ran
     TimeClock m_mainClock, m_insetClock;
 };

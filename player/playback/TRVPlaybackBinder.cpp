@@ -77,6 +77,9 @@ void TRVPlaybackBinder::bindTimeLabels()
     TRVMediaPlayer *player = m_controller->player();
     connect(player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackBinder::showTimes);
     connect(player, &TRVMediaPlayer::lengthChanged, this, &TRVPlaybackBinder::showTimes);
+    // A seek while paused brings no time notice; the position follows it.
+    connect(player, &TRVMediaPlayer::positionChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller->playInfo(), &TRVPlayInfo::positionChanged, this, &TRVPlaybackBinder::showTimes);
     connect(player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackBinder::showTimes);
     connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVPlaybackBinder::showTimes);
     connect(m_controller, &TRVPlaybackController::controlsReset, this, &TRVPlaybackBinder::showTimes);
@@ -87,11 +90,22 @@ void TRVPlaybackBinder::bindTimeLabels()
 void TRVPlaybackBinder::showTimes()
 {
     const TRVMediaPlayer *player = m_controller->player();
-    const bool media = player->hasMedia();
+    qint64 elapsed = 0, remaining = 0;
+    if (player->hasMedia()) {
+        elapsed = player->time();
+        remaining = player->remainingTime();
+        // Stopped in a place (paused, a seek waiting): where the position says, which a seek
+        // sets at once and the player's time only later.
+        const qint64 length = player->length();
+        if (!player->isPlaying() && length > 0 && player->state() != TRVMediaPlayer::State::Ended) {
+            elapsed = qint64(std::llround(m_controller->playInfo()->position() * double(length)));
+            remaining = elapsed - length;
+        }
+    }
     if (m_views.elapsedTimeLabel)
-        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(media ? player->time() : 0));
+        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(elapsed));
     if (m_views.remainingTimeLabel)
-        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(media ? player->remainingTime() : 0));
+        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(remaining));
 }
 
 void TRVPlaybackBinder::showSliderValue(int value)

@@ -667,16 +667,26 @@ void TRVPlaybackController::resumeSwappedMoment()
     const qint64 time = *m_resumeTime;
     m_resumeTime.reset();
     const qint64 length = m_player->length();
-    if (time > 0 && (length <= 0 || time < length))
-        m_player->setTime(time);
-    if (length > 0)
-        m_playInfo->setPosition(std::clamp(double(time) / double(length), 0.0, 1.0));
+    // Paused first: a seek of a paused item shows its picture, a pause right after a seek may not.
     if (m_resumePaused)
         m_player->pause();
+    if (time > 0 && (length <= 0 || time < length)) {
+        m_player->setTime(time);
+        // A seek this early in the item can be lost: set it once more when it has settled.
+        const quint64 generation = m_player->generation();
+        runLater(150, [this, generation, time] {
+            if (m_player->generation() == generation)
+                m_player->setTime(time);
+        });
+    }
+    if (length > 0)
+        m_playInfo->setPosition(std::clamp(double(time) / double(length), 0.0, 1.0));
 }
 
 void TRVPlaybackController::stepFrame()
 {
-    if (m_player->hasMedia() && m_player->state() == TRVMediaPlayer::State::Paused)
+    if (m_player->hasMedia() && m_player->state() == TRVMediaPlayer::State::Paused) {
         m_player->nextFrame();
+        emit frameStepped();
+    }
 }

@@ -165,6 +165,8 @@ signals:
     void videoVisibleChanged(bool visible);
     void loadingShownChanged(bool shown);
     void progressChanged(double progress);
+    // The paused player was told to show its next picture.
+    void frameStepped();
 
 private:
     void setLoadState(LoadState state);
