@@ -12,6 +12,8 @@
 #include "TRVCardMonitor.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
+#include "TRVInsetPlayback.h"
+#include "TRVInsetView.h"
 #include "TRVLog.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
@@ -218,6 +220,8 @@ void TRVAppDelegate::createPlayback()
     views.videoPositionSlider = m_ui->videoPositionSlider;
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
     views.volumeSlider = m_ui->volumeSlider;
+    views.elapsedTimeLabel = m_ui->elapsedTimeLabel;
+    views.remainingTimeLabel = m_ui->remainingTimeLabel;
     views.progressIndicator = m_ui->progressIndicator;
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
@@ -228,6 +232,7 @@ void TRVAppDelegate::createPlayback()
 
     m_printService = std::make_unique<TRVCupsPrintService>();
     m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
+    createInset();
     connectMediaControls();
     createDrive();
 }
@@ -256,6 +261,22 @@ void TRVAppDelegate::showDrive()
         return;
     m_mapPage->evaluateScript(TRVMapPage::driveScript(m_drive->otherParts()));
     m_ui->driveSummaryField->setText(m_drive->summaryText());
+}
+
+// The other camera's recording of the moment, muted, in the video area's corner.
+void TRVAppDelegate::createInset()
+{
+    m_insetPlayer = new TRVVlcPlayer(this);
+    m_insetView = new TRVInsetView(m_ui->videoContainerView);
+    m_insetView->setPlayer(m_insetPlayer);
+    m_insetView->hide();
+    m_insetPlayback = new TRVInsetPlayback(m_playback, m_insetPlayer, this);
+    m_frameCapture->setSecondPlayer(m_insetPlayer);
+    connect(m_insetPlayback, &TRVInsetPlayback::shownChanged, m_insetView, &QWidget::setVisible);
+    m_ui->swapButton->setEnabled(false);
+    connect(m_insetPlayback, &TRVInsetPlayback::twinChanged, m_ui->swapButton,
+        [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });
+    connect(m_ui->swapButton, &QToolButton::clicked, m_playback, &TRVPlaybackController::swapPlayer);
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -330,6 +351,7 @@ void TRVAppDelegate::installPlaybackShortcuts()
         { Qt::Key_PageDown, false, [](TRVPlaybackController *p) { p->playNext(); } },
         { Qt::Key_PageUp, false, [](TRVPlaybackController *p) { p->playPrevious(); } },
         { Qt::Key_Period, false, [](TRVPlaybackController *p) { p->stepFrame(); } },
+        { Qt::Key_S, true, [](TRVPlaybackController *p) { p->swapPlayer(); } },
     };
     // Ctrl+Right and Ctrl+Left: the next and the previous impact of the drive.
     for (const int direction : { 1, -1 }) {
@@ -356,6 +378,13 @@ void TRVAppDelegate::installPlaybackShortcuts()
                 shortcut.run(m_playback);
         });
     }
+    auto *inset = new QAction(m_window);
+    inset->setShortcut(QKeySequence(Qt::Key_V));
+    m_window->addAction(inset);
+    connect(inset, &QAction::triggered, this, [this] {
+        if (m_insetPlayback && !focusTakesKey(m_ui->mapWebView))
+            m_insetPlayback->toggleEnabled();
+    });
     auto *fullScreen = new QAction(m_window);
     fullScreen->setShortcut(QKeySequence(Qt::Key_F));
     m_window->addAction(fullScreen);
@@ -386,6 +415,7 @@ void TRVAppDelegate::setToolTips()
     setToolTip(m_ui->sizeUpButton, "main.tooltip.size_up");
     setToolTip(m_ui->sizeTextButton, "main.tooltip.size");
     setToolTip(m_ui->fullScreenButton, "main.tooltip.fullscreen", QKeySequence(Qt::Key_F));
+    setToolTip(m_ui->swapButton, "main.tooltip.swap", QKeySequence(Qt::Key_S));
     setToolTip(m_ui->captureButton, "main.tooltip.capture", QKeySequence::Save);
     setToolTip(m_ui->printButton, "main.tooltip.print", QKeySequence::Print);
     setToolTip(m_ui->volumeDownButton, "main.tooltip.volume_down", QKeySequence(Qt::Key_Down));
@@ -490,7 +520,8 @@ void TRVAppDelegate::buildMenu()
     addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
     addAction("menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TRVAppDelegate::exportTrackDialog);
     m_menu->addSeparator();
-    for (QAction *action : { m_frameCapture->captureAction(), m_frameCapture->printAction() }) {
+    for (QAction *action :
+         { m_frameCapture->captureAction(), m_frameCapture->captureBothAction(), m_frameCapture->printAction() }) {
         m_menu->addAction(action);
         m_window->addAction(action);
     }
@@ -854,10 +885,16 @@ void TRVAppDelegate::die()
     // Both hold the player.
     delete m_frameCapture;
     m_frameCapture = nullptr;
+    delete m_insetPlayback;
+    m_insetPlayback = nullptr;
     delete m_playback;
     m_playback = nullptr;
+    delete m_insetView;
+    m_insetView = nullptr;
     delete m_video1View;
     m_video1View = nullptr;
+    delete m_insetPlayer;
+    m_insetPlayer = nullptr;
     delete m_player;
     m_player = nullptr;
 }

@@ -23,6 +23,8 @@ class TRVDriveController;
 class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVFrameCapture;
+class TRVInsetPlayback;
+class TRVInsetView;
 class TRVMapPage;
 class TRVMediaListModel;
 class TRVMediaPlayer;
@@ -53,6 +55,9 @@ public:
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
     TRVMediaPlayer *player() const { return m_player; }
     TRVVideoView *video1View() const { return m_video1View; }
+    // The other camera's recording beside the main one; null once the players are released.
+    TRVInsetPlayback *insetPlayback() const { return m_insetPlayback; }
+    TRVInsetView *insetView() const { return m_insetView; }
     // Null once the player has been released.
     TRVPlaybackController *playback() const { return m_playback; }
     TRVPlayInfo *playInfo() const;
@@ -122,6 +127,7 @@ private:
     CustomWindow *createWindow();
     void createPlayer();
     void createPlayback();
+    void createInset();
     void connectMediaControls();
     void installPlaybackShortcuts();
     void setToolTips();
@@ -154,6 +160,9 @@ private:
     TRVMediaPlayer *m_player = nullptr; // player1, owned
     TRVVideoView *m_video1View = nullptr; // owned by videoContainerView until die()
     TRVPlaybackController *m_playback = nullptr; // child; released with the player
+    TRVMediaPlayer *m_insetPlayer = nullptr; // player2, owned
+    TRVInsetView *m_insetView = nullptr; // owned by videoContainerView until die()
+    TRVInsetPlayback *m_insetPlayback = nullptr; // child; released with the players
     TRVMapPage *m_mapPage = nullptr; // child
     TRVDriveController *m_drive = nullptr; // child; released with the player
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider

@@ -49,7 +49,30 @@ QString videoFilter(const ClipOptions &options, const QString &textFolder)
         filters << filter;
     }
     filters << QStringLiteral("format=yuv420p");
+    if (options.frameCode) {
+        // Block i of the strip is white when bit i of the frame number is set; grey chroma
+        // keeps the blocks plain black and white.
+        filters << QStringLiteral("geq=lum='if(lt(Y,H/6),if(bitand(N,pow(2,floor(X*%1/W))),235,16),lum(X,Y))'"
+                                  ":cb='if(lt(Y,H/6),128,cb(X,Y))':cr='if(lt(Y,H/6),128,cr(X,Y))'")
+                       .arg(kFrameCodeBits);
+    }
     return filters.join(QLatin1Char(','));
+}
+
+QString pictureSource(const ClipOptions &options, const QString &duration)
+{
+    const QString size = QStringLiteral("size=%1x%2:rate=%3:duration=%4")
+                             .arg(options.width)
+                             .arg(options.height)
+                             .arg(options.fps)
+                             .arg(duration);
+    if (options.picture == ClipOptions::Picture::ColourBars) {
+        // Bars with a checkerboard sliding across: plainly another camera, still visibly moving.
+        return QStringLiteral("smptehdbars=%1,geq=lum='if(lt(mod(floor((X+N*4)/48)+floor(Y/48),2),1),lum(X,Y),"
+                              "lum(X,Y)*0.55)':cb='cb(X,Y)':cr='cr(X,Y)'")
+            .arg(size);
+    }
+    return QStringLiteral("testsrc2=") + size;
 }
 
 QStringList ffmpegArguments(const QString &path, const ClipOptions &options, const QString &textFolder)
@@ -57,12 +80,7 @@ QStringList ffmpegArguments(const QString &path, const ClipOptions &options, con
     const QString duration = QString::number(options.durationSeconds, 'f', 3);
     QStringList args { QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                        QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
-                           .arg(options.width)
-                           .arg(options.height)
-                           .arg(options.fps)
-                           .arg(duration) };
+                       QStringLiteral("-i"), pictureSource(options, duration) };
     if (options.withAudio) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(options.toneHz).arg(duration);
@@ -100,6 +118,20 @@ QString clipFontFile()
         return QFileInfo(fallback).isFile() ? fallback : QString();
     }();
     return font;
+}
+
+int readFrameCode(int width, int height, const std::function<int(int x, int y)> &grayAt)
+{
+    const int band = height / 6;
+    if (band < 2 || width < 2 * kFrameCodeBits)
+        return -1;
+    int code = 0;
+    for (int bit = 0; bit < kFrameCodeBits; ++bit) {
+        const int x = int((bit + 0.5) * width / kFrameCodeBits);
+        if (grayAt(x, band / 2) > 128)
+            code |= 1 << bit;
+    }
+    return code;
 }
 
 bool makeClip(const QString &path, const ClipOptions &options, QString *error)

@@ -108,6 +108,9 @@ bool DemoCard::writeRecording(const QString &dir, const Recording &recording, QS
     ClipOptions options;
     options.durationSeconds = recording.seconds;
     options.withAudio = recording.front;
+    // The rear camera looks unlike the front one, so the inset is told apart at a glance.
+    if (!recording.front)
+        options.picture = ClipOptions::Picture::ColourBars;
     options.overlayLines << (recording.front ? QStringLiteral("FRONT") : QStringLiteral("REAR"))
                          << recording.start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                          << QFileInfo(path).fileName();

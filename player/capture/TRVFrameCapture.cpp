@@ -4,16 +4,20 @@
 #include "SystemHelpers.h"
 #include "TRVFramePrinter.h"
 #include "TRVLog.h"
+#include "TRVMedia.h"
 #include "TRVMediaPlayer.h"
 #include "TRVTexts.h"
+#include "TRVVideoFrameBuffer.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -44,7 +48,11 @@ TRVFrameCapture::TRVFrameCapture(TRVMediaPlayer *player, TRVPrintService *printS
     , m_window(window)
     , m_printer(new TRVFramePrinter(player, printService, window, this))
     , m_captureAction(new QAction(trText("main.tooltip.capture"), this))
+    , m_captureBothAction(new QAction(trText("main.capture_both"), this))
 {
+    m_captureBothAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_captureBothAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_captureBothAction, &QAction::triggered, this, &TRVFrameCapture::captureBoth);
     m_captureAction->setShortcut(QKeySequence::Save);
     m_captureAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_captureAction, &QAction::triggered, this, &TRVFrameCapture::captureVideo);
@@ -119,16 +127,116 @@ void TRVFrameCapture::captureVideo()
     m_pendingSnapshot = startCaptureSnapshot(*m_player);
 }
 
+void TRVFrameCapture::setSecondPlayer(TRVMediaPlayer *player)
+{
+    if (m_second)
+        disconnect(m_second, nullptr, this, nullptr);
+    m_second = player;
+    if (m_second)
+        connect(m_second, &TRVMediaPlayer::snapshotTaken, this, &TRVFrameCapture::secondSnapshotTaken);
+}
+
+bool TRVFrameCapture::joinSideBySide(const QString &left, const QString &right, const QString &target,
+                                     QString *error)
+{
+    const QImage a(left), b(right);
+    if (a.isNull() || b.isNull())
+        return failWith(error, QStringLiteral("cannot read the snapshots %1 and %2").arg(left, right));
+    QImage joined(a.width() + b.width(), std::max(a.height(), b.height()), QImage::Format_RGB32);
+    joined.fill(Qt::black);
+    {
+        QPainter painter(&joined);
+        painter.drawImage(0, 0, a);
+        painter.drawImage(a.width(), 0, b);
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || !joined.save(&out, "JPEG", 92) || !out.commit())
+        return failWith(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    return true;
+}
+
+void TRVFrameCapture::captureBoth()
+{
+    if (!m_second || !m_second->hasMedia() || !m_second->frameBuffer()->currentFrame().isValid()) {
+        captureVideo();
+        return;
+    }
+    if (!m_player || !m_player->isPlaying() || !m_pendingSnapshot.isEmpty())
+        return;
+    const QString folder = privateCaptureFolder();
+    if (folder.isEmpty())
+        return;
+    m_firstDone = m_firstOk = m_secondDone = m_secondOk = false;
+    m_pendingSecond = QDir(folder).filePath(QStringLiteral("torva_capture_other.jpg"));
+    QFile::remove(m_pendingSecond);
+    if (!m_second->snapshot(m_pendingSecond)) {
+        m_pendingSecond.clear();
+        captureVideo();
+        return;
+    }
+    m_pendingSnapshot = startCaptureSnapshot(*m_player);
+    if (m_pendingSnapshot.isEmpty())
+        m_pendingSecond.clear();
+}
+
+void TRVFrameCapture::secondSnapshotTaken(const QString &path, bool ok)
+{
+    if (m_pendingSecond.isEmpty() || path != m_pendingSecond)
+        return;
+    m_secondDone = true;
+    m_secondOk = ok;
+    finishBoth();
+}
+
+// Once both snapshots are in: joined into the capture file, or the main one alone.
+void TRVFrameCapture::finishBoth()
+{
+    if (!m_firstDone || !m_secondDone)
+        return;
+    const QString main = m_pendingSnapshot, other = m_pendingSecond;
+    m_pendingSnapshot.clear();
+    m_pendingSecond.clear();
+    if (!m_firstOk) {
+        TRVWarn() << "the player gave no snapshot of the shown frame";
+        emit captureEnded();
+        return;
+    }
+    if (m_secondOk) {
+        const QString joined = main + QStringLiteral(".both.jpg");
+        const bool rearIsMain = mediaDirection(m_player->mediaUrl()) == TRVMediaDirectionRear;
+        QString error;
+        if (joinSideBySide(rearIsMain ? other : main, rearIsMain ? main : other, joined, &error)) {
+            QFile::remove(main);
+            QFile::rename(joined, main);
+        } else {
+            TRVWarn() << "the pictures could not be joined:" << error;
+        }
+    }
+    QFile::remove(other);
+    offerSnapshot(main);
+}
+
 void TRVFrameCapture::snapshotTaken(const QString &path, bool ok)
 {
     if (m_pendingSnapshot.isEmpty() || path != m_pendingSnapshot)
         return;
+    if (!m_pendingSecond.isEmpty()) {
+        m_firstDone = true;
+        m_firstOk = ok;
+        finishBoth();
+        return;
+    }
     m_pendingSnapshot.clear();
     if (!ok) {
         TRVWarn() << "the player gave no snapshot of the shown frame";
         emit captureEnded();
         return;
     }
+    offerSnapshot(path);
+}
+
+void TRVFrameCapture::offerSnapshot(const QString &path)
+{
     askSavePath(QStringLiteral("torva_capture.png"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                 [this, path](const QString &target) {
                     if (!target.isEmpty())

@@ -31,6 +31,9 @@ public:
     ~TRVFrameCapture() override;
 
     QAction *captureAction() const { return m_captureAction; } // Ctrl+S
+    QAction *captureBothAction() const { return m_captureBothAction; } // Ctrl+Shift+S
+    // The player of the other camera, for captures of both; not owned, may be null.
+    void setSecondPlayer(TRVMediaPlayer *player);
     QAction *printAction() const;                                 // Ctrl+P
     TRVFramePrinter *framePrinter() const { return m_printer; }
 
@@ -41,12 +44,19 @@ public:
     // another image format Qt writes; JPEG as taken when the name has no known image suffix),
     // replacing an existing file. False with the reason in *error when it cannot be written.
     static bool saveSnapshotAs(const QString &snapshot, const QString &target, QString *error = nullptr);
+    // Both pictures at their own size side by side (left first, tops aligned, black below the
+    // lower one), written as JPEG to target. False with the reason in *error.
+    static bool joinSideBySide(const QString &left, const QString &right, const QString &target,
+                               QString *error = nullptr);
 
 public slots:
     // Takes the snapshot away from the GUI thread, then asks where to save it (a window-modal
     // dialog); nothing waits in between.
     void captureVideo();
     void print();
+    // The pictures of both players side by side, front camera on the left; the main picture
+    // alone when the other player shows none.
+    void captureBoth();
 
 signals:
     // A capture that had its snapshot taken has ended (saved, cancelled or failed).
@@ -54,6 +64,9 @@ signals:
 
 private:
     void snapshotTaken(const QString &path, bool ok);
+    void secondSnapshotTaken(const QString &path, bool ok);
+    void finishBoth();
+    void offerSnapshot(const QString &path);
     void askSavePath(const QString &proposedName, const QString &folder, std::function<void(const QString &)> then);
     void saveCapture(const QString &snapshot, const QString &target);
 
@@ -61,6 +74,11 @@ private:
     QPointer<QWidget> m_window;
     TRVFramePrinter *m_printer;
     QAction *m_captureAction;
+    QAction *m_captureBothAction;
+    QPointer<TRVMediaPlayer> m_second;
+    // A capture of both: the second picture's file, and what has arrived.
+    QString m_pendingSecond;
+    bool m_firstDone = false, m_firstOk = false, m_secondDone = false, m_secondOk = false;
     SavePathQuestion m_askSavePath;
     QString m_pendingSnapshot; // the capture's snapshot being written
     UrlOpener m_openUrl;

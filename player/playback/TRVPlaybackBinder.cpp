@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -39,6 +40,7 @@ TRVPlaybackBinder::TRVPlaybackBinder(TRVPlaybackController *controller, const Vi
     bindLoading();
     bindWindow();
     bindTelemetryDisplay();
+    bindTimeLabels();
     if (m_views.video1View) {
         m_views.video1View->setVisible(m_controller->videoVisible());
         connect(m_controller, &TRVPlaybackController::videoVisibleChanged, m_views.video1View,
@@ -67,6 +69,45 @@ void TRVPlaybackBinder::bindPositionSlider(QSlider *slider)
     });
     connect(m_controller, &TRVPlaybackController::sliderValueChanged, slider,
         [this](int value) { showSliderValue(value); });
+}
+
+// Elapsed and remaining time as every player shows them, following the player's time notices.
+void TRVPlaybackBinder::bindTimeLabels()
+{
+    if (!m_views.elapsedTimeLabel && !m_views.remainingTimeLabel)
+        return;
+    TRVMediaPlayer *player = m_controller->player();
+    connect(player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(player, &TRVMediaPlayer::lengthChanged, this, &TRVPlaybackBinder::showTimes);
+    // A seek while paused brings no time notice; the position follows it.
+    connect(player, &TRVMediaPlayer::positionChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller->playInfo(), &TRVPlayInfo::positionChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller, &TRVPlaybackController::controlsReset, this, &TRVPlaybackBinder::showTimes);
+    connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVPlaybackBinder::showTimes);
+    showTimes();
+}
+
+void TRVPlaybackBinder::showTimes()
+{
+    const TRVMediaPlayer *player = m_controller->player();
+    qint64 elapsed = 0, remaining = 0;
+    if (player->hasMedia()) {
+        elapsed = player->time();
+        remaining = player->remainingTime();
+        // Stopped in a place (paused, a seek waiting): where the position says, which a seek
+        // sets at once and the player's time only later.
+        const qint64 length = player->length();
+        if (!player->isPlaying() && length > 0 && player->state() != TRVMediaPlayer::State::Ended) {
+            elapsed = qint64(std::llround(m_controller->playInfo()->position() * double(length)));
+            remaining = elapsed - length;
+        }
+    }
+    if (m_views.elapsedTimeLabel)
+        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(elapsed));
+    if (m_views.remainingTimeLabel)
+        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(remaining));
 }
 
 void TRVPlaybackBinder::showSliderValue(int value)

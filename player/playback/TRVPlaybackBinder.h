@@ -6,6 +6,7 @@
 
 class CustomWindow;
 class QAbstractButton;
+class QLabel;
 class QSlider;
 class QWidget;
 class RQProgressIndicator;
@@ -35,6 +36,8 @@ public:
         QSlider *videoPositionSlider = nullptr; // 0..kSliderSteps
         QSlider *videoPositionSliderForFullScreen = nullptr;
         QSlider *volumeSlider = nullptr; // 0..200
+        QLabel *elapsedTimeLabel = nullptr;   // left of the position slider
+        QLabel *remainingTimeLabel = nullptr; // right of it
         RQProgressIndicator *progressIndicator = nullptr; // placed by the binder, in no layout
         QWidget *headBox = nullptr;                       // the loading indicator is centred over it
         TRVTelemetryDisplay *telemetryDisplay = nullptr;
@@ -67,6 +70,8 @@ private:
     void bindLoading();
     void bindWindow();
     void bindTelemetryDisplay();
+    void bindTimeLabels();
+    void showTimes();
     void showSliderValue(int value);
     void applySizeStep(qint64 step);
 

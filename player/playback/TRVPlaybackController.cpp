@@ -5,6 +5,7 @@
 #include "TRVMedia.h"
 #include "TRVMediaList.h"
 #include "TRVPlayInfo.h"
+#include "TwinRecordings.h"
 
 #include "NativePath.h"
 
@@ -193,6 +194,7 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
     if (!media)
         return false;
     setLoadState(LoadState::Reading);
+    m_resumeTime.reset();
     // Unloading stops the player too, without waiting for the old item's threads to end.
     m_player->unload();
 
@@ -246,6 +248,7 @@ void TRVPlaybackController::failLoad()
 {
     const QString path = m_loadingPath;
     ++m_loadGeneration;
+    m_resumeTime.reset();
     setLoadState(LoadState::Idle);
     m_playStartTimeout->stop();
     m_player->unload();
@@ -353,6 +356,8 @@ void TRVPlaybackController::didStartPlayer()
 {
     if (!m_player->hasMedia())
         return;
+    if (m_resumeTime)
+        resumeSwappedMoment();
     m_playInfo->setSpeed(double(m_player->rate()));
     m_playInfo->setIsPlaying(isPlaying(m_player));
     chooseAudioAuto();
@@ -645,11 +650,45 @@ void TRVPlaybackController::volumeSliderMoved(int value)
 
 void TRVPlaybackController::swapPlayer()
 {
-    // One player only: front and rear are chosen by their rows.
+    if (!m_mediaList || !m_player->hasMedia() || waitingForPlayStart())
+        return;
+    const qint64 twin = twinMediaIndex(m_mediaList->medias(), m_mediaIndex);
+    if (twin < 0)
+        return;
+    const qint64 time = m_player->time();
+    const bool paused = !isPlaying(m_player);
+    if (!playAtIndex(twin))
+        return;
+    m_resumeTime = time;
+    m_resumePaused = paused;
+}
+
+// The moment a swap came from, once the twin plays.
+void TRVPlaybackController::resumeSwappedMoment()
+{
+    const qint64 time = *m_resumeTime;
+    m_resumeTime.reset();
+    const qint64 length = m_player->length();
+    // Paused first: a seek of a paused item shows its picture, a pause right after a seek may not.
+    if (m_resumePaused)
+        m_player->pause();
+    if (time > 0 && (length <= 0 || time < length)) {
+        m_player->setTime(time);
+        // A seek this early in the item can be lost: set it once more when it has settled.
+        const quint64 generation = m_player->generation();
+        runLater(150, [this, generation, time] {
+            if (m_player->generation() == generation)
+                m_player->setTime(time);
+        });
+    }
+    if (length > 0)
+        m_playInfo->setPosition(std::clamp(double(time) / double(length), 0.0, 1.0));
 }
 
 void TRVPlaybackController::stepFrame()
 {
-    if (m_player->hasMedia() && m_player->state() == TRVMediaPlayer::State::Paused)
+    if (m_player->hasMedia() && m_player->state() == TRVMediaPlayer::State::Paused) {
         m_player->nextFrame();
+        emit frameStepped();
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TRVBlackBoxData;
 class TRVMediaList;
@@ -54,6 +55,7 @@ public:
     // The telemetry of the recording handed over last; null before the first hand-over.
     const TRVBlackBoxData *blackBoxData() const { return m_blackBoxData.get(); }
     TRVMediaPlayer *player() const { return m_player; }
+    TRVMediaList *mediaList() const { return m_mediaList; }
 
     LoadState loadState() const { return m_loadState; }
     quint64 volume() const { return m_volume; }
@@ -127,6 +129,8 @@ public slots:
     void setSliderHeld(bool held);
     // Seek to a fraction of the recording, as a click on the slider would (the graph).
     void seekToFraction(double fraction);
+    // The other camera's recording of the same moment becomes the one played, at the same time
+    // and paused or playing as before; nothing without such a twin.
     void swapPlayer();
     // One picture forward while paused.
     void stepFrame();
@@ -161,10 +165,13 @@ signals:
     void videoVisibleChanged(bool visible);
     void loadingShownChanged(bool shown);
     void progressChanged(double progress);
+    // The paused player was told to show its next picture.
+    void frameStepped();
 
 private:
     void setLoadState(LoadState state);
     void startedPlaying();
+    void resumeSwappedMoment();
     void handOver(quint64 loadGeneration, std::shared_ptr<TRVBlackBoxData> store);
     void failLoad();
     void showVideoViewForState();
@@ -200,4 +207,7 @@ private:
     QTimer *m_playStopTimer = nullptr;
     QTimer *m_playStartTimeout = nullptr;
     quint64 m_loadingSerial = 0; // one tick chain of the loading indicator at a time
+    // A swap's moment, taken up once the twin's load has started.
+    std::optional<qint64> m_resumeTime;
+    bool m_resumePaused = false;
 };

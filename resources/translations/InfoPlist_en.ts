@@ -115,6 +115,10 @@
         <source>main.tooltip.capture</source>
         <translation>Save the shown frame</translation>
     </message>
+    <message id="main.capture_both">
+        <source>main.capture_both</source>
+        <translation>Save both cameras side by side</translation>
+    </message>
     <message id="main.tooltip.print">
         <source>main.tooltip.print</source>
         <translation>Print the shown frame</translation>

@@ -115,6 +115,10 @@
         <source>main.tooltip.capture</source>
         <translation>현재 화면 저장</translation>
     </message>
+    <message id="main.capture_both">
+        <source>main.capture_both</source>
+        <translation>두 카메라 화면 나란히 저장</translation>
+    </message>
     <message id="main.tooltip.print">
         <source>main.tooltip.print</source>
         <translation>현재 화면 인쇄</translation>

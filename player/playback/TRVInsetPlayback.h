@@ -1,0 +1,94 @@
+#pragma once
+
+#include "TRVMediaPlayer.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class TRVMediaList;
+class TRVPlaybackController;
+
+// The other camera's recording of the same moment, played muted in a second player that follows
+// the main one: load, play and pause, seeks and jumps, frame steps, speed and the end. The inset
+// only ever follows: whatever happens to it (slow, broken, shorter) it hides or freezes, and the
+// main player is never waited for or told about it.
+class TRVInsetPlayback : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+public:
+    // How often the inset is compared with the main player.
+    static constexpr int kSyncIntervalMs = 20;
+    // Drift beyond this re-seeks the inset (a frame of a 30 fps recording).
+    static constexpr qint64 kMaxDriftMs = 33;
+    // One picture of the camera's 30 frames a second.
+    static constexpr qint64 kFrameMs = 33;
+    // After a re-seek the inset is given this long to settle before it is compared again.
+    static constexpr int kSeekSettleMs = 400;
+    // How far a time is carried on with the clock past libVLC's last report.
+    static constexpr qint64 kMaxExtrapolationMs = 500;
+    // A paused main player whose time moves by more than this was sought, not stepped.
+    static constexpr qint64 kRestSeekMinMs = 150;
+
+    // The controller and the inset player must outlive this; the inset player is not owned.
+    TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPlayer *inset, QObject *parent = nullptr);
+
+    TRVMediaPlayer *player() const { return m_inset; }
+    // The twin being followed, empty when the main recording has none.
+    QString twinPath() const { return m_twinPath; }
+    // The list index of that twin, -1 when none.
+    qint64 twinIndex() const { return m_twinIndex; }
+    // The user's choice (V), remembered across starts.
+    bool isEnabled() const { return m_enabled; }
+    // Enabled, a twin is loaded, it has shown a picture and has not failed.
+    bool isShown() const { return m_shown; }
+    // Inset time minus main time, at the last comparison.
+    qint64 lastDriftMs() const { return m_lastDrift; }
+
+public slots:
+    void setEnabled(bool enabled);
+    void toggleEnabled();
+
+signals:
+    void shownChanged(bool shown);
+    void enabledChanged(bool enabled);
+    // The main recording's twin was found or is gone (twinIndex()).
+    void twinChanged(qint64 index);
+
+private:
+    void mainLoadBegan(const QString &path);
+    void unloadTwin();
+    void sync();
+    struct TimeClock
+    {
+        qint64 reported = -1;
+        qint64 seenAt = 0;
+    };
+    qint64 estimatedTime(TRVMediaPlayer *player, TimeClock &clock, bool running);
+    void followTransport(TRVMediaPlayer::State mainState);
+    void followTime(TRVMediaPlayer::State mainState);
+    void seekInset(qint64 ms);
+    void fail();
+    void updateShown();
+
+    TRVPlaybackController *m_controller;
+    TRVMediaPlayer *m_main;
+    TRVMediaPlayer *m_inset;
+    QTimer m_sync;
+    QString m_mainPath;
+    QString m_twinPath;
+    qint64 m_twinIndex = -1;
+    bool m_enabled = true;
+    bool m_shown = false;
+    bool m_pictureShown = false;
+    bool m_failed = false;
+    qint64 m_lastDrift = 0;
+    bool m_playAsked = false;
+    QElapsedTimer m_clock;
+    qint64 m_settleUntil = 0; // on m_clock
+    qint64 m_restTarget = -1; // the main time the resting inset was sent to
+    qint64 m_restReported = -1; // the paused main's time last seen
+    qint64 m_runningEstimate = -1; // the main's time at the last comparison while it ran
+    TimeClock m_mainClock, m_insetClock;
+};

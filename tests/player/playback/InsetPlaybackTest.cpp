@@ -1,0 +1,315 @@
+// Both cameras at once through the real main window and two real libVLC players, on clips that
+// carry their frame number in the picture.
+#include "TRVAppDelegate.h"
+
+#include "ClipMaker.h"
+#include "CustomWindow.h"
+#include "IsolatedSettings.h"
+#include "PlaybackSettingsKeys.h"
+#include "TRVFrameCapture.h"
+#include "TRVInsetPlayback.h"
+#include "TRVInsetView.h"
+#include "TRVMediaListModel.h"
+#include "TRVMediaPlayer.h"
+#include "TRVPlayInfo.h"
+#include "TRVPlaybackController.h"
+#include "TRVVideoFrameBuffer.h"
+#include "TRVVideoView.h"
+#include "TestSupport.h"
+#include "ui_TRVAppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using State = TRVMediaPlayer::State;
+
+constexpr double kClipSeconds = 10.0;
+constexpr int kClipFps = 30; // the camera's rate
+
+struct Clips
+{
+    QTemporaryDir root;
+    QString pair, single, brokenTwin;
+    QString front, rear; // of pair
+};
+Clips *g_clips = nullptr;
+
+void makeOrFail(const QString &path, ClipOptions::Picture picture)
+{
+    ClipOptions options;
+    options.durationSeconds = kClipSeconds;
+    options.width = 320;
+    options.height = 180;
+    options.fps = kClipFps;
+    options.picture = picture;
+    options.frameCode = true;
+    QString error;
+    ASSERT_TRUE(makeClip(path, options, &error)) << qPrintable(error);
+}
+
+int frameCodeOf(const QImage &picture)
+{
+    return readFrameCode(picture.width(), picture.height(), [&](int x, int y) { return qGray(picture.pixel(x, y)); });
+}
+
+class InsetPlaybackTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_settings = new testsupport::IsolatedSettings;
+        g_clips = new Clips;
+        const QDir root(g_clips->root.path());
+        for (const char *sub : { "pair", "single", "brokenTwin" })
+            root.mkpath(QLatin1String(sub));
+        g_clips->pair = root.filePath(QStringLiteral("pair"));
+        g_clips->single = root.filePath(QStringLiteral("single"));
+        g_clips->brokenTwin = root.filePath(QStringLiteral("brokenTwin"));
+        g_clips->front = QDir(g_clips->pair).filePath(QStringLiteral("alwa_20240101_120000_F.mp4"));
+        g_clips->rear = QDir(g_clips->pair).filePath(QStringLiteral("alwa_20240101_120000_R.mp4"));
+        makeOrFail(g_clips->front, ClipOptions::Picture::TestPicture);
+        makeOrFail(g_clips->rear, ClipOptions::Picture::ColourBars);
+        QFile::copy(g_clips->front, QDir(g_clips->single).filePath(QStringLiteral("alwa_20240101_120000_F.mp4")));
+        QFile::copy(g_clips->front, QDir(g_clips->brokenTwin).filePath(QStringLiteral("alwa_20240101_120000_F.mp4")));
+        testsupport::touchFile(g_clips->brokenTwin, QStringLiteral("alwa_20240101_120000_R.mp4"),
+                               QByteArrayLiteral("this is no video"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_clips;
+        g_clips = nullptr;
+        delete s_settings;
+        s_settings = nullptr;
+    }
+
+    void SetUp() override { QSettings().remove(QLatin1String(PlaybackSettingsKeys::ShowInset)); }
+
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget))
+                box->done(QMessageBox::Ok);
+        }
+        m_delegate.reset();
+    }
+
+    void start(const QString &folder)
+    {
+        m_delegate = std::make_unique<TRVAppDelegate>();
+        m_delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_delegate->window()));
+        QSignalSpy reloaded(m_delegate.get(), &TRVAppDelegate::mediaListReloaded);
+        m_delegate->openMediaDirectory(folder);
+        ASSERT_TRUE(reloaded.wait(10000));
+        ui = m_delegate->ui();
+        playback = m_delegate->playback();
+        inset = m_delegate->insetPlayback();
+        player = m_delegate->player();
+    }
+
+    int rowOf(const QString &fileName) const
+    {
+        const TRVMediaListModel *model = m_delegate->mediaListModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, TRVMediaListModel::FileColumn).data().toString() == fileName)
+                return row;
+        }
+        return -1;
+    }
+
+    void playRow(int row)
+    {
+        m_delegate->changeAndPlay(m_delegate->mediaListModel()->index(row, TRVMediaListModel::FileColumn));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return playback->loadState() == TRVPlaybackController::LoadState::Started && player->time() > 0; },
+            15000));
+    }
+
+    static int shownFrame(const TRVMediaPlayer *p)
+    {
+        const TRVVideoFrameBuffer::Frame frame = p->frameBuffer()->currentFrame();
+        return frame.isValid() ? frameCodeOf(frame.image) : -1;
+    }
+
+    // The inset's time is the main one's (a seek at rest sets both exactly).
+    bool waitTimesAgree()
+    {
+        return testsupport::waitUntil(
+            [&] { return std::abs(player->time() - inset->player()->time()) <= TRVInsetPlayback::kMaxDriftMs; }, 8000);
+    }
+
+    bool waitPaused()
+    {
+        return testsupport::waitUntil([&] {
+            return player->state() == State::Paused && inset->player()->state() == State::Paused;
+        });
+    }
+
+    // A key as typed into the focused list.
+    void key(Qt::Key k)
+    {
+        m_delegate->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_delegate->window()));
+        ui->mediaListTableView->setFocus();
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_delegate->window();
+        QTest::keyClick(focus, k);
+    }
+
+    static testsupport::IsolatedSettings *s_settings;
+    std::unique_ptr<TRVAppDelegate> m_delegate;
+    Ui::TRVAppDelegate *ui = nullptr;
+    TRVPlaybackController *playback = nullptr;
+    TRVInsetPlayback *inset = nullptr;
+    TRVMediaPlayer *player = nullptr;
+};
+
+testsupport::IsolatedSettings *InsetPlaybackTest::s_settings = nullptr;
+
+TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
+{
+    start(g_clips->pair);
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    EXPECT_EQ(inset->twinPath(), g_clips->rear);
+    EXPECT_TRUE(inset->player()->isMuted());
+    EXPECT_TRUE(ui->swapButton->isEnabled());
+    // A third of the video area, in its lower right corner.
+    const QRect area = ui->videoContainerView->rect();
+    const QRect corner = m_delegate->insetView()->geometry();
+    EXPECT_NEAR(corner.width(), area.width() / 3, 2);
+    EXPECT_GT(corner.left(), area.center().x());
+    EXPECT_GT(corner.top(), area.center().y());
+
+    playback->clickPlayButton();
+    ASSERT_TRUE(waitPaused());
+
+    playback->seekToFraction(0.5);
+    EXPECT_TRUE(waitTimesAgree()) << player->time() << " " << inset->player()->time();
+    // The time labels beside the slider.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->elapsedTimeLabel->text() == QStringLiteral("00:05"); }))
+        << qPrintable(ui->elapsedTimeLabel->text());
+    EXPECT_EQ(ui->remainingTimeLabel->text(), QStringLiteral("-00:05"));
+
+    playback->increaseSpeed();
+    playback->clickPlayButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return inset->player()->rate() == 2.0f && inset->player()->isPlaying(); }));
+    const qint64 playedFrom = player->time();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() > playedFrom + 1500; }));
+    playback->clickPlayButton();
+    ASSERT_TRUE(waitPaused());
+    EXPECT_EQ(inset->player()->state(), State::Paused);
+    // libVLC's time of an item paused at 2x lags its picture by up to half a second.
+    EXPECT_NEAR(double(inset->player()->time()), double(player->time()), 600.0);
+}
+
+TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
+{
+    start(g_clips->pair);
+    const int frontRow = rowOf(QStringLiteral("alwa_20240101_120000_F.mp4"));
+    const int rearRow = rowOf(QStringLiteral("alwa_20240101_120000_R.mp4"));
+    playRow(frontRow);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    playback->clickPlayButton();
+    ASSERT_TRUE(waitPaused());
+    playback->seekToFraction(0.6);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(player->time() - 6000) <= 200; }));
+    const qint64 moment = player->time();
+
+    key(Qt::Key_S);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return player->mediaPath() == g_clips->rear && playback->loadState() == TRVPlaybackController::LoadState::Started
+            && player->state() == State::Paused;
+    }, 15000));
+    EXPECT_NEAR(double(player->time()), double(moment), 400.0);
+    EXPECT_EQ(playback->mediaIndex(), rearRow);
+    const QModelIndexList selected = ui->mediaListTableView->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().row(), rearRow);
+    // The front camera is now the inset, at the same moment.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inset->twinPath() == g_clips->front; }));
+    EXPECT_TRUE(waitTimesAgree()) << player->time() << " " << inset->player()->time();
+
+    // The swap button does the same, back again.
+    ui->swapButton->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return player->mediaPath() == g_clips->front; }, 15000));
+}
+
+TEST_F(InsetPlaybackTest, VHidesAndShowsTheInsetAndTheChoiceIsKept)
+{
+    start(g_clips->pair);
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    key(Qt::Key_V);
+    EXPECT_FALSE(m_delegate->insetView()->isVisible());
+    EXPECT_FALSE(QSettings().value(QLatin1String(PlaybackSettingsKeys::ShowInset)).toBool());
+
+    // A new window starts with the inset hidden.
+    m_delegate.reset();
+    start(g_clips->pair);
+    EXPECT_FALSE(inset->isEnabled());
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
+    key(Qt::Key_V);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    EXPECT_TRUE(QSettings().value(QLatin1String(PlaybackSettingsKeys::ShowInset)).toBool());
+}
+
+TEST_F(InsetPlaybackTest, WithoutATwinThereIsNoInsetAndNothingToSwap)
+{
+    start(g_clips->single);
+    playRow(0);
+    EXPECT_EQ(inset->twinIndex(), -1);
+    EXPECT_FALSE(ui->swapButton->isEnabled());
+    key(Qt::Key_S);
+    EXPECT_FALSE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible() || playback->waitingForPlayStart(); }, 1500));
+    EXPECT_FALSE(inset->player()->hasMedia());
+}
+
+TEST_F(InsetPlaybackTest, ABrokenTwinLeavesTheMainPlaying)
+{
+    start(g_clips->brokenTwin);
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
+    EXPECT_FALSE(inset->twinPath().isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() > 1500; }));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(m_delegate->insetView()->isVisible());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible());
+}
+
+TEST(SideBySideCaptureTest, JoinsBothPicturesAtTheirOwnSizeLeftFirst)
+{
+    QTemporaryDir dir;
+    const QString left = QDir(dir.path()).filePath(QStringLiteral("left.jpg"));
+    const QString right = QDir(dir.path()).filePath(QStringLiteral("right.jpg"));
+    const QString joined = QDir(dir.path()).filePath(QStringLiteral("both.jpg"));
+    QImage a(1920, 1080, QImage::Format_RGB32), b(1280, 720, QImage::Format_RGB32);
+    a.fill(Qt::red);
+    b.fill(Qt::blue);
+    ASSERT_TRUE(a.save(left) && b.save(right));
+    QString error;
+    ASSERT_TRUE(TRVFrameCapture::joinSideBySide(left, right, joined, &error)) << qPrintable(error);
+    const QImage both(joined);
+    EXPECT_EQ(both.size(), QSize(3200, 1080));
+    EXPECT_GT(both.pixelColor(960, 540).red(), 200);
+    EXPECT_GT(both.pixelColor(1920 + 640, 360).blue(), 200);
+    EXPECT_LT(both.pixelColor(1920 + 640, 1000).value(), 30); // black below the smaller picture
+    EXPECT_FALSE(TRVFrameCapture::joinSideBySide(left, QDir(dir.path()).filePath(QStringLiteral("none.jpg")), joined));
+}
+
+} // namespace
