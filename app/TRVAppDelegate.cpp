@@ -382,7 +382,7 @@ void TRVAppDelegate::installPlaybackShortcuts()
     inset->setShortcut(QKeySequence(Qt::Key_V));
     m_window->addAction(inset);
     connect(inset, &QAction::triggered, this, [this] {
-        if (m_insetPlayback && !focusTakesKey(m_ui->mapWebView))
+        if (m_insetPlayback && !focusTakesKey(m_mapWebView))
             m_insetPlayback->toggleEnabled();
     });
     auto *fullScreen = new QAction(m_window);
