@@ -67,9 +67,10 @@ QString pictureSource(const ClipOptions &options, const QString &duration)
                              .arg(options.fps)
                              .arg(duration);
     if (options.picture == ClipOptions::Picture::ColourBars) {
-        // Bars with a checkerboard sliding across: plainly another camera, still visibly moving.
-        return QStringLiteral("smptehdbars=%1,geq=lum='if(lt(mod(floor((X+N*4)/48)+floor(Y/48),2),1),lum(X,Y),"
-                              "lum(X,Y)*0.55)':cb='cb(X,Y)':cr='cr(X,Y)'")
+        // Bars behind a grid with a block sliding across: plainly another camera, still visibly
+        // moving, and cheap to draw (a per-pixel expression made the demo card take a minute).
+        return QStringLiteral("smptehdbars=%1,drawgrid=w=48:h=48:t=2:c=black@0.5,"
+                              "drawbox=x='mod(t*160,iw+100)-100':y='ih/2-50':w=100:h=100:color=white@0.7:t=fill")
             .arg(size);
     }
     return QStringLiteral("testsrc2=") + size;
