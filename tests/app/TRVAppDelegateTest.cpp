@@ -13,6 +13,7 @@
 #include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
+#include <QMutex>
 #include <QPushButton>
 #include <QDir>
 #include <QDropEvent>
@@ -35,11 +36,20 @@
 
 namespace {
 
+// Background work of the window (the card watch, the speed-unit read) logs from other threads.
+QMutex g_logMutex;
 QStringList g_logLines;
 
 void collectLog(QtMsgType, const QMessageLogContext &, const QString &message)
 {
+    const QMutexLocker lock(&g_logMutex);
     g_logLines << message;
+}
+
+QStringList loggedLines()
+{
+    const QMutexLocker lock(&g_logMutex);
+    return g_logLines;
 }
 
 class TRVAppDelegateTest : public ::testing::Test
@@ -111,7 +121,10 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
         QSettings().clear();
         if (c.stored.isValid())
             QSettings().setValue(QLatin1String(AppSettingsKeys::AppleLanguages), c.stored);
-        g_logLines.clear();
+        {
+            const QMutexLocker lock(&g_logMutex);
+            g_logLines.clear();
+        }
         const QtMessageHandler previous = qInstallMessageHandler(collectLog);
         auto delegate = start();
         qInstallMessageHandler(previous);
@@ -120,7 +133,8 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
         for (const QString &language : c.logged)
             expected << QStringLiteral("SUPPORT_LANGUAGE=") + language;
         QStringList supportLines;
-        for (const QString &line : std::as_const(g_logLines))
+        const QStringList logged = loggedLines();
+        for (const QString &line : logged)
             if (line.startsWith(QLatin1String("SUPPORT_LANGUAGE=")))
                 supportLines << line;
         EXPECT_EQ(supportLines, expected);

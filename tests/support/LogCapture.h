@@ -12,8 +12,8 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    QStringList lines() const { return m_lines; }
-    bool contains(const QString &line) const { return m_lines.contains(line); }
+    QStringList lines() const;
+    bool contains(const QString &line) const;
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);

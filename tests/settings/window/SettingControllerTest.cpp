@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -68,8 +69,11 @@ _FILEDATA cardRecord()
 
 QStringList g_log;
 
+QMutex g_logMutex; // lines may come from background threads
+
 void collectLog(QtMsgType, const QMessageLogContext &, const QString &message)
 {
+    const QMutexLocker lock(&g_logMutex);
     g_log.append(message);
 }
 
@@ -238,14 +242,22 @@ TEST_F(SettingWindow, ACardThatNeedsAPasswordToRenameIsUsedAsItIs)
     writeCardFile(recordToBytes(cardRecord()));
     serve(QStringLiteral("NO NAME"), QStringLiteral("usb"), true);
     // Asked for no prompt, the service refuses at once (no time-out); the file is used all the same.
-    g_log.clear();
+    {
+        const QMutexLocker lock(&g_logMutex);
+        g_log.clear();
+    }
     const QtMessageHandler previous = qInstallMessageHandler(collectLog);
     EXPECT_EQ(TRVSettingController::readCardRecord().vid_brightness, 4u);
     qInstallMessageHandler(previous);
-    EXPECT_TRUE(g_log.filter(QStringLiteral("error="))
+    QStringList logged;
+    {
+        const QMutexLocker lock(&g_logMutex);
+        logged = g_log;
+    }
+    EXPECT_TRUE(logged.filter(QStringLiteral("error="))
                     .join(QString())
                     .contains(QStringLiteral("NotAuthorizedCanObtain")))
-        << qPrintable(g_log.join(QLatin1Char('\n')));
+        << qPrintable(logged.join(QLatin1Char('\n')));
     auto window = openWindow();
     EXPECT_EQ(window->settingFilePath(), m_settingFile);
     EXPECT_EQ(window->filedata()->vid_brightness, 4u);
