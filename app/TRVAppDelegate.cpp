@@ -566,7 +566,7 @@ void TRVAppDelegate::applicationDidFinishLaunching()
     else if (interfaceLanguage() == QLatin1String("en"))
         m_bKorean = false;
 
-    m_window->setGeometry(minWindowFrame());
+    m_window->setContentFrame(minWindowFrame());
     m_window->setInitialFrame(m_window->geometry());
     m_window->show();
     setMediaIndex(-1);

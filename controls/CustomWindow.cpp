@@ -1,10 +1,13 @@
 #include "CustomWindow.h"
 
 #include "ScreenExtension.h"
+#include "WindowShadow.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 CustomWindow::CustomWindow(QWidget *parent)
@@ -12,6 +15,49 @@ CustomWindow::CustomWindow(QWidget *parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    m_shadowShown = WindowShadow::translucencyComposed();
+    updateShadowMargins();
+}
+
+QMargins CustomWindow::shadowMargins() const
+{
+    return m_shadowShown && !m_isFullScreen ? WindowShadow::margins() : QMargins();
+}
+
+void CustomWindow::setShadowShown(bool shown)
+{
+    if (shown == m_shadowShown)
+        return;
+    const QRect content = contentFrame();
+    m_shadowShown = shown;
+    updateShadowMargins();
+    if (!m_isFullScreen)
+        setContentFrame(content);
+}
+
+void CustomWindow::updateShadowMargins()
+{
+    setContentsMargins(shadowMargins());
+    WindowShadow::setInputArea(this, rect().marginsRemoved(shadowMargins()));
+    update();
+}
+
+void CustomWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    WindowShadow::setInputArea(this, rect().marginsRemoved(shadowMargins()));
+}
+
+// The window is translucent only for its shadow: the content is filled with the window colour, or
+// a composing desktop would show through every box of it.
+void CustomWindow::paintEvent(QPaintEvent *event)
+{
+    const QRect content = rect().marginsRemoved(shadowMargins());
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    if (!shadowMargins().isNull())
+        WindowShadow::paint(painter, content);
+    painter.fillRect(content, palette().window());
 }
 
 void CustomWindow::setInitialFrame(const QRect &frame)
@@ -19,11 +65,11 @@ void CustomWindow::setInitialFrame(const QRect &frame)
     m_initialFrame = frame;
 }
 
-QPoint CustomWindow::constrainedOrigin(const QPoint &proposed, const QRect &availableGeometry)
+QPoint CustomWindow::constrainedOrigin(const QPoint &proposed, const QRect &availableGeometry, int topMargin)
 {
     QPoint origin = proposed;
-    if (origin.y() < availableGeometry.top())
-        origin.setY(availableGeometry.top());
+    if (origin.y() + topMargin < availableGeometry.top())
+        origin.setY(availableGeometry.top() - topMargin);
     return origin;
 }
 
@@ -32,9 +78,11 @@ void CustomWindow::centerOnScreen()
     QScreen *target = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!target)
         return;
-    QRect frame = geometry();
-    frame.moveCenter(target->availableGeometry().center());
-    move(constrainedOrigin(frame.topLeft(), target->availableGeometry()));
+    const QMargins margins = shadowMargins();
+    QRect content = contentFrame();
+    content.moveCenter(target->availableGeometry().center());
+    const QPoint origin = content.topLeft() - QPoint(margins.left(), margins.top());
+    move(constrainedOrigin(origin, target->availableGeometry(), margins.top()));
 }
 
 void CustomWindow::showEvent(QShowEvent *event)
@@ -68,7 +116,7 @@ void CustomWindow::mouseMoveEvent(QMouseEvent *event)
     const QPointF delta = event->position() - m_initialLocation;
     const QPoint proposed = pos() + delta.toPoint();
     QScreen *mainScreen = QGuiApplication::primaryScreen();
-    move(mainScreen ? constrainedOrigin(proposed, mainScreen->availableGeometry()) : proposed);
+    move(mainScreen ? constrainedOrigin(proposed, mainScreen->availableGeometry(), shadowMargins().top()) : proposed);
     event->accept();
 }
 
@@ -86,9 +134,10 @@ void CustomWindow::enterFullscreen()
 {
     if (m_isFullScreen)
         return;
-    m_isFullScreen = true;
     if (m_initialFrame.width() == 0 || m_initialFrame.height() == 0)
         m_initialFrame = geometry();
+    m_isFullScreen = true;
+    updateShadowMargins();
     QScreen *target = screen() ? screen() : QGuiApplication::primaryScreen();
     if (target) {
         setGeometry(target->geometry());
@@ -103,6 +152,7 @@ void CustomWindow::leaveFullscreen()
     if (!m_isFullScreen)
         return;
     m_isFullScreen = false;
+    updateShadowMargins();
     ScreenExtension::setNonFullscreenPresentationOptions(screen() ? screen() : QGuiApplication::primaryScreen());
     applyPresentationOptions();
     setGeometry(m_initialFrame);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointF>
 #include <QRect>
 
 // The borderless main window: moved by dragging its background (never above the top of the
-// screen's visible area) and with a full screen of its own that returns to initialFrame.
+// screen's visible area) and with a full screen of its own that returns to initialFrame. Where the
+// desktop composes translucent windows it draws its own shadow in a margin around the content.
 class CustomWindow : public QMainWindow
 {
     Q_OBJECT
@@ -20,8 +22,18 @@ public:
     // This window's own full-screen state (hides QWidget::isFullScreen on purpose).
     bool isFullScreen() const { return m_isFullScreen; }
 
-    // Top-left a drag would give, kept below the top of the available screen area.
-    static QPoint constrainedOrigin(const QPoint &proposed, const QRect &availableGeometry);
+    // Top-left a drag would give, the content's top edge (topMargin below the window's) kept
+    // below the top of the available screen area.
+    static QPoint constrainedOrigin(const QPoint &proposed, const QRect &availableGeometry, int topMargin = 0);
+
+    // The margin around the content where the shadow is drawn: none in full screen or when the
+    // shadow is off.
+    QMargins shadowMargins() const;
+    bool isShadowShown() const { return m_shadowShown; }
+    void setShadowShown(bool shown);
+    // The content's frame on the screen, without the shadow's margin, and the window frame for one.
+    QRect contentFrame() const { return geometry().marginsRemoved(shadowMargins()); }
+    void setContentFrame(const QRect &frame) { setGeometry(frame.marginsAdded(shadowMargins())); }
 
     void centerOnScreen();
 
@@ -37,13 +49,17 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyPresentationOptions();
+    void updateShadowMargins();
 
     QPointF m_initialLocation;
     QRect m_initialFrame;
     bool m_isFullScreen = false;
     bool m_dragging = false;
     bool m_centered = false;
+    bool m_shadowShown = false;
 };

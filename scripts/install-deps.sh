@@ -8,13 +8,14 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
     qt6-l10n-tools libqt6opengl6-dev libgl-dev libvlc-dev libcups2-dev
     libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin
+    libx11-dev libxext-dev
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n
     # demo card and tests
     ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth gpsbabel
     # benchmarks only: VLC's own Qt interface is the peer of the viewer's start, memory and CPU
-    vlc-bin vlc-plugin-qt xdotool libx11-dev
+    vlc-bin vlc-plugin-qt xdotool
     clang libclang-rt-14-dev
     # benchmarks (measuring peers)
     libimage-exiftool-perl

@@ -262,7 +262,7 @@ void TRVPlaybackBinder::applySizeStep(qint64 step)
 {
     CustomWindow *window = m_views.window;
     QScreen *screen = window->screen();
-    const SizeStep result = sizeStep(window->geometry(), window->isFullScreen(),
+    const SizeStep result = sizeStep(window->contentFrame(), window->isFullScreen(),
         screen ? screen->geometry() : QRect(), screen ? screen->availableGeometry() : QRect(), step);
     switch (result.action) {
     case SizeStep::EnterFullScreen:
@@ -272,7 +272,7 @@ void TRVPlaybackBinder::applySizeStep(qint64 step)
         window->leaveFullscreen();
         break;
     case SizeStep::Resize:
-        window->setGeometry(result.frame);
+        window->setContentFrame(result.frame);
         break;
     case SizeStep::None:
         break;

@@ -3,6 +3,8 @@
 #include "ScreenExtension.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +92,51 @@ TEST_F(WindowFixture, FirstFullScreenWithoutInitialFrameTakesTheCurrentOne)
     EXPECT_EQ(window.initialFrame(), before);
     window.leaveFullscreen();
     EXPECT_EQ(window.geometry(), before);
+}
+
+// Where nothing composes translucent windows (as offscreen) there is no margin to show black; with
+// the shadow on, it is drawn around the content, darker below, and goes in full screen.
+TEST_F(WindowFixture, ShadowAroundTheContentOnlyWhereWindowsAreComposed)
+{
+    EXPECT_FALSE(window.isShadowShown());
+    EXPECT_TRUE(window.shadowMargins().isNull());
+
+    const QRect content = window.contentFrame();
+    window.setShadowShown(true);
+    const QMargins margins = window.shadowMargins();
+    ASSERT_FALSE(margins.isNull());
+    EXPECT_GT(margins.bottom(), margins.top());
+    EXPECT_EQ(window.contentFrame(), content); // the content stays where it was
+    EXPECT_EQ(window.geometry(), content.marginsAdded(margins));
+
+    QWidget inside; // clear, as the window's boxes are
+    window.setCentralWidget(&inside);
+    const QRect local = window.rect().marginsRemoved(margins);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inside.geometry() == local; }));
+    const QImage picture = window.grab().toImage();
+    const auto alphaAt = [&](int x, int y) { return qAlpha(picture.pixel(x, y)); };
+    // Opaque in the window colour: a composing desktop must not show through the content.
+    EXPECT_EQ(picture.pixelColor(local.center()), window.palette().color(QPalette::Window));
+    EXPECT_EQ(alphaAt(local.left(), local.top()), 255);
+    EXPECT_EQ(alphaAt(0, 0), 0); // fades out towards the window's edge
+    EXPECT_GT(alphaAt(local.center().x(), local.bottom() + 2), alphaAt(local.center().x(), local.top() - 2));
+    EXPECT_GT(alphaAt(local.left() - 1, local.center().y()), alphaAt(local.left() - margins.left() + 2, local.center().y()));
+    EXPECT_LT(picture.pixelColor(local.center().x(), local.bottom() + 2).value(), 20); // black, translucent
+
+    // A drag stops with the content's top edge, not the shadow's, at the top of the visible area.
+    mouse::press(&window, QPointF(local.center()));
+    mouse::drag(&window, QPointF(local.center()) + QPointF(0, -2000));
+    mouse::release(&window, QPointF(local.center()) + QPointF(0, -2000));
+    EXPECT_EQ(window.contentFrame().top(), available.top());
+
+    const QRect before = window.geometry();
+    window.enterFullscreen();
+    EXPECT_TRUE(window.shadowMargins().isNull());
+    EXPECT_EQ(window.contentFrame(), window.screen()->geometry());
+    window.leaveFullscreen();
+    EXPECT_EQ(window.geometry(), before);
+    EXPECT_EQ(window.shadowMargins(), margins);
+    window.takeCentralWidget();
 }
 
 TEST(ScreenExtension, MenuBarDockAndPresentationOptions)
