@@ -56,6 +56,8 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual void nextFrame() = 0;
+    // The next start of the item (play() while it does not run) comes to rest on its first picture.
+    virtual void setStartPaused(bool paused) = 0;
     virtual bool isPlaying() const = 0;
     virtual State state() const = 0;
 
@@ -97,6 +99,9 @@ signals:
     void stateChanged(TRVMediaPlayer::State state);
     void timeChanged(qint64 ms);
     void positionChanged(float position);
+    // A seek was asked for, with the time or position given (before libVLC has done it).
+    void timeSet(qint64 ms);
+    void positionSet(float position);
     void lengthChanged(qint64 ms);
     void playing();
     void paused();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <malloc.h>
+#include <utility>
 #include <vector>
 
 static_assert(int(TRVMediaPlayer::State::Ended) == libvlc_Ended, "state numbering follows libVLC");
@@ -227,6 +228,8 @@ void TRVVlcPlayer::init(VlcSharedInstance instance)
     m_outputResize.setInterval(200);
     connect(&m_outputResize, &QTimer::timeout, this, &TRVVlcPlayer::enlargeOutput);
     m_frames->setPreferredSizeNotifier([this] { m_outputResize.start(); });
+    m_settledSeek.setSingleShot(true);
+    connect(&m_settledSeek, &QTimer::timeout, this, &TRVVlcPlayer::applyDeferredSeek);
     m_instance = std::move(instance);
     if (m_instance)
         createPlayer(1.0f);
@@ -304,6 +307,9 @@ void TRVVlcPlayer::deliver(const Notice &notice)
         emit stateChanged(State::Opening);
         break;
     case libvlc_MediaPlayerPlaying:
+        m_pauseAsked = false;
+        m_sincePaused.invalidate();
+        applyDeferredSeek(); // running, a seek shows its pictures
         applyAudioSettings(); // a new sound output starts at its own volume
         if (m_frames->outputTooSmall())
             m_outputResize.start(); // the view grew while paused
@@ -311,6 +317,10 @@ void TRVVlcPlayer::deliver(const Notice &notice)
         emit playing();
         break;
     case libvlc_MediaPlayerPaused:
+        m_pauseAsked = false;
+        m_sincePaused.start();
+        if (m_deferredSeek)
+            m_settledSeek.start(kPauseSettleMs);
         emit stateChanged(State::Paused);
         emit paused();
         break;
@@ -351,6 +361,9 @@ bool TRVVlcPlayer::load(const QString &filePath)
         return false;
     libvlc_media_player_set_media(m_player.get(), media.get());
     m_media = std::move(media);
+    dropDeferredSeek();
+    m_startOptions = false;
+    m_startPaused = false;
     m_path = filePath;
     return true;
 }
@@ -365,6 +378,7 @@ void TRVVlcPlayer::releaseMedia()
     if (!m_player)
         return;
     const quint64 generation = m_generation.fetch_add(1) + 1;
+    dropDeferredSeek();
     const quint64 epoch = m_frames->clear();
     if (m_playerUsed) {
         // Stopping here would block for the old item's threads; a player that has never
@@ -411,11 +425,20 @@ void TRVVlcPlayer::play()
     if (current == State::Ended || current == State::Error)
         libvlc_media_player_stop(m_player.get());
     m_playerUsed = true;
+    applyDeferredSeek();
     dropSharpStill();
+    // A time set before the item runs is where its input starts: a seek right after play can be
+    // lost while the decoder starts (its picture then stays at the start). The option stays
+    // with the item, so every start says where it starts.
+    const bool startPaused = std::exchange(m_startPaused, false);
+    if (m_pendingTime || startPaused || m_startOptions) {
+        const double startSeconds = m_pendingTime ? double(*m_pendingTime) / 1000.0 : 0.0;
+        libvlc_media_add_option(m_media.get(), QByteArray(":start-time=" + QByteArray::number(startSeconds, 'f', 3)).constData());
+        libvlc_media_add_option(m_media.get(), startPaused ? ":start-paused" : ":no-start-paused");
+        m_startOptions = true;
+    }
     libvlc_media_player_play(m_player.get());
-    if (m_pendingTime)
-        libvlc_media_player_set_time(m_player.get(), *m_pendingTime);
-    else if (m_pendingPosition)
+    if (m_pendingPosition && !m_pendingTime)
         libvlc_media_player_set_position(m_player.get(), *m_pendingPosition);
     m_pendingTime.reset();
     m_pendingPosition.reset();
@@ -423,14 +446,55 @@ void TRVVlcPlayer::play()
 
 void TRVVlcPlayer::pause()
 {
-    if (m_player && m_media)
-        libvlc_media_player_set_pause(m_player.get(), 1);
+    if (!m_player || !m_media)
+        return;
+    if (state() != State::Paused)
+        m_pauseAsked = true;
+    libvlc_media_player_set_pause(m_player.get(), 1);
+}
+
+void TRVVlcPlayer::seekNowOrAtRest(const Seek &seek)
+{
+    const bool resting = state() == State::Paused && m_sincePaused.isValid();
+    if (m_pauseAsked || (resting && m_sincePaused.elapsed() < kPauseSettleMs)) {
+        m_deferredSeek = seek;
+        if (resting)
+            m_settledSeek.start(int(std::max<qint64>(0, kPauseSettleMs - m_sincePaused.elapsed())));
+        return; // otherwise the pause notice starts the wait
+    }
+    m_deferredSeek.reset();
+    applySeek(seek);
+}
+
+void TRVVlcPlayer::applySeek(const Seek &seek)
+{
+    dropSharpStill();
+    if (seek.byTime)
+        libvlc_media_player_set_time(m_player.get(), seek.ms);
+    else
+        libvlc_media_player_set_position(m_player.get(), seek.position);
+}
+
+void TRVVlcPlayer::applyDeferredSeek()
+{
+    m_settledSeek.stop();
+    if (const std::optional<Seek> seek = std::exchange(m_deferredSeek, std::nullopt); seek && hasRunningInput())
+        applySeek(*seek);
+}
+
+void TRVVlcPlayer::dropDeferredSeek()
+{
+    m_settledSeek.stop();
+    m_deferredSeek.reset();
+    m_sincePaused.invalidate();
+    m_pauseAsked = false;
 }
 
 void TRVVlcPlayer::stop()
 {
     if (!m_player)
         return;
+    dropDeferredSeek();
     dropSharpStill();
     libvlc_media_player_stop(m_player.get());
     m_pendingTime.reset();
@@ -441,6 +505,7 @@ void TRVVlcPlayer::nextFrame()
 {
     if (!m_player || !m_media)
         return;
+    applyDeferredSeek(); // the step is from where the seek went
     dropSharpStill();
     libvlc_media_player_next_frame(m_player.get());
     // The next picture comes from libVLC's queue at once; sharpen it too.
@@ -468,6 +533,10 @@ float TRVVlcPlayer::position() const
     // has been played.
     if (state() == State::Ended)
         return 1.0f;
+    if (m_deferredSeek && !m_deferredSeek->byTime)
+        return m_deferredSeek->position;
+    if (m_deferredSeek && length() > 0)
+        return std::clamp(float(double(m_deferredSeek->ms) / double(length())), 0.0f, 1.0f);
     return std::clamp(libvlc_media_player_get_position(m_player.get()), 0.0f, 1.0f);
 }
 
@@ -477,12 +546,12 @@ void TRVVlcPlayer::setPosition(float position)
         return;
     position = std::clamp(position, 0.0f, 1.0f);
     if (hasRunningInput()) {
-        dropSharpStill();
-        libvlc_media_player_set_position(m_player.get(), position);
+        seekNowOrAtRest({ false, 0, position });
     } else {
         m_pendingPosition = position;
         m_pendingTime.reset();
     }
+    emit positionSet(position);
 }
 
 qint64 TRVVlcPlayer::time() const
@@ -491,6 +560,8 @@ qint64 TRVVlcPlayer::time() const
         return 0;
     if (state() == State::Ended)
         return length();
+    if (m_deferredSeek)
+        return m_deferredSeek->byTime ? m_deferredSeek->ms : qint64(double(m_deferredSeek->position) * double(length()));
     return std::max<qint64>(0, libvlc_media_player_get_time(m_player.get()));
 }
 
@@ -500,12 +571,12 @@ void TRVVlcPlayer::setTime(qint64 ms)
         return;
     ms = std::max<qint64>(0, ms);
     if (hasRunningInput()) {
-        dropSharpStill();
-        libvlc_media_player_set_time(m_player.get(), ms);
+        seekNowOrAtRest({ true, ms, 0.0f });
     } else {
         m_pendingTime = ms;
         m_pendingPosition.reset();
     }
+    emit timeSet(ms);
 }
 
 qint64 TRVVlcPlayer::length() const

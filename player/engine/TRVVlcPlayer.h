@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -56,6 +57,7 @@ public:
     void pause() override;
     void stop() override;
     void nextFrame() override;
+    void setStartPaused(bool paused) override { m_startPaused = paused; }
     bool isPlaying() const override;
     State state() const override;
 
@@ -124,10 +126,30 @@ private:
     bool m_muted = false;
     // A seek asked for while no input runs (stopped or ended), applied by the next play().
     std::optional<qint64> m_pendingTime;
+    bool m_startPaused = false;
+    bool m_startOptions = false; // the item has start options, which every later start sets anew
     std::optional<float> m_pendingPosition;
     QTemporaryDir m_snapshotDir; // private (0700): libVLC writes PNG there, we convert to JPEG
     int m_snapshotSerial = 0;
     QTimer m_outputResize; // after the view grew: re-create the video output at the new size
+    // A seek asked for as the item comes to rest waits until the pause has settled: libVLC 3
+    // loses the picture of a seek made then (the time moves, the picture stays). Seeks 50 ms
+    // after the pause notice or later were all seen to show their picture.
+    static constexpr int kPauseSettleMs = 100;
+    struct Seek
+    {
+        bool byTime = true;
+        qint64 ms = 0;
+        float position = 0.0f;
+    };
+    void seekNowOrAtRest(const Seek &seek);
+    void applySeek(const Seek &seek);
+    void applyDeferredSeek();
+    void dropDeferredSeek();
+    QTimer m_settledSeek;
+    std::optional<Seek> m_deferredSeek;
+    QElapsedTimer m_sincePaused; // valid while at rest after a pause notice
+    bool m_pauseAsked = false; // pause() called, its notice not yet here
     // Paused, a full-size snapshot of the shown picture stands in for the small one; a request
     // is worth showing only while its number is current (no play, step or seek since).
     int m_stillRequest = 0;

@@ -238,6 +238,11 @@ void TRVPlaybackController::handOver(quint64 loadGeneration, std::shared_ptr<TRV
     emit telemetryHandedOver(m_blackBoxData.get());
     initMediaControlView();
     setLoadState(LoadState::Starting);
+    // A swapped-in twin starts at the moment it was swapped at.
+    if (m_resumeTime && *m_resumeTime > 0)
+        m_player->setTime(*m_resumeTime);
+    if (m_resumeTime)
+        m_player->setStartPaused(m_resumePaused);
     m_player->play();
     m_playStartTimeout->start();
     emit loadHandedOver();
@@ -669,17 +674,13 @@ void TRVPlaybackController::resumeSwappedMoment()
     const qint64 time = *m_resumeTime;
     m_resumeTime.reset();
     const qint64 length = m_player->length();
-    // Paused first: a seek of a paused item shows its picture, a pause right after a seek may not.
-    if (m_resumePaused)
+    // It started there, at rest when the swap was made at rest. libVLC reports the time it
+    // started from only once it plays or is sought, so at rest it is sought to the moment once
+    // more (a seek at rest shows the same picture and sets the time).
+    if (m_resumePaused) {
         m_player->pause();
-    if (time > 0 && (length <= 0 || time < length)) {
-        m_player->setTime(time);
-        // A seek this early in the item can be lost: set it once more when it has settled.
-        const quint64 generation = m_player->generation();
-        runLater(150, [this, generation, time] {
-            if (m_player->generation() == generation)
-                m_player->setTime(time);
-        });
+        if (time > 0 && (length <= 0 || time < length))
+            m_player->setTime(time);
     }
     if (length > 0)
         m_playInfo->setPosition(std::clamp(double(time) / double(length), 0.0, 1.0));
