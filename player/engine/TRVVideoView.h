@@ -27,6 +27,11 @@ public:
     QRect pictureRect() const;
     qint64 paintedFrames() const { return m_painted; }
 
+    // Asks for pictures at the size of the area the view is shown in. A hidden view hears of no
+    // resize until it is shown, so a view placed while hidden says it here, before the player
+    // makes its output (re-making it later costs a seek and grey pictures until a key frame).
+    void notePreferredSize();
+
 public slots:
     // One picture forward while paused.
     void frameStep();
@@ -43,7 +48,6 @@ protected:
 
 private:
     void detach();
-    void notePreferredSize();
     void notePictureRate();
 
     QPointer<TRVMediaPlayer> m_player;

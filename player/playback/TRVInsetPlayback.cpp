@@ -32,11 +32,34 @@ TRVInsetPlayback::TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPl
     connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVInsetPlayback::mainLoadBegan);
     connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVInsetPlayback::unloadTwin);
     connect(m_controller, &TRVPlaybackController::frameStepped, this, [this] {
-        // libVLC steps no picture right after a seek at rest; a seek one frame on always shows.
-        if (m_inset->hasMedia() && !m_failed && m_restTarget >= 0) {
-            m_restTarget += kFrameMs;
-            seekInset(m_restTarget);
+        // Stepped alike: a seek at rest only reaches some pictures, and libVLC's first step after
+        // a seek shows none, for both players the same.
+        if (m_inset->hasMedia() && !m_failed && m_inset->state() == TRVMediaPlayer::State::Paused)
+            m_inset->nextFrame();
+    });
+    // Seeks are done alike, not chased: libVLC's times at rest are not exact (after a seek by
+    // position nor after a pause), and the same seek on both shows the same picture.
+    connect(m_main, &TRVMediaPlayer::timeSet, this, [this](qint64 ms) {
+        if (following())
+            seekInset(ms);
+    });
+    connect(m_main, &TRVMediaPlayer::positionSet, this, [this](float position) {
+        if (!following())
+            return;
+        const qint64 mainLength = m_main->length();
+        const qint64 insetLength = m_inset->length();
+        if (mainLength <= 0 || std::llabs(mainLength - insetLength) < kFrameMs) {
+            m_inset->setPosition(position);
+            afterInsetSeek();
+        } else {
+            seekInset(qint64(double(mainLength) * double(position)));
         }
+    });
+    // Play and pause at once, not at the next comparison: paused within a few milliseconds of each
+    // other, players that ran together rest on the same picture or the next.
+    connect(m_main, &TRVMediaPlayer::stateChanged, this, [this](TRVMediaPlayer::State state) {
+        if (following())
+            followTransport(state);
     });
     connect(m_inset, &TRVMediaPlayer::firstFrameShown, this, [this] {
         m_pictureShown = true;
@@ -104,8 +127,9 @@ void TRVInsetPlayback::unloadTwin()
     m_failed = false;
     m_playAsked = false;
     m_lastDrift = 0;
+    m_driftCount = 0;
     m_settleUntil = 0;
-    m_restTarget = -1;
+    m_resting = false;
     m_runningEstimate = -1;
     m_mainClock = {};
     m_insetClock = {};
@@ -153,7 +177,10 @@ void TRVInsetPlayback::followTransport(TRVMediaPlayer::State mainState)
         m_inset->setRate(rate);
     const bool mainRuns = mainState == TRVMediaPlayer::State::Playing;
     const TRVMediaPlayer::State insetState = m_inset->state();
-    if (mainRuns && !m_playAsked && insetState != TRVMediaPlayer::State::Ended) {
+    // An inset at its end plays again once the main one was taken back before it.
+    const bool insetCanRun = insetState != TRVMediaPlayer::State::Ended
+        || (m_inset->length() > 0 && m_main->time() < m_inset->length() - kEndMarginMs);
+    if (mainRuns && !m_playAsked && insetCanRun) {
         m_playAsked = true;
         m_inset->play();
     } else if (!mainRuns && m_playAsked && mainState != TRVMediaPlayer::State::Opening
@@ -173,8 +200,9 @@ qint64 TRVInsetPlayback::estimatedTime(TRVMediaPlayer *player, TimeClock &clock,
         clock.seenAt = now;
         return reported;
     }
-    const double ahead = double(now - clock.seenAt) * double(player->rate());
-    return reported + std::min<qint64>(qint64(ahead), kMaxExtrapolationMs);
+    // Capped in wall time: at 2x libVLC reports only every 250-300 ms.
+    const qint64 since = std::min<qint64>(now - clock.seenAt, kMaxExtrapolationMs);
+    return reported + qint64(double(since) * double(player->rate()));
 }
 
 void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
@@ -185,29 +213,17 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     const qint64 mainTime = estimatedTime(m_main, m_mainClock, mainRuns);
     const qint64 insetTime = estimatedTime(m_inset, m_insetClock, insetRuns);
     m_runningEstimate = mainRuns ? mainTime : m_runningEstimate;
-    // At rest the inset goes where the main one came to rest: where its clock had got to when it
-    // paused (libVLC's time of a paused item lags behind its picture), and then to each place a
-    // seek takes it. Frame steps are followed step by step (frameStepped).
+    // At rest the inset is left where it paused when it ran with the main one, and moved where
+    // the main one's clock had got only when it had drifted well away.
     if (!mainRuns && !insetRuns && mainState == TRVMediaPlayer::State::Paused) {
         if (insetState != TRVMediaPlayer::State::Paused && insetState != TRVMediaPlayer::State::Ended)
             return; // still opening: it comes to rest first
-        const qint64 reported = m_main->time();
-        qint64 target = -1;
-        if (m_restTarget < 0) {
-            // The clock's estimate only for a plain pause; after a seek the reported time holds.
-            const bool paused = m_runningEstimate >= 0 && std::llabs(m_runningEstimate - reported) < kRestSeekMinMs * 2;
-            target = paused ? m_runningEstimate : reported;
-        } else if (std::llabs(reported - m_restReported) > kRestSeekMinMs) {
-            target = reported;
-        }
-        m_restReported = reported;
-        if (target >= 0) {
-            m_restTarget = target;
-            seekInset(target);
-        }
+        if (!m_resting && m_runningEstimate >= 0 && std::llabs(m_lastDrift) > kMaxRestDriftMs)
+            seekInset(m_runningEstimate);
+        m_resting = true;
         return;
     }
-    m_restTarget = -1;
+    m_resting = false;
     if (!mainRuns)
         m_runningEstimate = -1;
     if (m_clock.elapsed() < m_settleUntil)
@@ -221,14 +237,29 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     // A shorter twin rests on its last picture.
     if (insetLength > 0 && mainTime >= insetLength - kEndMarginMs)
         return;
+    // libVLC's coarse times make single comparisons noisy by up to half a frame; only a drift
+    // that stays is corrected (a seek while running lands a little late, so never for less).
     m_lastDrift = insetTime - mainTime;
-    if (std::llabs(m_lastDrift) > kMaxDriftMs)
+    m_driftCount = std::llabs(m_lastDrift) > kMaxDriftMs ? m_driftCount + 1 : 0;
+    if (m_driftCount >= kDriftComparisons) {
+        m_driftCount = 0;
         seekInset(mainTime);
+    }
+}
+
+bool TRVInsetPlayback::following() const
+{
+    return m_inset->hasMedia() && !m_failed && m_main->mediaPath() == m_mainPath;
 }
 
 void TRVInsetPlayback::seekInset(qint64 ms)
 {
     m_inset->setTime(ms);
+    afterInsetSeek();
+}
+
+void TRVInsetPlayback::afterInsetSeek()
+{
     m_insetClock = {};
     m_settleUntil = m_clock.elapsed() + kSeekSettleMs;
 }

@@ -20,16 +20,19 @@ class TRVInsetPlayback : public QObject
 public:
     // How often the inset is compared with the main player.
     static constexpr int kSyncIntervalMs = 20;
-    // Drift beyond this re-seeks the inset (a frame of a 30 fps recording).
-    static constexpr qint64 kMaxDriftMs = 33;
+    // Drift beyond this, seen in kDriftComparisons comparisons in a row, re-seeks the inset
+    // (a frame and a half of a 30 fps recording).
+    static constexpr qint64 kMaxDriftMs = 50;
+    static constexpr int kDriftComparisons = 5;
     // One picture of the camera's 30 frames a second.
     static constexpr qint64 kFrameMs = 33;
     // After a re-seek the inset is given this long to settle before it is compared again.
     static constexpr int kSeekSettleMs = 400;
-    // How far a time is carried on with the clock past libVLC's last report.
+    // How long a time is carried on with the clock past libVLC's last report.
     static constexpr qint64 kMaxExtrapolationMs = 500;
-    // A paused main player whose time moves by more than this was sought, not stepped.
-    static constexpr qint64 kRestSeekMinMs = 150;
+    // Drift at a pause beyond this moves the inset; below it, libVLC's times are too coarse to
+    // place it better than where it paused.
+    static constexpr qint64 kMaxRestDriftMs = 100;
 
     // The controller and the inset player must outlive this; the inset player is not owned.
     TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPlayer *inset, QObject *parent = nullptr);
@@ -45,6 +48,8 @@ public:
     bool isShown() const { return m_shown; }
     // Inset time minus main time, at the last comparison.
     qint64 lastDriftMs() const { return m_lastDrift; }
+    // Both at rest and looked at since, with no seek of the inset still landing.
+    bool isSettled() const { return m_resting && m_clock.elapsed() >= m_settleUntil; }
 
 public slots:
     void setEnabled(bool enabled);
@@ -68,7 +73,9 @@ private:
     qint64 estimatedTime(TRVMediaPlayer *player, TimeClock &clock, bool running);
     void followTransport(TRVMediaPlayer::State mainState);
     void followTime(TRVMediaPlayer::State mainState);
+    bool following() const;
     void seekInset(qint64 ms);
+    void afterInsetSeek();
     void fail();
     void updateShown();
 
@@ -84,11 +91,11 @@ private:
     bool m_pictureShown = false;
     bool m_failed = false;
     qint64 m_lastDrift = 0;
+    int m_driftCount = 0;
     bool m_playAsked = false;
     QElapsedTimer m_clock;
     qint64 m_settleUntil = 0; // on m_clock
-    qint64 m_restTarget = -1; // the main time the resting inset was sent to
-    qint64 m_restReported = -1; // the paused main's time last seen
+    bool m_resting = false; // both at rest, the pause looked at
     qint64 m_runningEstimate = -1; // the main's time at the last comparison while it ran
     TimeClock m_mainClock, m_insetClock;
 };

@@ -42,6 +42,7 @@ void TRVInsetView::place()
 {
     const TRVMediaPlayer *player = m_videoView->player();
     setGeometry(insetRect(parentWidget()->size(), player ? player->videoSize() : QSize()));
+    m_videoView->notePreferredSize(); // hidden until the first picture: no resize event comes
     raise();
 }
 

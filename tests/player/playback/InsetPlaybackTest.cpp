@@ -34,6 +34,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -147,11 +149,20 @@ protected:
         return frame.isValid() ? frameCodeOf(frame.image) : -1;
     }
 
-    // The inset's time is the main one's (a seek at rest sets both exactly).
-    bool waitTimesAgree()
+    // The pictures both show once both are at rest and the inset has nothing more on its way.
+    std::pair<int, int> restingFrames()
     {
-        return testsupport::waitUntil(
-            [&] { return std::abs(player->time() - inset->player()->time()) <= TRVInsetPlayback::kMaxDriftMs; }, 8000);
+        EXPECT_TRUE(waitPaused());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return inset->isSettled(); }));
+        return { shownFrame(player), shownFrame(inset->player()) };
+    }
+
+    // The inset within one picture of the main one, both at rest.
+    void expectRestingTogether(const char *after)
+    {
+        const auto [mainFrame, insetFrame] = restingFrames();
+        EXPECT_GE(mainFrame, 0) << after;
+        EXPECT_LE(std::abs(mainFrame - insetFrame), 1) << after << ": main " << mainFrame << ", inset " << insetFrame;
     }
 
     bool waitPaused()
@@ -196,26 +207,57 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
     EXPECT_GT(corner.left(), area.center().x());
     EXPECT_GT(corner.top(), area.center().y());
 
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= 30; }));
     playback->clickPlayButton();
-    ASSERT_TRUE(waitPaused());
+    expectRestingTogether("pause");
 
     playback->seekToFraction(0.5);
-    EXPECT_TRUE(waitTimesAgree()) << player->time() << " " << inset->player()->time();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 150) <= 1; })) << shownFrame(player);
+    expectRestingTogether("seek");
     // The time labels beside the slider.
     EXPECT_TRUE(testsupport::waitUntil([&] { return ui->elapsedTimeLabel->text() == QStringLiteral("00:05"); }))
         << qPrintable(ui->elapsedTimeLabel->text());
     EXPECT_EQ(ui->remainingTimeLabel->text(), QStringLiteral("-00:05"));
 
+    // Step by step to 152. libVLC shows no new picture for the first step after a seek, and now
+    // and then for the second, in either player: a step is taken again until the main one moves
+    // (it shows its picture again meanwhile), and after each the inset is within one picture.
+    for (int attempts = 0; shownFrame(player) < 152 && attempts < 8; ++attempts) {
+        const int before = shownFrame(player);
+        const qint64 shown = player->frameBuffer()->presentedFrames();
+        playback->stepFrame();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return shownFrame(player) != before || player->frameBuffer()->presentedFrames() >= shown + 3; }));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return std::abs(shownFrame(player) - shownFrame(inset->player())) <= 1; }))
+            << "frame step: main " << shownFrame(player) << ", inset " << shownFrame(inset->player());
+    }
+    EXPECT_EQ(shownFrame(player), 152);
+
+    playback->seekToFraction(0.2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 60) <= 1; })) << shownFrame(player);
+    expectRestingTogether("seek back");
     playback->increaseSpeed();
     playback->clickPlayButton();
     ASSERT_TRUE(testsupport::waitUntil([&] { return inset->player()->rate() == 2.0f && inset->player()->isPlaying(); }));
-    const qint64 playedFrom = player->time();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() > playedFrom + 1500; }));
+    // Running at 2x, every new main picture has the inset's within one picture of it, once both
+    // are under way (starting, both run through the pictures decoded ahead at once).
+    const int started = shownFrame(player);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= started + 45; }));
+    int worst = 0;
+    std::string seenPairs;
+    for (int seen = 0, last = shownFrame(player); seen < 30;) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) != last; }));
+        last = shownFrame(player);
+        const int other = shownFrame(inset->player());
+        worst = std::max(worst, std::abs(last - other));
+        seenPairs += " " + std::to_string(last) + "/" + std::to_string(other);
+        ++seen;
+    }
+    EXPECT_LE(worst, 1) << "at 2x, main/inset:" << seenPairs;
+    EXPECT_GT(shownFrame(player), 60 + 30);
     playback->clickPlayButton();
-    ASSERT_TRUE(waitPaused());
-    EXPECT_EQ(inset->player()->state(), State::Paused);
-    // libVLC's time of an item paused at 2x lags its picture by up to half a second.
-    EXPECT_NEAR(double(inset->player()->time()), double(player->time()), 600.0);
+    expectRestingTogether("pause at 2x");
 }
 
 TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
@@ -243,7 +285,7 @@ TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
     EXPECT_EQ(selected.first().row(), rearRow);
     // The front camera is now the inset, at the same moment.
     EXPECT_TRUE(testsupport::waitUntil([&] { return inset->twinPath() == g_clips->front; }));
-    EXPECT_TRUE(waitTimesAgree()) << player->time() << " " << inset->player()->time();
+    expectRestingTogether("swap");
 
     // The swap button does the same, back again.
     ui->swapButton->click();
@@ -310,6 +352,28 @@ TEST(SideBySideCaptureTest, JoinsBothPicturesAtTheirOwnSizeLeftFirst)
     EXPECT_GT(both.pixelColor(1920 + 640, 360).blue(), 200);
     EXPECT_LT(both.pixelColor(1920 + 640, 1000).value(), 30); // black below the smaller picture
     EXPECT_FALSE(TRVFrameCapture::joinSideBySide(left, QDir(dir.path()).filePath(QStringLiteral("none.jpg")), joined));
+}
+
+// A seek made just as a recording comes to rest shows its picture (libVLC lost every other one).
+TEST_F(InsetPlaybackTest, ASeekJustAfterAPauseShowsItsPicture)
+{
+    start(g_clips->single);
+    playRow(0);
+    for (int round = 0; round < 6; ++round) {
+        const bool back = round % 2 == 1;
+        const int from = shownFrame(player);
+        if (round > 0) {
+            playback->clickPlayButton();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Playing; }));
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= from + 10; }));
+        playback->clickPlayButton();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused; }));
+        playback->seekToFraction(back ? 0.2 : 0.5);
+        const int target = back ? 60 : 150;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - target) <= 1; }, 5000))
+            << "round " << round << ": " << shownFrame(player);
+    }
 }
 
 } // namespace
