@@ -390,8 +390,17 @@ bool TRVMediaList::checkTimeByName(QStringView baseName, qint64 startPos)
 
 void TRVMediaList::sortMedias(QVector<TRVMediaPtr> &medias)
 {
-    std::stable_sort(medias.begin(), medias.end(),
-        [](const TRVMediaPtr &a, const TRVMediaPtr &b) { return a->compareDate(*b) < 0; });
+    // The keys with their positions sort stably without reaching into a recording per comparison.
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(medias.size()));
+    for (qsizetype i = 0; i < medias.size(); ++i)
+        keys.emplace_back(medias.at(i)->dateOrderKey(), i);
+    std::sort(keys.begin(), keys.end());
+    QVector<TRVMediaPtr> sorted;
+    sorted.reserve(medias.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(medias[key.second]));
+    medias.swap(sorted);
 }
 
 void TRVMediaList::waitForScans() const
