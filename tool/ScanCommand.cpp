@@ -57,15 +57,19 @@ int runScanCommand(const QStringList &arguments)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
+    // Left on purpose for the end of the process to take back: freeing the recordings one by one
+    // costs about as much as writing their rows.
+    const QVector<TRVMediaPtr> &medias = *new QVector<TRVMediaPtr>(TRVMediaList::scanFolder(folder));
     ToolLineBuffer out;
-    for (const TRVMediaPtr &media : TRVMediaList::scanFolder(folder)) {
+    for (const TRVMediaPtr &media : medias) {
+        const QString path = media->path();
         out.appendSigned(media->mediaDivision());
         out.append('\t');
         appendTime(out, *media);
         out.append('\t');
-        appendFileName(out, media->path());
+        appendFileName(out, path);
         out.append('\t');
-        out.appendEscaped(media->path());
+        out.appendEscaped(path);
         out.endLine();
     }
     return 0;
