@@ -8,21 +8,21 @@
 
 namespace {
 
-void appendDigits(ToolLineBuffer &out, int value, int width)
-{
-    char digits[4];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        digits[i] = char('0' + value % 10);
-    for (int i = 0; i < width; ++i)
-        out.append(digits[i]);
-}
-
 // yyyymmddhhmiss: the fields are all 0 or within their ranges (a year of four digits, the rest of two).
 void appendTime(ToolLineBuffer &out, const TRVMedia &media)
 {
-    appendDigits(out, media.year(), 4);
+    char text[15];
+    char *end = text;
+    const auto put = [&end](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            end[i] = char('0' + value % 10);
+        end += width;
+    };
+    put(media.year(), 4);
     for (const int field : { media.month(), media.day(), media.hour(), media.minute(), media.second() })
-        appendDigits(out, field, 2);
+        put(field, 2);
+    *end = '\0';
+    out.appendLatin1(text);
 }
 
 // The recording's file name, as fileName() gives it, without building it: the last path component,
