@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
 
@@ -144,13 +145,6 @@ void readListing(Listing &listing, const std::atomic<bool> &closing)
     }
 }
 
-int availableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
-
 // Reads listings on a few threads, oldest request first, while the walk goes through the ones read
 // already: the kernel's reads and the recordings' parsing of the folders overlap. A listing that no
 // thread has started yet is read by the walk itself, so it never waits on idle threads.
@@ -175,11 +169,8 @@ public:
         listing.path = std::move(path);
         m_waiting.push_back(&listing);
         // The threads start with the first folder below the top: a flat folder is read alone.
-        if (m_listings.size() == 2) {
-            const int threads = std::min(availableCores(), 4) - 1;
-            for (int i = 0; i < threads; ++i)
-                m_threads.emplace_back([this] { work(); });
-        }
+        if (m_listings.size() == 2)
+            startThreads();
         m_changed.notify_one();
         return &listing;
     }
@@ -198,6 +189,24 @@ public:
     }
 
 private:
+    void startThreads()
+    {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+            return;
+        const int threads = std::min(CPU_COUNT(&cpus), 4) - 1;
+        // A new thread starts on the CPU of the one that made it, and the kernel can leave the two
+        // sharing it for milliseconds while another CPU idles; so the readers keep off this one.
+        const int current = ::sched_getcpu();
+        if (current >= 0)
+            CPU_CLR(current, &cpus);
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] { work(); });
+            ::pthread_setaffinity_np(m_threads.back().native_handle(), sizeof cpus, &cpus);
+        }
+    }
+
     void work()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
