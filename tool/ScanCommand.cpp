@@ -4,6 +4,7 @@
 #include "NativePath.h"
 #include "TRVMediaList.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -57,6 +58,9 @@ int runScanCommand(const QStringList &arguments)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
+    // The walk's threads make their recordings in heaps of their own, which glibc would grow a page
+    // at a time, each step an mprotect that holds up the page faults of the other threads.
+    ::mallopt(M_TOP_PAD, 4 << 20);
     // Left on purpose for the end of the process to take back: freeing the recordings one by one
     // costs about as much as writing their rows.
     const QVector<TRVMediaPtr> &medias = *new QVector<TRVMediaPtr>(TRVMediaList::scanFolder(folder));
