@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -72,7 +73,8 @@ bool isFolder(const QByteArray &path, const dirent *entry)
 }
 
 // The recording named name (its extension's dot at dot) in the folder whose decoded path, with its
-// '/', is prefix; nullptr when the name is no recording's.
+// '/', is prefix; nullptr when the name is no recording's. The walk's paths are clean: a normalised
+// root and plain entry names ("." and ".." skipped).
 TRVMediaPtr mediaForEntry(const QString &prefix, const char *name, const char *dot)
 {
     const qsizetype length = qsizetype(std::strlen(name));
@@ -87,7 +89,6 @@ TRVMediaPtr mediaForEntry(const QString &prefix, const char *name, const char *d
         path += QLatin1String(name, length);
         return TRVMediaList::createMediaByCleanPath(path);
     }
-    // The walk's paths are clean: a normalised root and plain entry names ("." and ".." skipped).
     return TRVMediaList::createMediaByCleanPath(prefix + pathFromNative(name));
 }
 
@@ -109,7 +110,7 @@ struct Listing
     std::vector<Item> items;
 };
 
-void readListing(Listing &listing, const std::atomic<bool> &closing)
+void readListing(Listing &listing, const std::function<bool()> &stopped)
 {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(listing.path.constData()), &::closedir);
     if (!dir)
@@ -128,7 +129,7 @@ void readListing(Listing &listing, const std::atomic<bool> &closing)
     // bytes that are not UTF-8 are kept as they are.
     const QString decodedPrefix = pathFromNative(path);
     while (const dirent *entry = ::readdir(dir.get())) {
-        if (closing.load(std::memory_order_relaxed))
+        if (stopped())
             return;
         if (isSkippedName(entry->d_name))
             continue;
@@ -151,6 +152,11 @@ void readListing(Listing &listing, const std::atomic<bool> &closing)
 class ListingReader
 {
 public:
+    // stopped: the walk's own test, also asked while reading a listing.
+    explicit ListingReader(const std::function<bool()> &stopped)
+        : m_stopped([this, &stopped] { return m_closing.load(std::memory_order_relaxed) || stopped(); })
+    {
+    }
     ~ListingReader()
     {
         {
@@ -201,9 +207,13 @@ private:
         const int current = ::sched_getcpu();
         if (current >= 0)
             CPU_CLR(current, &cpus);
-        for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] { work(); });
-            ::pthread_setaffinity_np(m_threads.back().native_handle(), sizeof cpus, &cpus);
+        try {
+            for (int i = 0; i < threads; ++i) {
+                m_threads.emplace_back([this] { work(); });
+                ::pthread_setaffinity_np(m_threads.back().native_handle(), sizeof cpus, &cpus);
+            }
+        } catch (const std::system_error &) {
+            // No more threads: the walk reads what the others do not.
         }
     }
 
@@ -233,7 +243,7 @@ private:
     {
         listing.state = Listing::Reading;
         lock.unlock();
-        readListing(listing, m_closing);
+        readListing(listing, m_stopped);
         lock.lock();
         listing.state = Listing::Read;
         m_changed.notify_all();
@@ -244,6 +254,7 @@ private:
     std::deque<Listing> m_listings; // addresses stay put as it grows
     std::deque<Listing *> m_waiting;
     std::atomic<bool> m_closing { false };
+    const std::function<bool()> m_stopped;
     std::vector<std::thread> m_threads;
 };
 
@@ -252,6 +263,13 @@ private:
 // in the order a plain walk reads them, so the list, its limit and its order are the same.
 struct Walk
 {
+    Walk(QVector<TRVMediaPtr> &array, std::function<bool()> stopped)
+        : array(array)
+        , stopped(std::move(stopped))
+        , reader(this->stopped)
+    {
+    }
+
     QVector<TRVMediaPtr> &array;
     std::function<bool()> stopped;
     std::unordered_set<FolderId, FolderIdHash> entered;
@@ -284,7 +302,7 @@ void walkFolder(Listing *requested, Walk &walk)
 
 void walkTree(const QString &folder, QVector<TRVMediaPtr> &array, std::function<bool()> stopped)
 {
-    Walk walk { array, std::move(stopped), {}, {} };
+    Walk walk(array, std::move(stopped));
     // Listing the normalised folder keeps the listed paths equal to the recordings' own paths.
     const QString root = TRVMedia::normalisedPath(folder);
     if (!root.isEmpty())
