@@ -54,6 +54,8 @@ public:
     // Negative: this one first; 0: same for ordering; positive: the other first.
     // Earlier start first; at the same start event, then motion, then always.
     int compareDate(const TRVMedia &other) const;
+    // compareDate's order as one number: smaller first, equal for the same place.
+    qint64 dateOrderKey() const { return m_timeKey * 4 + (Event - m_mediaDivision); }
 
     // True when a name of one of the three lengths is one of them (used by the library's name test).
     static bool hasRecordingNameLength(qsizetype length);

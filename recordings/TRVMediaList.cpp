@@ -7,12 +7,21 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace {
@@ -32,15 +41,6 @@ struct FolderIdHash
     }
 };
 
-// State of one walk. Folders already entered are remembered by device and inode, so that a folder
-// reached again through a link is not listed twice and link cycles end.
-struct Walk
-{
-    QVector<TRVMediaPtr> &array;
-    std::function<bool()> stopped;
-    std::unordered_set<FolderId, FolderIdHash> entered;
-};
-
 // ".", ".." and the "._" metadata companions that other systems leave on cards.
 bool isSkippedName(const char *name)
 {
@@ -49,10 +49,11 @@ bool isSkippedName(const char *name)
     return name[1] == '\0' || name[1] == '_' || (name[1] == '.' && name[2] == '\0');
 }
 
-bool hasRecordingExtension(const char *name)
+// The extension's dot when it is a recording's, else nullptr.
+const char *recordingExtension(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
-    return dot && (qstricmp(dot + 1, "mp4") == 0 || qstricmp(dot + 1, "avi") == 0);
+    return dot && (qstricmp(dot + 1, "mp4") == 0 || qstricmp(dot + 1, "avi") == 0) ? dot : nullptr;
 }
 
 // The listing's entry type is enough for plain entries; links (followed) and file systems that do not
@@ -71,53 +72,241 @@ bool isFolder(const QByteArray &path, const dirent *entry)
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void walkFolder(const QByteArray &folder, Walk &walk)
+// The recording named name (its extension's dot at dot) in the folder whose decoded path, with its
+// '/', is prefix; nullptr when the name is no recording's. The walk's paths are clean: a normalised
+// root and plain entry names ("." and ".." skipped).
+TRVMediaPtr mediaForEntry(const QString &prefix, const char *name, const char *dot)
 {
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), &::closedir);
+    const qsizetype length = qsizetype(std::strlen(name));
+    if (std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; })) {
+        // ASCII, as the camera names its files: the name's length is known without decoding, and
+        // its bytes are its characters.
+        if (!TRVMedia::hasRecordingNameLength(dot - name))
+            return nullptr;
+        QString path;
+        path.reserve(prefix.size() + length);
+        path += prefix;
+        path += QLatin1String(name, length);
+        return TRVMediaList::createMediaByCleanPath(path);
+    }
+    return TRVMediaList::createMediaByCleanPath(prefix + pathFromNative(name));
+}
+
+// What a walk needs of one folder, in listing order: its recordings and the folders in it.
+struct Listing
+{
+    struct Item
+    {
+        TRVMediaPtr media; // or, when null, a folder
+        QByteArray folder;
+    };
+    enum State { Waiting, Reading, Read };
+
+    QByteArray path;
+    State state = Waiting;
+    bool opened = false;
+    bool identified = false;
+    FolderId id {};
+    std::vector<Item> items;
+};
+
+void readListing(Listing &listing, const std::function<bool()> &stopped)
+{
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(listing.path.constData()), &::closedir);
     if (!dir)
         return; // unreadable: no entries
+    listing.opened = true;
     struct stat info;
-    if (::fstat(::dirfd(dir.get()), &info) == 0 && !walk.entered.insert({ info.st_dev, info.st_ino }).second)
-        return;
-
-    QByteArray prefix = folder;
-    if (!prefix.endsWith('/'))
-        prefix += '/';
-    const qsizetype prefixLength = prefix.size();
-    QByteArray path = prefix;
+    if (::fstat(::dirfd(dir.get()), &info) == 0) {
+        listing.identified = true;
+        listing.id = { info.st_dev, info.st_ino };
+    }
+    QByteArray path = listing.path;
+    if (!path.endsWith('/'))
+        path += '/';
+    const qsizetype prefixLength = path.size();
     // The folder's part of the names is decoded once: a UTF-8 sequence never spans the '/', and
     // bytes that are not UTF-8 are kept as they are.
-    const QString decodedPrefix = pathFromNative(prefix);
+    const QString decodedPrefix = pathFromNative(path);
     while (const dirent *entry = ::readdir(dir.get())) {
-        if (walk.stopped())
+        if (stopped())
             return;
         if (isSkippedName(entry->d_name))
             continue;
         path.truncate(prefixLength);
         path += entry->d_name;
         if (isFolder(path, entry)) {
-            walkFolder(path, walk);
+            listing.items.push_back({ nullptr, path });
             continue;
         }
-        if (!hasRecordingExtension(entry->d_name))
-            continue;
-        // The walk's paths are clean: a normalised root and plain entry names ("." and ".." skipped).
-        if (TRVMediaPtr media
-            = TRVMediaList::createMediaByCleanPath(decodedPrefix + pathFromNative(entry->d_name))) {
-            walk.array.append(std::move(media));
-            if (walk.array.size() >= TRVMediaList::kMaxListing)
-                return;
+        if (const char *dot = recordingExtension(entry->d_name)) {
+            if (TRVMediaPtr media = mediaForEntry(decodedPrefix, entry->d_name, dot))
+                listing.items.push_back({ std::move(media), {} });
         }
+    }
+}
+
+// Reads listings on a few threads, oldest request first, while the walk goes through the ones read
+// already: the kernel's reads and the recordings' parsing of the folders overlap. A listing that no
+// thread has started yet is read by the walk itself, so it never waits on idle threads.
+class ListingReader
+{
+public:
+    // stopped: the walk's own test, also asked while reading a listing.
+    explicit ListingReader(const std::function<bool()> &stopped)
+        : m_stopped([this, &stopped] { return m_closing.load(std::memory_order_relaxed) || stopped(); })
+    {
+    }
+    ~ListingReader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    Listing *request(QByteArray path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Listing &listing = m_listings.emplace_back();
+        listing.path = std::move(path);
+        m_waiting.push_back(&listing);
+        // The threads start with the first folder below the top: a flat folder is read alone.
+        if (m_listings.size() == 2)
+            startThreads();
+        m_changed.notify_one();
+        return &listing;
+    }
+
+    // The listing, read in full; while another thread reads it, this one reads others.
+    Listing &take(Listing *listing)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (listing->state != Listing::Read) {
+            if (listing->state == Listing::Waiting)
+                read(*listing, lock);
+            else if (!readNext(lock))
+                m_changed.wait(lock);
+        }
+        return *listing;
+    }
+
+private:
+    void startThreads()
+    {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+            return;
+        const int threads = std::min(CPU_COUNT(&cpus), 4) - 1;
+        // A new thread starts on the CPU of the one that made it, and the kernel can leave the two
+        // sharing it for milliseconds while another CPU idles; so the readers keep off this one.
+        const int current = ::sched_getcpu();
+        if (current >= 0)
+            CPU_CLR(current, &cpus);
+        try {
+            for (int i = 0; i < threads; ++i) {
+                m_threads.emplace_back([this] { work(); });
+                ::pthread_setaffinity_np(m_threads.back().native_handle(), sizeof cpus, &cpus);
+            }
+        } catch (const std::system_error &) {
+            // No more threads: the walk reads what the others do not.
+        }
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_closing) {
+            if (!readNext(lock))
+                m_changed.wait(lock);
+        }
+    }
+
+    bool readNext(std::unique_lock<std::mutex> &lock)
+    {
+        while (!m_waiting.empty()) {
+            Listing *listing = m_waiting.front();
+            m_waiting.pop_front();
+            if (listing->state == Listing::Waiting) {
+                read(*listing, lock);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void read(Listing &listing, std::unique_lock<std::mutex> &lock)
+    {
+        listing.state = Listing::Reading;
+        lock.unlock();
+        readListing(listing, m_stopped);
+        lock.lock();
+        listing.state = Listing::Read;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Listing> m_listings; // addresses stay put as it grows
+    std::deque<Listing *> m_waiting;
+    std::atomic<bool> m_closing { false };
+    const std::function<bool()> m_stopped;
+    std::vector<std::thread> m_threads;
+};
+
+// State of one walk. Folders already entered are remembered by device and inode, so that a folder
+// reached again through a link is not listed twice and link cycles end. The walk takes the listings
+// in the order a plain walk reads them, so the list, its limit and its order are the same.
+struct Walk
+{
+    Walk(QVector<TRVMediaPtr> &array, std::function<bool()> stopped)
+        : array(array)
+        , stopped(std::move(stopped))
+        , reader(this->stopped)
+    {
+    }
+
+    QVector<TRVMediaPtr> &array;
+    std::function<bool()> stopped;
+    std::unordered_set<FolderId, FolderIdHash> entered;
+    ListingReader reader;
+};
+
+void walkFolder(Listing *requested, Walk &walk)
+{
+    Listing &listing = walk.reader.take(requested);
+    if (!listing.opened || (listing.identified && !walk.entered.insert(listing.id).second))
+        return;
+    std::vector<Listing *> folders;
+    for (Listing::Item &item : listing.items) {
+        if (!item.media)
+            folders.push_back(walk.reader.request(std::move(item.folder)));
+    }
+    auto folder = folders.begin();
+    for (Listing::Item &item : listing.items) {
+        if (walk.stopped())
+            return;
+        if (!item.media) {
+            walkFolder(*folder++, walk);
+            continue;
+        }
+        walk.array.append(std::move(item.media));
+        if (walk.array.size() >= TRVMediaList::kMaxListing)
+            return;
     }
 }
 
 void walkTree(const QString &folder, QVector<TRVMediaPtr> &array, std::function<bool()> stopped)
 {
-    Walk walk { array, std::move(stopped), {} };
+    Walk walk(array, std::move(stopped));
     // Listing the normalised folder keeps the listed paths equal to the recordings' own paths.
     const QString root = TRVMedia::normalisedPath(folder);
     if (!root.isEmpty())
-        walkFolder(nativePath(root), walk);
+        walkFolder(walk.reader.request(nativePath(root)), walk);
 }
 
 } // namespace
@@ -228,8 +417,17 @@ bool TRVMediaList::checkTimeByName(QStringView baseName, qint64 startPos)
 
 void TRVMediaList::sortMedias(QVector<TRVMediaPtr> &medias)
 {
-    std::stable_sort(medias.begin(), medias.end(),
-        [](const TRVMediaPtr &a, const TRVMediaPtr &b) { return a->compareDate(*b) < 0; });
+    // The keys with their positions sort stably without reaching into a recording per comparison.
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(medias.size()));
+    for (qsizetype i = 0; i < medias.size(); ++i)
+        keys.emplace_back(medias.at(i)->dateOrderKey(), i);
+    std::sort(keys.begin(), keys.end());
+    QVector<TRVMediaPtr> sorted;
+    sorted.reserve(medias.size());
+    for (const auto &key : keys)
+        sorted.append(std::move(medias[key.second]));
+    medias.swap(sorted);
 }
 
 void TRVMediaList::waitForScans() const

@@ -4,25 +4,26 @@
 #include "NativePath.h"
 #include "TRVMediaList.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
 
-void appendDigits(ToolLineBuffer &out, int value, int width)
-{
-    char digits[4];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        digits[i] = char('0' + value % 10);
-    for (int i = 0; i < width; ++i)
-        out.append(digits[i]);
-}
-
 // yyyymmddhhmiss: the fields are all 0 or within their ranges (a year of four digits, the rest of two).
 void appendTime(ToolLineBuffer &out, const TRVMedia &media)
 {
-    appendDigits(out, media.year(), 4);
+    char text[15];
+    char *end = text;
+    const auto put = [&end](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            end[i] = char('0' + value % 10);
+        end += width;
+    };
+    put(media.year(), 4);
     for (const int field : { media.month(), media.day(), media.hour(), media.minute(), media.second() })
-        appendDigits(out, field, 2);
+        put(field, 2);
+    *end = '\0';
+    out.appendLatin1(text);
 }
 
 // The recording's file name, as fileName() gives it, without building it: the last path component,
@@ -57,15 +58,22 @@ int runScanCommand(const QStringList &arguments)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
+    // The walk's threads make their recordings in heaps of their own, which glibc would grow a page
+    // at a time, each step an mprotect that holds up the page faults of the other threads.
+    ::mallopt(M_TOP_PAD, 4 << 20);
+    // Left on purpose for the end of the process to take back: freeing the recordings one by one
+    // costs about as much as writing their rows.
+    const QVector<TRVMediaPtr> &medias = *new QVector<TRVMediaPtr>(TRVMediaList::scanFolder(folder));
     ToolLineBuffer out;
-    for (const TRVMediaPtr &media : TRVMediaList::scanFolder(folder)) {
+    for (const TRVMediaPtr &media : medias) {
+        const QString path = media->path();
         out.appendSigned(media->mediaDivision());
         out.append('\t');
         appendTime(out, *media);
         out.append('\t');
-        appendFileName(out, media->path());
+        appendFileName(out, path);
         out.append('\t');
-        out.appendEscaped(media->path());
+        out.appendEscaped(path);
         out.endLine();
     }
     return 0;

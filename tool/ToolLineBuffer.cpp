@@ -111,11 +111,30 @@ void ToolLineBuffer::appendUtf8(QStringView text)
     }
 }
 
+// Plain ASCII, as most names and paths are, is its own UTF-8 and has nothing to escape.
+bool ToolLineBuffer::appendPlainAscii(QStringView text)
+{
+    const std::size_t start = m_bytes.size();
+    m_bytes.resize(start + std::size_t(text.size()));
+    char *out = m_bytes.data() + start;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\\' || u == u'\t' || u == u'\n' || u == u'\r') {
+            m_bytes.resize(start);
+            return false;
+        }
+        *out++ = char(u);
+    }
+    return true;
+}
+
 void ToolLineBuffer::appendEscaped(QStringView text)
 {
+    if (appendPlainAscii(text))
+        return;
+    const std::size_t start = m_bytes.size();
     // The escaped characters are ASCII, and UTF-8 never uses ASCII bytes inside a longer sequence,
     // so escaping the encoded bytes gives the same text as escaping the characters.
-    const std::size_t start = m_bytes.size();
     appendUtf8(text);
     std::size_t special = start;
     const std::size_t size = m_bytes.size();

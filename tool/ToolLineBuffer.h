@@ -36,6 +36,7 @@ public:
     const std::string &pending() const { return m_bytes; }
 
 private:
+    bool appendPlainAscii(QStringView text); // false, with nothing appended, when text needs more
     // Adds one to the last digit of the number that starts at start, carrying through nines.
     void roundUpLastDigit(std::size_t start);
 

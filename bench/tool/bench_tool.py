@@ -5,7 +5,7 @@
   scan of 15000 recordings + 5000 files vs  find TREE -type f | sort
   bytesize 1 (start-up)                 vs  bare_qcore (a bare QCoreApplication)
 
-Usage: bench_tool.py [--build DIR] [--reps N] [--tool LABEL=PATH ...]
+Usage: bench_tool.py [--build DIR] [--reps N] [--tool LABEL=PATH ...] [--only telemetry|scan|startup ...]
 Run under `taskset -c 0,1` to see two cores. Output goes to /dev/null, as in `> /dev/null`.
 """
 import argparse
@@ -59,7 +59,10 @@ def main():
     parser.add_argument("--build", default=os.path.join(here, "..", "..", "build"))
     parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--tool", action="append", default=[], help="LABEL=PATH of a torva-tool to measure")
+    parser.add_argument("--only", action="append", choices=["telemetry", "scan", "startup"], default=[],
+                        help="measure only these rows (repeatable); all by default")
     args = parser.parse_args()
+    rows = set(args.only) or {"telemetry", "scan", "startup"}
     build = os.path.abspath(args.build)
     tools = [t.split("=", 1) for t in args.tool] or [["torva-tool", os.path.join(build, "tool", "torva-tool")]]
     fixture = os.path.join(build, "bench", "tool", "tool_bench_fixture")
@@ -68,7 +71,7 @@ def main():
     exiftool = shutil.which("exiftool")
 
     with tempfile.TemporaryDirectory(prefix="torva-tool-bench-") as work:
-        for samples in (60, 3600, 36000):
+        for samples in (60, 3600, 36000) if "telemetry" in rows else ():
             path = os.path.join(work, f"telemetry_{samples}.mp4")
             subprocess.run([fixture, "telemetry", path, str(samples)], check=True)
             ours = subprocess.run([tools[-1][1], "telemetry", path], check=True, capture_output=True).stdout
@@ -82,12 +85,16 @@ def main():
             report(f"telemetry, {samples} samples", measure(variants, args.reps),
                    ["pread + printf"] + (["exiftool -ee"] if exiftool else []))
 
-        tree = os.path.join(work, "card")
-        subprocess.run([fixture, "tree", tree], check=True)
-        variants = [(label, [tool, "scan", tree], False) for label, tool in tools]
-        variants.append(("find | sort", f"find '{tree}' -type f | sort", True))
-        report("scan, 15000 recordings in 150 folders + 5000 files", measure(variants, args.reps), ["find | sort"])
+        if "scan" in rows:
+            tree = os.path.join(work, "card")
+            subprocess.run([fixture, "tree", tree], check=True)
+            variants = [(label, [tool, "scan", tree], False) for label, tool in tools]
+            variants.append(("find | sort", f"find '{tree}' -type f | sort", True))
+            report("scan, 15000 recordings in 150 folders + 5000 files", measure(variants, args.reps),
+                   ["find | sort"])
 
+        if "startup" not in rows:
+            return
         variants = [(label, [tool, "bytesize", "1"], False) for label, tool in tools]
         variants.append(("bare QCoreApplication", [bare], False))
         results = measure(variants, args.reps * 3)

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +137,65 @@ TEST_F(TRVMediaListTest, limitStopsOnlyTheFolderBeingListed)
     createFiles(root() + QStringLiteral("/x"), alwaysNames(TRVMediaList::kMaxListing));
     createFiles(root() + QStringLiteral("/y"), alwaysNames(TRVMediaList::kMaxListing, 100000));
     EXPECT_EQ(TRVMediaList::scanFolder(root()).size(), TRVMediaList::kMaxListing + 1);
+}
+
+// The library's order is a stable sort by compareDate: at the same time and division, the order
+// the recordings were listed in.
+TEST(TRVMediaListSort, isAStableSortByDate)
+{
+    QVector<TRVMediaPtr> medias;
+    const char *const prefixes[] = { "alwa", "motion", "event" };
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QString::asprintf("/card/%d/%s_20230101_12%02d00_%c.MP4", i, prefixes[i * 7 % 3],
+            i * 5 % 4, i % 2 ? 'R' : 'F');
+        // Every fifth has a date out of range, which sorts first without a time.
+        medias << TRVMediaList::createMediaByPath(i % 5 ? name : QString(name).replace(QStringLiteral("0101"), QStringLiteral("1399")));
+    }
+    QVector<TRVMediaPtr> expected = medias;
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const TRVMediaPtr &a, const TRVMediaPtr &b) { return a->compareDate(*b) < 0; });
+    TRVMediaList::sortMedias(medias);
+    EXPECT_EQ(medias, expected);
+}
+
+// The folders are read on several threads; the list is still the one of a plain walk in listing
+// order, with recordings of equal times in the order they were listed.
+TEST_F(TRVMediaListTest, listsAsAPlainWalkOfManyFolders)
+{
+    const char *const prefixes[] = { "alwa", "motion", "event" };
+    for (int folder = 0; folder < 40; ++folder) {
+        QStringList names;
+        for (int i = 0; i < 30; ++i)
+            names << QString::asprintf("%s_20230101_12%02d00_%c.MP4", prefixes[i % 3], i / 6, i % 2 ? 'R' : 'F');
+        names << QStringLiteral("notes.txt");
+        createFiles(root() + QString::asprintf("/DCIM/%d/%d", folder % 4, folder), names);
+    }
+    // The walk in the order the folders list their entries, as one thread makes it.
+    QVector<TRVMediaPtr> expected;
+    const std::function<void(const QString &)> walk = [&](const QString &folder) {
+        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        ASSERT_NE(dir, nullptr);
+        while (const dirent *entry = ::readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name == u'.' || name == QStringLiteral(".."))
+                continue;
+            if (entry->d_type == DT_DIR)
+                walk(folder + u'/' + name);
+            else if (TRVMediaPtr media = TRVMediaList::createMediaByPath(folder + u'/' + name))
+                expected << media;
+        }
+        ::closedir(dir);
+    };
+    walk(root());
+    std::stable_sort(expected.begin(), expected.end(),
+        [](const TRVMediaPtr &a, const TRVMediaPtr &b) { return a->compareDate(*b) < 0; });
+    QStringList expectedPaths, paths;
+    for (const TRVMediaPtr &media : expected)
+        expectedPaths << media->path();
+    for (const TRVMediaPtr &media : TRVMediaList::scanFolder(root()))
+        paths << media->path();
+    ASSERT_EQ(paths.size(), 40 * 30);
+    EXPECT_EQ(paths, expectedPaths);
 }
 
 TEST_F(TRVMediaListTest, followsLinksButEntersEachFolderOnce)

@@ -79,7 +79,11 @@ TEST(ToolLineBuffer, IntegersAndTextsReadAsQt)
     const QString texts[] = { QString(), QStringLiteral("plain"), QStringLiteral("a\\b\tc\nd\re\\\\"),
         QStringLiteral("\\\t\n\r"), QString::fromUtf8("caf\xc3\xa9 \xed\x95\x9c \xf0\x9f\x9a\x97\t"),
         QString(QChar(0xd800)) + QStringLiteral("\tlone"), QStringLiteral("lone\n") + QChar(0xdc00) };
+    ToolLineBuffer all(nullptr); // each text after the ones before it
+    std::string allExpected;
     for (const QString &text : texts) {
+        all.appendEscaped(text);
+        allExpected += escapedField(text).toUtf8().toStdString();
         ToolLineBuffer escaped(nullptr);
         escaped.appendEscaped(text);
         EXPECT_EQ(escaped.pending(), escapedField(text).toUtf8().toStdString()) << qPrintable(text);
@@ -87,6 +91,7 @@ TEST(ToolLineBuffer, IntegersAndTextsReadAsQt)
         plain.appendUtf8(text);
         EXPECT_EQ(plain.pending(), text.toUtf8().toStdString());
     }
+    EXPECT_EQ(all.pending(), allExpected);
 }
 
 namespace {
