@@ -334,6 +334,50 @@ TEST_F(InsetPlaybackTest, ABrokenTwinLeavesTheMainPlaying)
         EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible());
 }
 
+// Ctrl+Shift+S while both play: one picture with the front camera's on the left and the rear's on
+// the right, each at its own size and of the same moment.
+TEST_F(InsetPlaybackTest, CtrlShiftSSavesBothPicturesSideBySide)
+{
+    start(g_clips->pair);
+    // The rear recording is the main one: the front still goes on the left.
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_R.mp4")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    QTemporaryDir saved;
+    const QString target = QDir(saved.path()).filePath(QStringLiteral("both.png"));
+    TRVFrameCapture *capture = m_delegate->frameCapture();
+    capture->setSavePathQuestion([&](const QString &, const QString &) { return target; });
+    bool opened = false;
+    capture->setUrlOpener([&](const QUrl &) { return opened = true; });
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return inset->player()->isPlaying(); }, 15000));
+    m_delegate->window()->activateWindow();
+    QTest::keyClick(m_delegate->window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened; }, 15000));
+
+    const QImage both(target);
+    ASSERT_EQ(both.size(), QSize(640, 180));
+    const QImage front = both.copy(0, 0, 320, 180), rear = both.copy(320, 0, 320, 180);
+    const int frontFrame = frameCodeOf(front), rearFrame = frameCodeOf(rear);
+    EXPECT_GE(frontFrame, 0);
+    EXPECT_LT(frontFrame, 300);
+    EXPECT_LE(std::abs(frontFrame - rearFrame), 3) << frontFrame << " " << rearFrame;
+    // The front camera's picture on the left: nearer in colour to what the inset (front) shows.
+    const QImage shownFront = inset->player()->frameBuffer()->currentFrame().image.scaled(320, 180);
+    const QImage shownRear = player->frameBuffer()->currentFrame().image.scaled(320, 180);
+    const auto distance = [](const QImage &a, const QImage &b) {
+        double sum = 0;
+        for (int y = 40; y < 180; y += 4) {
+            for (int x = 0; x < 320; x += 4) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        }
+        return sum;
+    };
+    EXPECT_LT(distance(front, shownFront), distance(front, shownRear));
+    EXPECT_LT(distance(rear, shownRear), distance(rear, shownFront));
+}
+
 TEST(SideBySideCaptureTest, JoinsBothPicturesAtTheirOwnSizeLeftFirst)
 {
     QTemporaryDir dir;
