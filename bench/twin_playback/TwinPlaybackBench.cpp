@@ -7,7 +7,9 @@
 // Plays (N, 3 by default): a double click on the front row, then the whole recording at 1x.
 //   - lost: libVLC's count of lost pictures for each player, and the frame numbers never painted;
 //   - drift: at each main paint that shows a new picture, its frame number minus the one the inset
-//     has to show, in ms (1000/30 a frame).
+//     has to show, in ms (1000/30 a frame); with it, when each frame number was first painted in
+//     each view (a picture a millisecond late already reads as a whole frame), the drift by
+//     second and the inset's re-seeks while playing.
 // Clicks (N, 9 by default, after one warm-up each): the double click on the front row to the first
 // painted main picture, from nothing playing, with the twin in the folder and without it, in turn.
 #include "BareVlcPlayer.h"
@@ -222,7 +224,7 @@ PlayResult playOnce(Window &w, const QString &folder)
         return r;
     }
 
-    QObject sampler0; // owns the connections made for this play
+    QObject connections; // owns the connections made for this play
     std::vector<bool> mainSeen(kFrames + 64), insetSeen(kFrames + 64);
     // When each frame number was first painted, in ms on one clock.
     std::vector<double> mainAt(kFrames + 64, -1), insetAt(kFrames + 64, -1);
@@ -236,8 +238,8 @@ PlayResult playOnce(Window &w, const QString &folder)
         if (w.player->state() == TRVMediaPlayer::State::Playing)
             ++insetSeeks;
     };
-    QObject::connect(w.inset->player(), &TRVMediaPlayer::timeSet, &sampler0, countSeek);
-    QObject::connect(w.inset->player(), &TRVMediaPlayer::positionSet, &sampler0, countSeek);
+    QObject::connect(w.inset->player(), &TRVMediaPlayer::timeSet, &connections, countSeek);
+    QObject::connect(w.inset->player(), &TRVMediaPlayer::positionSet, &connections, countSeek);
     int lastMain = -1;
     PaintWatch mainWatch(w.delegate.video1View(), [&] {
         const int m = shownFrame(w.player);
