@@ -8,6 +8,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -128,6 +129,7 @@ void TRVInsetPlayback::unloadTwin()
     m_playAsked = false;
     m_lastDrift = 0;
     m_driftCount = 0;
+    m_landingPending = false;
     m_settleUntil = 0;
     m_resting = false;
     m_runningEstimate = -1;
@@ -240,10 +242,17 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     // libVLC's coarse times make single comparisons noisy by up to half a frame; only a drift
     // that stays is corrected (a seek while running lands a little late, so never for less).
     m_lastDrift = insetTime - mainTime;
+    // A seek while running lands late by the time the inset takes to decode up to it (two or three
+    // pictures on a busy machine): the next one aims that much ahead, or it never catches up.
+    if (m_landingPending) {
+        m_landingPending = false;
+        m_seekLead = std::clamp<qint64>(m_seekLead - m_lastDrift, 0, kMaxSeekLeadMs);
+    }
     m_driftCount = std::llabs(m_lastDrift) > kMaxDriftMs ? m_driftCount + 1 : 0;
     if (m_driftCount >= kDriftComparisons) {
         m_driftCount = 0;
-        seekInset(mainTime);
+        seekInset(mainTime + m_seekLead);
+        m_landingPending = true;
     }
 }
 

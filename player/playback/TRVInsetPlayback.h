@@ -24,6 +24,8 @@ public:
     // (a frame and a half of a 30 fps recording).
     static constexpr qint64 kMaxDriftMs = 50;
     static constexpr int kDriftComparisons = 5;
+    // The most a seek while running aims ahead of the main player.
+    static constexpr qint64 kMaxSeekLeadMs = 300;
     // One picture of the camera's 30 frames a second.
     static constexpr qint64 kFrameMs = 33;
     // After a re-seek the inset is given this long to settle before it is compared again.
@@ -92,6 +94,8 @@ private:
     bool m_failed = false;
     qint64 m_lastDrift = 0;
     int m_driftCount = 0;
+    qint64 m_seekLead = 0; // how late the last seek while running landed, learnt for the next
+    bool m_landingPending = false;
     bool m_playAsked = false;
     QElapsedTimer m_clock;
     qint64 m_settleUntil = 0; // on m_clock
