@@ -301,8 +301,13 @@ TEST_F(SettingWindow, WithoutAnyCardSavingAsksWhere)
             timer->deleteLater();
             EXPECT_EQ(panel->windowTitle(), QStringLiteral("Save Settings"));
             if (accept) {
-                panel->selectFile(chosen);
-                QMetaObject::invokeMethod(panel, "accept", Qt::QueuedConnection);
+                // Typed as a whole path and accepted at once: the panel lists its folders in the
+                // background, and a listing that comes in later puts the proposed name back.
+                if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(chosen);
+                else
+                    panel->selectFile(chosen);
+                QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
             } else {
                 panel->reject();
             }
