@@ -24,10 +24,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// The page runs in a web process that shares two busy cores with the other tests: its answers are
+// waited for longer than the usual ten seconds.
+bool pageWait(const std::function<bool()> &ready)
+{
+    return testsupport::waitUntil(ready, 30000);
+}
 
 // Answers every request with one PNG tile and notes the request line and user agent.
 class TileServer : public QObject
@@ -136,7 +145,7 @@ TEST_F(MapPageFixture, DisplayMovesTheMarkerAlongTheSpeedColouredTrack)
     display.handOver(&store);
     display.updateByPlayPosition(0.55);
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
+    ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
     QJsonObject s = state();
     EXPECT_TRUE(s.value(QLatin1String("markerOnMap")).toBool());
     EXPECT_NEAR(latOf(s, "marker"), -37.585390, 1e-9);
@@ -163,7 +172,7 @@ TEST_F(MapPageFixture, DisplayMovesTheMarkerAlongTheSpeedColouredTrack)
     loadStore(store, {});
     display.handOver(&store);
     display.updateByPlayPosition(0.1);
-    ASSERT_TRUE(testsupport::waitUntil(
+    ASSERT_TRUE(pageWait(
         [&] { return state().value(QLatin1String("status")).toString() == trText("map.no_position"); }));
     s = state();
     EXPECT_FALSE(s.value(QLatin1String("track")).toObject().value(QLatin1String("onMap")).toBool());
@@ -176,11 +185,11 @@ TEST_F(MapPageFixture, TrackSentWhileTheViewIsSqueezedIsFittedOnceItHasRoom)
     open(QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png"));
     const QString mapHeight = QStringLiteral("trv.map.getSize().y");
     view.resize(100, 30); // 12 points of map over the status line
-    ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(mapHeight).toInt() == 12; }));
+    ASSERT_TRUE(pageWait([&] { return evaluate(mapHeight).toInt() == 12; }));
     evaluate(QStringLiteral("trvSetTrack([[37.55477,126.970767,17],[37.555747,126.971713,43]])"));
     view.resize(334, 300);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(mapHeight).toInt() == 282; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state().value(QLatin1String("zoom")).toInt() >= 15; }))
+    ASSERT_TRUE(pageWait([&] { return evaluate(mapHeight).toInt() == 282; }));
+    ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("zoom")).toInt() >= 15; }))
         << "zoom " << state().value(QLatin1String("zoom")).toInt();
     EXPECT_TRUE(evaluate(QStringLiteral("trv.map.getBounds().contains(trv.track.getBounds())")).toBool());
 }
@@ -189,14 +198,14 @@ TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
 {
     open(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")); // nothing listens: no tiles
     page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
+    ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
     QJsonObject s = state();
     EXPECT_NEAR(latOf(s, "center"), 37.5, 1e-6) << "first fix centres the view";
     EXPECT_NEAR(lngOf(s, "center"), 127.0, 1e-6);
 
     // A few metres: the view stays.
     page->evaluateScript(TRVMapPage::setLatLagScript(127.0002, 37.5001));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state().value(QLatin1String("updates")).toInt() == 2; }));
+    ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 2; }));
     s = state();
     EXPECT_EQ(s.value(QLatin1String("pans")).toInt(), 0);
     EXPECT_NEAR(lngOf(s, "center"), 127.0, 1e-6);
@@ -215,7 +224,7 @@ TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
     EXPECT_EQ(s.value(QLatin1String("coords")).toString(), QStringLiteral("37.500100, 127.004000"));
 
     page->evaluateScript(TRVMapPage::statusScript(QStringLiteral("it's fine")));
-    ASSERT_TRUE(testsupport::waitUntil(
+    ASSERT_TRUE(pageWait(
         [&] { return state().value(QLatin1String("status")).toString() == QLatin1String("it's fine"); }));
 }
 
@@ -225,7 +234,7 @@ TEST_F(MapPageFixture, KoreanPageTakesTheSameCalls)
     EXPECT_EQ(state().value(QLatin1String("tileUrl")).toString(), QLatin1String(MapSettingsKeys::DefaultMapTileUrl));
     page->evaluateScript(TRVMapPage::trackScript({ { 37.5, 127.0, 10.0 }, { 37.51, 127.01, 50.0 } }));
     page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
+    ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
     const QJsonObject s = state();
     EXPECT_TRUE(s.value(QLatin1String("track")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_TRUE(s.value(QLatin1String("markerInView")).toBool());
