@@ -13,6 +13,7 @@
 // Clicks (N, 9 by default, after one warm-up each): the double click on the front row to the first
 // painted main picture, from nothing playing, with the twin in the folder and without it, in turn.
 #include "BareVlcPlayer.h"
+#include "BenchWait.h"
 #include "ClipMaker.h"
 #include "CustomWindow.h"
 #include "PlaybackSettingsKeys.h"
@@ -72,20 +73,6 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-template <typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal, int timeoutMs)
-{
-    QEventLoop loop;
-    bool fired = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        fired = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return fired;
 }
 
 // Calls back before each paint of the watched widget (the picture it is about to paint is the
