@@ -10,14 +10,16 @@
 #include <cctype>
 #include <optional>
 
-// config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE
+// config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE name=value... | verify FILE
 // Exit status: 0 done, 1 checksum mismatch or write failure, 2 bad input (nothing written).
+// --force writes a file marked read-only.
 
 namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kFailed = 1;
-const char kUsage[] = "usage: torva-tool config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE";
+const char kUsage[] = "usage: torva-tool config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE "
+                      "name=value... | verify FILE";
 
 int badInput(const QString &message)
 {
@@ -112,8 +114,12 @@ bool assignField(_FILEDATA &record, const QString &assignment, bool raw)
     const qsizetype equals = assignment.indexOf(QLatin1Char('='));
     const QString name = assignment.left(equals);
     const QString value = equals < 0 ? QString() : assignment.mid(equals + 1);
+    if (equals < 0) {
+        toolErr(QStringLiteral("expected name=value: %1").arg(assignment));
+        return false;
+    }
     const SettingField *field = findSettingField(name);
-    if (equals < 0 || !field) {
+    if (!field) {
         toolErr(QStringLiteral("unknown field: %1").arg(name));
         return false;
     }
@@ -159,10 +165,15 @@ std::optional<QString> windowRefusal(const _FILEDATA &record, const QStringList 
 
 int reportWrite(const QString &result, const QString &path, const TRVFileWriter &writer)
 {
-    if (result.isEmpty())
+    if (result.isEmpty()) {
+        if (writer.wroteInPlace())
+            toolErr(QStringLiteral("%1: no room for a new copy; written over the old bytes in place and read back")
+                        .arg(path));
         return 0;
+    }
     const QString text = trText(result.toLatin1().constData());
-    toolErr(QStringLiteral("%1: %2 (%3)").arg(path, text.isEmpty() ? result : text, writer.errorString()));
+    const QString hint = writer.refusedReadOnly() ? QStringLiteral("; --force writes it anyway") : QString();
+    toolErr(QStringLiteral("%1: %2 (%3%4)").arg(path, text.isEmpty() ? result : text, writer.errorString(), hint));
     return writer.refusedTarget() ? kBadInput : kFailed;
 }
 
@@ -176,14 +187,18 @@ int showRecord(const QString &path)
     return 0;
 }
 
-int writeDefaults(const QString &path)
+int writeDefaults(const QString &path, bool force)
 {
     TRVFileWriter writer;
+    writer.setOverwriteReadOnly(force);
     return reportWrite(writeDefaultSettingFile(path, &writer), path, writer);
 }
 
-int setFields(const QString &path, const QStringList &assignments, bool raw)
+int setFields(const QString &path, const QStringList &assignments, bool raw, bool force)
 {
+    // Without a change the file would only be rewritten.
+    if (assignments.isEmpty())
+        return badInput(QStringLiteral("nothing to set: give name=value\n") + QLatin1String(kUsage));
     std::optional<_FILEDATA> record = loadRecord(path);
     if (!record)
         return kBadInput;
@@ -197,6 +212,7 @@ int setFields(const QString &path, const QStringList &assignments, bool raw)
     }
     applySaveFixups(*record);
     TRVFileWriter writer;
+    writer.setOverwriteReadOnly(force);
     return reportWrite(writeSettingFile(*record, path, &writer), path, writer);
 }
 
@@ -206,6 +222,10 @@ int verifyRecord(const QString &path)
     if (!record)
         return kBadInput;
     const quint32 computed = computeSettingChecksum(*record);
+    if (record->checksum == kUncomputedSettingChecksum && computed != kUncomputedSettingChecksum) {
+        toolOut(QStringLiteral("default record: check word not yet computed"));
+        return 0;
+    }
     if (record->checksum != computed) {
         toolErr(QStringLiteral("checksum mismatch: stored %1, computed %2").arg(record->checksum).arg(computed));
         return kFailed;
@@ -222,7 +242,10 @@ int runConfigCommand(const QStringList &args)
     const QStringList &operands = split.operands;
     const QString action = operands.value(0);
     const bool setting = action == QLatin1String("set");
-    const QString unknown = setting ? split.unknownOption({ "--raw" }) : split.unknownOption({});
+    const bool writing = setting || action == QLatin1String("defaults");
+    const QString unknown = setting ? split.unknownOption({ "--raw", "--force" })
+        : writing                   ? split.unknownOption({ "--force" })
+                                    : split.unknownOption({});
     if (!unknown.isEmpty())
         return badInput(QStringLiteral("unknown option: ") + unknown + QLatin1Char('\n') + QLatin1String(kUsage));
     if (operands.size() == 2 && action == QLatin1String("show"))
@@ -230,8 +253,8 @@ int runConfigCommand(const QStringList &args)
     if (operands.size() == 2 && action == QLatin1String("verify"))
         return verifyRecord(operands.at(1));
     if (operands.size() == 2 && action == QLatin1String("defaults"))
-        return writeDefaults(operands.at(1));
+        return writeDefaults(operands.at(1), split.has("--force"));
     if (operands.size() >= 2 && setting)
-        return setFields(operands.at(1), operands.mid(2), split.has("--raw"));
+        return setFields(operands.at(1), operands.mid(2), split.has("--raw"), split.has("--force"));
     return badInput(QLatin1String(kUsage));
 }

@@ -1,13 +1,15 @@
 #include "ToolCommands.h"
 
+#include "TRVFileWriter.h"
 #include "TimeSetFile.h"
 
 #include <QDateTime>
 
 #include <optional>
 
-// timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]
-// Writes the camera's clock file; a part not given is taken from the computer's clock now.
+// timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]
+// Writes the camera's clock file; a part not given is taken from the computer's clock now. --force
+// writes a file marked read-only.
 // Prints the written line. Exit status: 0 written, 1 the write failed, 2 bad arguments (nothing written).
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 
-const QString kUsage = QStringLiteral("usage: torva-tool timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]");
+const QString kUsage = QStringLiteral("usage: torva-tool timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]");
 
 int badArguments(const QString &message)
 {
@@ -29,6 +31,7 @@ struct TimesetArguments
     QString path;
     std::optional<QDate> date;
     std::optional<QTime> time;
+    bool force = false;
 };
 
 // The option's value, from "--name=value" or the next argument; none when it is missing.
@@ -56,6 +59,8 @@ std::optional<QString> parseArguments(const QStringList &args, TimesetArguments 
             paths.append(arg);
         } else if (arg == QLatin1String("--")) {
             optionsEnded = true;
+        } else if (arg == QLatin1String("--force")) {
+            parsed.force = true;
         } else if (arg == dateOption || arg.startsWith(dateOption + QLatin1Char('='))) {
             const std::optional<QString> value = optionValue(args, i, dateOption);
             if (!value || parsed.date)
@@ -98,10 +103,16 @@ int runTimesetCommand(const QStringList &args)
     const QDate date = parsed.date.value_or(now.date());
     const QTime time = parsed.time.value_or(now.time());
     QString reason;
-    if (!writeTimeSetFile(parsed.path, date, time, &reason)) {
-        toolErr(QStringLiteral("cannot write %1: %2").arg(parsed.path, reason));
+    TRVFileWriter writer;
+    writer.setOverwriteReadOnly(parsed.force);
+    if (!writeTimeSetFile(parsed.path, date, time, &reason, &writer)) {
+        const QString hint = writer.refusedReadOnly() ? QStringLiteral("; --force writes it anyway") : QString();
+        toolErr(QStringLiteral("cannot write %1: %2%3").arg(parsed.path, reason, hint));
         return kFailed;
     }
+    if (writer.wroteInPlace())
+        toolErr(QStringLiteral("%1: no room for a new copy; written over the old bytes in place and read back")
+                    .arg(parsed.path));
     toolOut(QString::fromUtf8(timeSetText(date, time)));
     return 0;
 }

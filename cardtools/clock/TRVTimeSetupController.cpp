@@ -3,6 +3,7 @@
 #include "ui_TRVTimeSetupController.h"
 
 #include "SystemHelpers.h"
+#include "TRVFileWriter.h"
 #include "TRVLog.h"
 #include "TRVTexts.h"
 #include "TimeSetFile.h"
@@ -126,9 +127,9 @@ void TRVTimeSetupController::nowDayChecked()
     QTimer::singleShot(kTodayUntickMs, this, [this] { m_ui->nowDaySettingChk->setChecked(false); });
 }
 
-bool TRVTimeSetupController::doWriteConfigFile(const QString &path, QString *error)
+bool TRVTimeSetupController::doWriteConfigFile(const QString &path, QString *error, TRVFileWriter *writer)
 {
-    return writeTimeSetFile(path, m_selectedDate, m_selectedTime, error);
+    return writeTimeSetFile(path, m_selectedDate, m_selectedTime, error, writer);
 }
 
 void TRVTimeSetupController::onSaveConfigFile()
@@ -159,7 +160,8 @@ void TRVTimeSetupController::saveTo(const QString &path)
     if (path.isEmpty())
         return;
     QString reason;
-    if (!doWriteConfigFile(path, &reason)) {
+    TRVFileWriter writer;
+    if (!doWriteConfigFile(path, &reason, &writer)) {
         TRVWarn() << QStringLiteral("clock file %1 not written: %2").arg(path, reason);
         emit configFileFailed(path, reason);
         showAlertSheet(m_window, QStringLiteral("Warning"),
@@ -167,7 +169,10 @@ void TRVTimeSetupController::saveTo(const QString &path)
         return;
     }
     emit configFileSaved(path);
-    showAlertSheet(m_window, QStringLiteral("TORVA"), trText("time.filesave"),
+    const QString saved = writer.wroteInPlace()
+        ? trText("time.filesave") + QStringLiteral("\n\n") + trText("msg.written_in_place")
+        : trText("time.filesave");
+    showAlertSheet(m_window, QStringLiteral("TORVA"), saved,
         [this](QMessageBox *, int) { didEndAlert(); });
 }
 

@@ -12,6 +12,7 @@ class TRVTimeSetupController;
 }
 class QDialog;
 class QWidget;
+class TRVFileWriter;
 
 // Controller of the clock-setting window: the user picks a date and a time, and the controller writes
 // them into "timeset.cfg", on the card when a USB volume already holds that file (looked up once, when
@@ -33,7 +34,7 @@ public:
     QTime selectedTime() const { return m_selectedTime; }
 
     // Writes the selected date and time at path. False with the reason in *error.
-    bool doWriteConfigFile(const QString &path, QString *error = nullptr);
+    bool doWriteConfigFile(const QString &path, QString *error = nullptr, TRVFileWriter *writer = nullptr);
 
 public slots:
     void daySelectedFromPicker();

@@ -24,17 +24,19 @@ QByteArray timeSetText(const QDate &date, const QTime &time)
     return bytes.size() == kTimeSetFileSize ? bytes : QByteArray();
 }
 
-bool writeTimeSetFile(const QString &path, const QDate &date, const QTime &time, QString *error)
+bool writeTimeSetFile(
+    const QString &path, const QDate &date, const QTime &time, QString *error, TRVFileWriter *writer)
 {
     const QByteArray bytes = timeSetText(date, time);
     QString reason;
     if (bytes.isEmpty()) {
         reason = QStringLiteral("no date and time to write");
     } else {
-        TRVFileWriter writer;
-        if (writer.replaceFile(path, bytes))
+        TRVFileWriter local;
+        TRVFileWriter &use = writer ? *writer : local;
+        if (use.replaceFile(path, bytes))
             return true;
-        reason = writer.errorString();
+        reason = use.errorString();
     }
     if (error)
         *error = reason;

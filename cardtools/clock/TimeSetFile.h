@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class TRVFileWriter;
+
 // The clock-setting file the camera reads from its card: one line "yyyy/MM/dd HH:mm:ss" of exactly
 // 19 bytes, local wall-clock time, no line end. Always Gregorian with Western digits, whatever the
 // user's locale, since the camera reads only that form.
@@ -22,8 +24,10 @@ bool isTimeSetDate(const QDate &date);
 QByteArray timeSetText(const QDate &date, const QTime &time);
 
 // Replaces the file at path with the 19 bytes, atomically: a failed write leaves the old file whole and
-// no longer file keeps a tail. False with a reason in *error on failure.
-bool writeTimeSetFile(const QString &path, const QDate &date, const QTime &time, QString *error = nullptr);
+// no longer file keeps a tail. False with a reason in *error on failure. The writer, when given,
+// carries its options in and says afterwards how the file was written (in place on a full card).
+bool writeTimeSetFile(const QString &path, const QDate &date, const QTime &time, QString *error = nullptr,
+    TRVFileWriter *writer = nullptr);
 
 // Strict "YYYY-MM-DD" and "HH:MM:SS" (24-hour) as typed on a command line; none when malformed or
 // not a real date or time (30 February, hour 24).

@@ -263,6 +263,14 @@
         <source>msg.write_protected_disk</source>
         <translation>The card is write-protected or cannot be written.</translation>
     </message>
+    <message id="msg.written_in_place">
+        <source>msg.written_in_place</source>
+        <translation>The card had no room for a new copy, so the file was written over in place and read back to check it.</translation>
+    </message>
+    <message id="msg.old_file_kept_fmt">
+        <source>msg.old_file_kept_fmt</source>
+        <translation>The old file could not be put back on the card; its contents are kept in &quot;%1&quot;.</translation>
+    </message>
     <message id="msg.cannot_format">
         <source>msg.cannot_format</source>
         <translation>The card cannot be formatted.</translation>

@@ -263,6 +263,14 @@
         <source>msg.write_protected_disk</source>
         <translation>카드가 쓰기 보호되어 있거나 쓸 수 없습니다.</translation>
     </message>
+    <message id="msg.written_in_place">
+        <source>msg.written_in_place</source>
+        <translation>카드에 새 사본을 저장할 공간이 없어 기존 파일 위에 그대로 덮어쓰고 다시 읽어 확인했습니다.</translation>
+    </message>
+    <message id="msg.old_file_kept_fmt">
+        <source>msg.old_file_kept_fmt</source>
+        <translation>이전 파일을 카드에 되돌려 놓지 못했습니다. 그 내용은 &quot;%1&quot;에 보관되어 있습니다.</translation>
+    </message>
     <message id="msg.cannot_format">
         <source>msg.cannot_format</source>
         <translation>카드를 포맷할 수 없습니다.</translation>

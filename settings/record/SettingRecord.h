@@ -248,6 +248,10 @@ bool recordFromBytes(const QByteArray &bytes, _FILEDATA &record);
 // checksum itself) taken as zero. A saved record's checksum equals it.
 quint32 computeSettingChecksum(const _FILEDATA &record);
 
+// The check word of a record that has not been saved yet (a default record, as the camera writes
+// it too): the save computes the real one.
+constexpr quint32 kUncomputedSettingChecksum = 0xFFFF;
+
 // Fix-ups applied just before saving: the plate flag, then the checksum.
 void applySaveFixups(_FILEDATA &record);
 

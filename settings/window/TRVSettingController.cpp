@@ -1,11 +1,13 @@
 #include "TRVSettingController.h"
 
 #include "ControlHelpers.h"
+#include "NativePath.h"
 #include "RQProgressIndicator.h"
 #include "SettingFile.h"
 #include "SettingTabs.h"
 #include "SystemHelpers.h"
 #include "TRVLog.h"
+#include "TRVFileWriter.h"
 #include "TRVSettingControllerDelegate.h"
 #include "TRVTexts.h"
 #include "TimeZones.h"
@@ -304,14 +306,23 @@ void TRVSettingController::onSave()
     const QString path = chooseSavePath();
     if (path.isEmpty())
         return;
-    const QString error = writeSettingFile(m_FileData, path, m_fileWriter);
+    TRVFileWriter localWriter;
+    TRVFileWriter &writer = m_fileWriter ? *m_fileWriter : localWriter;
+    const QString error = writeSettingFile(m_FileData, path, &writer);
     if (!error.isNull()) {
         TRVWarn() << "settings not saved to" << path;
-        showAlert(this, QStringLiteral("Warn"), trText("msg.write_protected_disk"));
+        // Where the old settings are when they could not be put back on the card.
+        const QString kept = writer.keptCopy().isEmpty()
+            ? QString()
+            : QStringLiteral("\n\n") + trText("msg.old_file_kept_fmt").arg(displayPath(writer.keptCopy()));
+        showAlert(this, QStringLiteral("Warn"), trText("msg.write_protected_disk") + kept);
         return;
     }
+    const QString saved = writer.wroteInPlace()
+        ? trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place")
+        : trText("msg.saved");
     QPointer<TRVSettingController> self(this);
-    showAlertSheet(this, path, trText("msg.saved"), [self](QMessageBox *, int) {
+    showAlertSheet(this, path, saved, [self](QMessageBox *, int) {
         if (self)
             self->onCloseCmd();
     });

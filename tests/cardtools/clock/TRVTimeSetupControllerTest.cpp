@@ -7,6 +7,7 @@
 #include "TRVClockFacePicker.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 #include "UDisks2Client.h"
 #include "VolumeQueries.h"
 
@@ -306,6 +307,29 @@ TEST_F(TimeSetupWindow, ACardHoldingTheFileIsWrittenWithoutAPanel)
     EXPECT_EQ(alert->informativeText(), trText("time.filesave"));
     dismiss(alert);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST_F(TimeSetupWindow, AFullCardIsWrittenInPlaceAndTheSavedMessageSaysSo)
+{
+    testsupport::TmpfsMount mount;
+    QString why;
+    if (!mount.mount(m_card, QStringLiteral("size=256k"), &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString onCard = testsupport::touchFile(m_card, QStringLiteral("timeset.cfg"), "2019/01/01 00:00:00");
+    ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    m_ui->datePicker->setSelectedDate(kMarch5);
+    m_ui->timePicker->setTime(QTime(7, 4, 9));
+
+    QTest::mouseClick(m_ui->saveButton, Qt::LeftButton);
+    EXPECT_EQ(contentOf(onCard), QByteArray("2025/03/05 07:04:09"));
+    QMessageBox *alert = waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("TORVA"));
+    EXPECT_EQ(alert->informativeText(), trText("time.filesave") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
+    dismiss(alert);
+    EXPECT_FALSE(m_window->isVisible());
+    m_window.reset(); // before the card's file system goes
 }
 
 enum class CardFault { ReadOnly, Pulled };

@@ -1,6 +1,8 @@
 // torva-tool timeset, run as a program.
+#include "ByteProgram.h"
 #include "ReadOnlyFolder.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,11 +28,16 @@ QByteArray contentOf(const QString &path)
 class TimesetTool : public ::testing::Test
 {
 protected:
-    int timeset(const QStringList &args)
+    int timeset(const QStringList &args, const QString &dataFolder = QString())
     {
         // Run in the test's folder, so relative paths land there.
         QProcess tool;
         tool.setWorkingDirectory(m_dir.path());
+        if (!dataFolder.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder);
+            tool.setProcessEnvironment(env);
+        }
         tool.start(testsupport::toolPath(), QStringList { QStringLiteral("timeset") } + args);
         const bool finished = tool.waitForFinished(60000);
         m_out = QString::fromUtf8(tool.readAllStandardOutput());
@@ -126,6 +137,70 @@ TEST_F(TimesetTool, AFailedWriteExitsWithOne)
     EXPECT_FALSE(m_err.isEmpty());
     EXPECT_TRUE(m_out.isEmpty());
     EXPECT_EQ(contentOf(path), QByteArray("old"));
+}
+
+} // namespace
+
+namespace {
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+TEST_F(TimesetTool, AFileMarkedReadOnlyIsRefusedUnlessForced)
+{
+    const QString path = testsupport::touchFile(m_dir.path(), QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00");
+    // A card's read-only attribute: no write bit, in a folder that can be written.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const ino_t inode = statOf(path).st_ino;
+    const QString args[] = { QStringLiteral("--date=2025-03-05"), QStringLiteral("--time=07:04:09") };
+
+    EXPECT_EQ(timeset({ path, args[0], args[1] }), 1);
+    EXPECT_TRUE(m_err.contains(QLatin1String("read-only"))) << m_err.toStdString();
+    EXPECT_TRUE(m_err.contains(QLatin1String("--force"))) << m_err.toStdString();
+    EXPECT_TRUE(m_out.isEmpty());
+    EXPECT_EQ(contentOf(path), QByteArray("2000/01/01 00:00:00"));
+    EXPECT_EQ(statOf(path).st_ino, inode);
+
+    ASSERT_EQ(timeset({ path, args[0], args[1], QStringLiteral("--force") }), 0) << m_err.toStdString();
+    EXPECT_EQ(contentOf(path), QByteArray("2025/03/05 07:04:09"));
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0444u);
+}
+
+TEST_F(TimesetTool, ANameThatIsNotUtf8IsTheFileWritten)
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QString decoy = testsupport::touchFile(m_dir.path(), QStringLiteral("t\uFFFD.cfg"), "decoy");
+    const testsupport::ByteRun run = testsupport::runBytes(QFile::encodeName(testsupport::toolPath()),
+        { "timeset", "t\xff.cfg", "--date=2025-03-05", "--time=07:04:09" }, folder);
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(contentOf(decoy), QByteArray("decoy"));
+    QFile written;
+    const int fd = ::open((folder + "/t\xff.cfg").constData(), O_RDONLY);
+    ASSERT_GE(fd, 0) << "no file of that name";
+    ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(written.readAll(), QByteArray("2025/03/05 07:04:09"));
+    ::unlink((folder + "/t\xff.cfg").constData()); // QTemporaryDir passes over names that are not UTF-8
+}
+
+TEST_F(TimesetTool, OnAFullCardTheFileIsWrittenInPlaceAndSaysSo)
+{
+    const QString card = file("card");
+    testsupport::TmpfsMount mount;
+    QString why;
+    if (!mount.mount(card, QStringLiteral("size=256k"), &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString path = testsupport::touchFile(card, QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00 and a tail");
+    ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
+
+    ASSERT_EQ(timeset({ path, QStringLiteral("--date=2025-03-05"), QStringLiteral("--time=07:04:09") }, file("data")), 0)
+        << m_err.toStdString();
+    EXPECT_EQ(contentOf(path), QByteArray("2025/03/05 07:04:09"));
+    EXPECT_TRUE(m_err.contains(QLatin1String("in place"))) << m_err.toStdString();
+    EXPECT_EQ(m_out, QStringLiteral("2025/03/05 07:04:09\n"));
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "SettingFields.h"
 #include "SettingRecord.h"
 #include "TRVTexts.h"
+#include "ByteProgram.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +36,32 @@ ToolRun config(const QStringList &args)
     ToolRun run;
     run.status = runProgram(toolPath(), QStringList { QStringLiteral("config") } + args, &run.out, &run.err, 30000);
     return run;
+}
+
+// The tool under another user or with another data folder: the program and its arguments, and
+// "NAME=value" entries for its environment.
+ToolRun runWith(const QString &program, const QStringList &args, const QStringList &environment)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    tool.setProcessEnvironment(env);
+    tool.start(program, args);
+    ToolRun run { -1, {}, {} };
+    if (!tool.waitForFinished(60000))
+        return run;
+    run.status = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -3;
+    run.out = QString::fromUtf8(tool.readAllStandardOutput());
+    run.err = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
 }
 
 QString makeFifo(const QTemporaryDir &dir, const char *name)
@@ -103,13 +134,22 @@ TEST(ConfigCommand, DefaultsShowAndVerify)
     EXPECT_TRUE(shown.contains(QStringLiteral("time_gmt=28")));
     EXPECT_EQ(shown.last(), QStringLiteral("dummy_c4=0"));
 
-    // The default record carries the checksum placeholder.
+    // The default record carries the check word placeholder, as the camera writes it.
     const ToolRun verify = config({ QStringLiteral("verify"), path });
-    EXPECT_EQ(verify.status, 1);
-    EXPECT_TRUE(verify.err.contains(QStringLiteral("65535")));
+    EXPECT_EQ(verify.status, 0);
+    EXPECT_EQ(verify.out, QStringLiteral("default record: check word not yet computed\n"));
 
-    ASSERT_EQ(config({ QStringLiteral("set"), path }).status, 0);
-    EXPECT_EQ(config({ QStringLiteral("verify"), path }).status, 0);
+    // Any change computes it; any other wrong word is a mismatch.
+    ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ledoff=0") }).status, 0);
+    const ToolRun saved = config({ QStringLiteral("verify"), path });
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_TRUE(saved.out.startsWith(QStringLiteral("checksum ok: ")));
+    QByteArray bytes = readAll(path);
+    bytes.replace(4, 4, QByteArray::fromHex("34120000"));
+    writeAll(path, bytes);
+    const ToolRun wrong = config({ QStringLiteral("verify"), path });
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("checksum mismatch: stored 4660"))) << qPrintable(wrong.err);
 }
 
 TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
@@ -257,7 +297,9 @@ TEST(ConfigCommand, BadInputWritesNothing)
         { { QStringLiteral("set"), shortFile, QStringLiteral("ledoff=1") }, "not a settings file: 499 bytes" },
         { { QStringLiteral("show"), dir.filePath(QStringLiteral("missing.bin")) }, "cannot read" },
         { { QStringLiteral("set"), path, QStringLiteral("ledoff=1"), QStringLiteral("no_such=1") }, "unknown field: no_such" },
-        { { QStringLiteral("set"), path, QStringLiteral("ledoff") }, "unknown field: ledoff" },
+        { { QStringLiteral("set"), path, QStringLiteral("ledoff") }, "expected name=value: ledoff" },
+        { { QStringLiteral("set"), path }, "nothing to set" },
+        { { QStringLiteral("set"), QStringLiteral("--raw"), path }, "nothing to set" },
         { { QStringLiteral("set"), path, QStringLiteral("ledoff=-1") }, "ledoff" },
         { { QStringLiteral("set"), path, QStringLiteral("ledoff=4294967296") }, "ledoff" },
         { { QStringLiteral("set"), path, QStringLiteral("time_gmt=2147483648") }, "time_gmt" },
@@ -362,4 +404,129 @@ TEST(ConfigCommand, ASaveRemovesWhatAKilledSaveLeftBehind)
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(left, (QStringList { QStringLiteral(".config.bin.notmine"), QStringLiteral(".timeset.cfg.Ab3dE9"),
                                    QStringLiteral("config.bin") }));
+}
+
+TEST(ConfigCommand, AFileMarkedReadOnlyIsRefusedUnlessForced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    // A card's read-only attribute: no write bit, in a folder that can be written.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 8765), 0);
+    }
+    const QByteArray before = readAll(path);
+    const struct stat old = statOf(path);
+
+    const ToolRun refused = config({ QStringLiteral("set"), path, QStringLiteral("ledoff=1") });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("read-only"))) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains(QLatin1String("--force"))) << qPrintable(refused.err);
+    EXPECT_EQ(config({ QStringLiteral("defaults"), path }).status, 1);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(statOf(path).st_ino, old.st_ino);
+
+    const ToolRun forced = config({ QStringLiteral("set"), QStringLiteral("--force"), path, QStringLiteral("ledoff=1") });
+    ASSERT_EQ(forced.status, 0) << qPrintable(forced.err);
+    EXPECT_EQ(readAll(path).mid(104, 4), QByteArray::fromHex("01000000"));
+    const struct stat now = statOf(path);
+    EXPECT_EQ(now.st_mode & 07777, 0444u);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+}
+
+TEST(ConfigCommand, ASaveKeepsAGroupTheUserCannotGiveAFile)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "running as another user needs root and setpriv";
+    // The user's own file in the user's folder, of a group the user is not in.
+    QTemporaryDir dir;
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 4321, 4321), 0);
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+
+    const ToolRun run = runWith(setpriv,
+        { QStringLiteral("--reuid=4321"), QStringLiteral("--regid=4321"), QStringLiteral("--clear-groups"), toolPath(),
+            QStringLiteral("config"), QStringLiteral("set"), path, QStringLiteral("ledoff=1") },
+        { QStringLiteral("HOME=") + dir.path(), QStringLiteral("XDG_DATA_HOME=") + dir.filePath(QStringLiteral("data")) });
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_EQ(readAll(path).mid(104, 4), QByteArray::fromHex("01000000"));
+    const struct stat now = statOf(path);
+    EXPECT_EQ(now.st_uid, 4321u);
+    EXPECT_EQ(now.st_gid, 8765u);
+    EXPECT_EQ(now.st_mode & 07777, 0664u);
+}
+
+TEST(ConfigCommand, ANameThatIsNotUtf8IsTheFileChanged)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QString decoy = dir.filePath(QStringLiteral("c\uFFFD.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), decoy }).status, 0);
+    const QByteArray before = readAll(decoy);
+    // The file itself, by its bytes.
+    ASSERT_EQ(::rename(QFile::encodeName(decoy).constData(), (folder + "/c\xff.bin").constData()), 0);
+    writeAll(decoy, before);
+
+    const testsupport::ByteRun run = testsupport::runBytes(QFile::encodeName(toolPath()),
+        { "config", "set", "c\xff.bin", "ledoff=1" }, folder);
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(readAll(decoy), before);
+    const testsupport::ByteRun shown = testsupport::runBytes(QFile::encodeName(toolPath()),
+        { "config", "show", "c\xff.bin" }, folder);
+    EXPECT_TRUE(shown.out.contains("\nledoff=1\n")) << shown.err.constData();
+    ::unlink((folder + "/c\xff.bin").constData()); // QTemporaryDir passes over names that are not UTF-8
+}
+
+TEST(ConfigCommand, OnAFullCardSetWritesInPlaceAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card"));
+    testsupport::TmpfsMount mount;
+    QString why;
+    if (!mount.mount(card, QStringLiteral("size=256k"), &why))
+        GTEST_SKIP() << why.toStdString();
+    const QString path = QDir(card).filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
+
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const ToolRun run = runWith(toolPath(), { QStringLiteral("config"), QStringLiteral("set"), path, QStringLiteral("ledoff=1") },
+        { QStringLiteral("XDG_DATA_HOME=") + data });
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QLatin1String("in place"))) << qPrintable(run.err);
+    EXPECT_EQ(readAll(path).mid(104, 4), QByteArray::fromHex("01000000"));
+    EXPECT_EQ(config({ QStringLiteral("verify"), path }).status, 0);
+    // The old bytes were kept only until the new ones read back.
+    const QString kept = QDir(data).filePath(QStringLiteral("Torva/torva-viewer/kept-files"));
+    EXPECT_TRUE(QFileInfo(kept).isDir());
+    EXPECT_EQ(QDir(kept).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+TEST(ConfigCommand, KilledSavesNeverLeaveAPartialFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.bin"));
+    ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
+    ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ledoff=1") }).status, 0);
+    const QByteArray on = readAll(path);
+    ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ledoff=0") }).status, 0);
+    const QByteArray off = readAll(path);
+    QRandomGenerator random(2024);
+    for (int i = 0; i < 200; ++i) {
+        QProcess tool;
+        tool.start(toolPath(), { QStringLiteral("config"), QStringLiteral("set"), path,
+                                   i % 2 ? QStringLiteral("ledoff=1") : QStringLiteral("ledoff=0") });
+        ASSERT_TRUE(tool.waitForStarted());
+        // A kill at any moment of the run, the save included: whatever it finds, the file is whole.
+        QThread::usleep(random.bounded(20000));
+        tool.kill();
+        tool.waitForFinished();
+        const QByteArray now = readAll(path);
+        ASSERT_TRUE(now == on || now == off) << "run " << i << ": " << now.size() << " bytes";
+    }
 }

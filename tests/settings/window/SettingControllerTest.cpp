@@ -12,6 +12,7 @@
 #include "TRVSettingForVideoViewController.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 #include "TimeZones.h"
 #include "UDisks2Client.h"
 #include "VolumeQueries.h"
@@ -86,6 +87,13 @@ protected:
         errno = EROFS;
         return -1;
     }
+};
+
+// A card that takes no byte at all, not even the old ones back, as a failing card would.
+class NothingFits : public TRVFileWriter
+{
+protected:
+    long writeSome(int, const char *, unsigned long) override { return 0; }
 };
 
 class SettingWindow : public ::testing::Test
@@ -410,6 +418,55 @@ TEST_F(SettingWindow, SavedAlertNamesTheFileAndClosesTheWindow)
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(dismiss(alert));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }));
+}
+
+TEST_F(SettingWindow, AFullCardIsWrittenInPlaceAndTheSavedAlertSaysSo)
+{
+    testsupport::TmpfsMount mount;
+    QString why;
+    if (!mount.mount(m_mount, QStringLiteral("size=256k"), &why))
+        GTEST_SKIP() << why.toStdString();
+    writeCardFile(recordToBytes(cardRecord()));
+    ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
+    serve(QStringLiteral("TORVA"));
+    auto window = openWindow();
+    dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
+        ->ui()
+        ->videoBrightnessRear->buttonForSegment(0)
+        ->click();
+
+    window->ui()->saveButton->click();
+    QMessageBox *alert = alertOn(*window);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), m_settingFile);
+    EXPECT_EQ(alert->informativeText(), trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
+    _FILEDATA saved {};
+    ASSERT_TRUE(readSettingFile(m_settingFile, saved));
+    EXPECT_EQ(saved.vid_brightness_R, 0u);
+    EXPECT_EQ(saved.checksum, computeSettingChecksum(saved));
+    ASSERT_TRUE(dismiss(alert));
+    window.reset(); // before the card's file system goes
+}
+
+TEST_F(SettingWindow, OldSettingsThatCannotBePutBackAreNamed)
+{
+    writeCardFile(recordToBytes(cardRecord()));
+    serve(QStringLiteral("TORVA"));
+    const QByteArray before = readAll(m_settingFile);
+    auto window = openWindow();
+    NothingFits writer;
+    writer.setKeepFolder(QDir(m_tmp.path()).filePath(QStringLiteral("kept")));
+    window->setFileWriter(&writer);
+
+    window->ui()->saveButton->click();
+    QMessageBox *alert = alertOn(*window);
+    ASSERT_NE(alert, nullptr);
+    ASSERT_FALSE(writer.keptCopy().isEmpty());
+    EXPECT_EQ(readAll(writer.keptCopy()), before);
+    EXPECT_EQ(alert->informativeText(), trText("msg.write_protected_disk") + QStringLiteral("\n\n")
+            + trText("msg.old_file_kept_fmt").arg(writer.keptCopy()));
+    ASSERT_TRUE(dismiss(alert));
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(SettingWindow, FailedSaveKeepsTheOldFile)
