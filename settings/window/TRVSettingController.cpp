@@ -311,7 +311,7 @@ void TRVSettingController::onSave()
         return;
     }
     QPointer<TRVSettingController> self(this);
-    showAlertSheet(this, path, trText("msg.saved"), [self](QMessageBox *, int) {
+    showSuccessSheet(this, path, trText("msg.saved"), [self](QMessageBox *, int) {
         if (self)
             self->onCloseCmd();
     });

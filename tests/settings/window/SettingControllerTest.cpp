@@ -400,6 +400,7 @@ TEST_F(SettingWindow, SavedAlertNamesTheFileAndClosesTheWindow)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), m_settingFile);
     EXPECT_EQ(alert->informativeText(), trText("msg.saved"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Information);
 
     _FILEDATA saved {};
     ASSERT_TRUE(readSettingFile(m_settingFile, saved));
@@ -430,6 +431,7 @@ TEST_F(SettingWindow, FailedSaveKeepsTheOldFile)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Warn"));
     EXPECT_EQ(alert->informativeText(), trText("msg.write_protected_disk"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     ASSERT_TRUE(dismiss(alert));
     EXPECT_EQ(readAll(m_settingFile), before);
     EXPECT_EQ(QDir(m_mount).entryList(QDir::Files), QStringList { QStringLiteral("config.bin") });
