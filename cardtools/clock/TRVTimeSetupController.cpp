@@ -184,7 +184,7 @@ void TRVTimeSetupController::saveTo(const QString &path)
         return;
     }
     emit configFileSaved(path);
-    showAlertSheet(m_window, QStringLiteral("TORVA"), trText("time.filesave"),
+    showSuccessSheet(m_window, QStringLiteral("TORVA"), trText("time.filesave"),
         [this](QMessageBox *, int) { didEndAlert(); });
 }
 

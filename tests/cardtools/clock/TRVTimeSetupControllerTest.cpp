@@ -326,6 +326,7 @@ TEST_F(TimeSetupWindow, WithoutACardTheSavePanelAsksWhere)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("TORVA"));
     EXPECT_EQ(alert->informativeText(), trText("time.filesave"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Information);
     EXPECT_TRUE(m_window->isVisible());
     dismiss(alert);
     EXPECT_FALSE(m_window->isVisible());
@@ -379,6 +380,7 @@ TEST_P(TimeSetupWindowFault, AFailedWriteIsReportedAndTheWindowStays)
     QMessageBox *alert = waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     EXPECT_TRUE(alert->informativeText().contains(onCard)) << alert->informativeText().toStdString();
     dismiss(alert);
     EXPECT_TRUE(m_window->isVisible());
