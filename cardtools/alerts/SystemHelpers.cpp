@@ -22,7 +22,7 @@ int alertWidthForWindowTitle(const QString &windowTitle)
 }
 
 void openAlert(QMessageBox::Icon icon, QWidget *window, const QString &title, const QString &text,
-               const AlertEndCallback &endCallback)
+    const AlertEndCallback &endCallback)
 {
     auto *box = new QMessageBox(window);
     box->setIcon(icon);
@@ -36,8 +36,8 @@ void openAlert(QMessageBox::Icon icon, QWidget *window, const QString &title, co
     // The box sizes itself to its texts only; a spacer across the bottom keeps the title whole.
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
         grid->addItem(new QSpacerItem(alertWidthForWindowTitle(box->windowTitle()), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+                          QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     }
     QObject::connect(box, &QMessageBox::finished, box, [box, endCallback](int result) {
         if (endCallback)
@@ -73,8 +73,8 @@ void centerViewHorizontally(QWidget *view, const QWidget *reference)
     view->move(int(x), own.y());
 }
 
-void showAlertSheet(QWidget *window, const QString &title, const QString &text,
-                    const AlertEndCallback &endCallback)
+void showAlertSheet(
+    QWidget *window, const QString &title, const QString &text, const AlertEndCallback &endCallback)
 {
     openAlert(QMessageBox::Warning, window, title, text, endCallback);
 }
@@ -84,8 +84,8 @@ void showAlert(QWidget *window, const QString &title, const QString &text)
     showAlertSheet(window, title, text);
 }
 
-void showSuccessSheet(QWidget *window, const QString &title, const QString &text,
-                      const AlertEndCallback &endCallback)
+void showSuccessSheet(
+    QWidget *window, const QString &title, const QString &text, const AlertEndCallback &endCallback)
 {
     openAlert(QMessageBox::Information, window, title, text, endCallback);
 }
