@@ -303,6 +303,10 @@
         <source>msg.gsensor_outofrange_fmt</source>
         <translation>Enter a value from %.2lf to %.2lf.</translation>
     </message>
+    <message id="msg.gsensor_threshold_form_fmt">
+        <source>msg.gsensor_threshold_form_fmt</source>
+        <translation>Enter a value from %.2lf to %.2lf with at most two decimals, such as 0.55.</translation>
+    </message>
     <message id="msg.sdcard_ratio_too_low">
         <source>msg.sdcard_ratio_too_low</source>
         <translation>Each share of the card must be at least 10 percent.</translation>

@@ -303,6 +303,10 @@
         <source>msg.gsensor_outofrange_fmt</source>
         <translation>%.2lf에서 %.2lf 사이의 값을 입력하세요.</translation>
     </message>
+    <message id="msg.gsensor_threshold_form_fmt">
+        <source>msg.gsensor_threshold_form_fmt</source>
+        <translation>%.2lf에서 %.2lf 사이의 값을 소수점 둘째 자리까지 입력하세요. 예: 0.55</translation>
+    </message>
     <message id="msg.sdcard_ratio_too_low">
         <source>msg.sdcard_ratio_too_low</source>
         <translation>각 영역은 10퍼센트 이상이어야 합니다.</translation>

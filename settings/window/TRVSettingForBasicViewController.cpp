@@ -318,7 +318,7 @@ QString TRVSettingForBasicViewController::validateUserInput()
             continue;
         for (QLineEdit *field : fields) {
             if (const std::optional<QString> message
-                = TRVValidator::validateGsensorThreshold(field->text())) {
+                = TRVValidator::validateGsensorThresholdField(field->text())) {
                 focus(field);
                 return *message;
             }

@@ -212,6 +212,37 @@ TEST_F(BasicTab, CustomThresholdsAreCheckedAndStoredAsTyped)
     EXPECT_TRUE(testsupport::waitUntil([&] { return driving()[1]->hasFocus(); }));
 }
 
+// The fields hold "0.00": a third decimal would be rounded away unseen, so it is refused.
+TEST_F(BasicTab, ThresholdsTypedOutsideTheFieldsFormAreRefused)
+{
+    show(defaults());
+    clickSegment(ui()->gsensorSensitivityParkingSeg, 5);
+    const QString refused = QStringLiteral("Enter a value from 0.05 to 1.50 with at most two decimals, such as 0.55.");
+    const struct
+    {
+        const char *typed;
+        qint32 stored; // -1: refused
+    } cases[] = {
+        { "0.555", -1 }, { "0.7g", -1 }, { "01.5", -1 }, { "1,5", -1 }, { ".", -1 },
+        { "1.00", 100 }, { ".5", 50 }, { "0.56", 56 }, { "1.", 100 },
+    };
+    QLineEdit *field = parking()[2];
+    for (const auto &c : cases) {
+        m_record.parkmode_z_threshold = -1;
+        field->clear();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        ASSERT_EQ(field->text(), QLatin1String(c.typed));
+        const QString message = m_tab->validateUserInput();
+        EXPECT_EQ(message.toStdString(), c.stored < 0 ? refused.toStdString() : std::string()) << c.typed;
+        EXPECT_EQ(m_tab->populate(), c.stored >= 0) << c.typed;
+        EXPECT_EQ(m_record.parkmode_z_threshold, c.stored) << c.typed;
+    }
+    // The range is still checked for a number in the form.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("1.51"));
+    EXPECT_EQ(m_tab->validateUserInput(), QStringLiteral("Enter a value from 0.05 to 1.50."));
+}
+
 TEST_F(BasicTab, FallbacksAndStoredValues)
 {
     _FILEDATA record = defaults();

@@ -48,6 +48,23 @@ TEST(TRVValidator, GsensorThreshold)
     EXPECT_FALSE(TRVValidator::validateGsensorThreshold(QStringLiteral("abc")).value_or(QString()).isEmpty());
 }
 
+TEST(TRVValidator, GsensorThresholdField)
+{
+    const std::optional<QString> form
+        = TRVValidator::formatBounds(trText("msg.gsensor_threshold_form_fmt"), 0.05, 1.5);
+    ASSERT_FALSE(form->isEmpty());
+    const struct { const char *text; std::optional<QString> answer; } cases[] = {
+        { "0.05", std::nullopt },  { "1.50", std::nullopt }, { " 0.7 ", std::nullopt }, { ".5", std::nullopt },
+        { "1.", std::nullopt },    { "", std::nullopt },     { "0.04", expected(Answer::OutOfRange) },
+        { "0", expected(Answer::OutOfRange) },               { "0.555", form },         { "10", form },
+        { "01.5", form },          { "0.7g", form },         { "-0.5", form },          { "1e0", form },
+        { ".", form },             { " ", form },            { "0.5 5", form },         { "\u0661", form },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TRVValidator::validateGsensorThresholdField(QString::fromUtf8(c.text)), c.answer) << c.text;
+    }
+}
+
 TEST(TRVValidator, BoundsGoIntoTheMessageFormat)
 {
     const struct { const char *format; const char *result; } cases[] = {
