@@ -471,6 +471,14 @@
         <source>setting.basic.car_number_input</source>
         <translation>Vehicle number</translation>
     </message>
+    <message id="setting.basic.car_number_rule">
+        <source>setting.basic.car_number_rule</source>
+        <translation>Letters A–Z and digits 0–9 only, at most 8.</translation>
+    </message>
+    <message id="setting.basic.car_number_refused_fmt">
+        <source>setting.basic.car_number_refused_fmt</source>
+        <translation>Not taken: %1. The camera shows only letters A–Z and digits 0–9, at most 8.</translation>
+    </message>
     <message id="setting.basic.cutoff_voltage_setting">
         <source>setting.basic.cutoff_voltage_setting</source>
         <translation>Parking Power Cut-off</translation>

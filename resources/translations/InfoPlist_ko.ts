@@ -471,6 +471,14 @@
         <source>setting.basic.car_number_input</source>
         <translation>차량 번호</translation>
     </message>
+    <message id="setting.basic.car_number_rule">
+        <source>setting.basic.car_number_rule</source>
+        <translation>영문자 A–Z와 숫자 0–9만, 최대 8자.</translation>
+    </message>
+    <message id="setting.basic.car_number_refused_fmt">
+        <source>setting.basic.car_number_refused_fmt</source>
+        <translation>입력되지 않음: %1. 카메라는 영문자 A–Z와 숫자 0–9만 최대 8자까지 표시합니다.</translation>
+    </message>
     <message id="setting.basic.cutoff_voltage_setting">
         <source>setting.basic.cutoff_voltage_setting</source>
         <translation>주차 전원 차단 설정</translation>

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTest>
 
@@ -333,6 +334,30 @@ TEST_F(BasicTab, PlateIsFilteredAndStoredInEightBytes)
         QByteArray("\xff\xfe"
                    "AB\0\0\0\0",
             8));
+}
+
+TEST_F(BasicTab, ThePlateSaysWhatItDidNotTake)
+{
+    show(defaults());
+    EXPECT_EQ(ui()->carNumberNoteField->text(), trText("setting.basic.car_number_rule"));
+    ui()->carNumberField->setFocus();
+    QTest::keyClick(ui()->carNumberField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ui()->carNumberField, QStringLiteral("AB-12 CDEFGH"));
+    EXPECT_EQ(ui()->carNumberField->text(), QStringLiteral("AB12CDEF"));
+    const QLocale locale;
+    QStringList refused;
+    for (const char *c : { "-", " ", "G", "H" })
+        refused.append(locale.quoteString(QLatin1String(c)));
+    EXPECT_EQ(ui()->carNumberNoteField->text().toStdString(),
+        QStringLiteral("Not taken: %1. The camera shows only letters A–Z and digits 0–9, at most 8.")
+            .arg(locale.createSeparatedList(refused))
+            .toStdString());
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray("AB12CDEF"));
+
+    // A record shown anew starts with the rule again.
+    show(defaults());
+    EXPECT_EQ(ui()->carNumberNoteField->text(), trText("setting.basic.car_number_rule"));
 }
 
 TEST_F(BasicTab, ExternalPowerWarns)
