@@ -187,6 +187,14 @@
         <source>setting.window_title</source>
         <translation>Camera Settings</translation>
     </message>
+    <message id="setting.no_card">
+        <source>setting.no_card</source>
+        <translation>No card found: editing the default settings; Save asks where</translation>
+    </message>
+    <message id="setting.no_setting_file_fmt">
+        <source>setting.no_setting_file_fmt</source>
+        <translation>No settings file on the card: editing the default settings; Save writes a new config.bin to %1</translation>
+    </message>
     <message id="setting.video">
         <source>setting.video</source>
         <translation>Video</translation>

@@ -187,6 +187,14 @@
         <source>setting.window_title</source>
         <translation>카메라 설정</translation>
     </message>
+    <message id="setting.no_card">
+        <source>setting.no_card</source>
+        <translation>카드를 찾을 수 없음: 기본 설정을 편집합니다. 저장할 때 위치를 묻습니다</translation>
+    </message>
+    <message id="setting.no_setting_file_fmt">
+        <source>setting.no_setting_file_fmt</source>
+        <translation>카드에 설정 파일이 없음: 기본 설정을 편집합니다. 저장하면 %1에 새 config.bin을 씁니다</translation>
+    </message>
     <message id="setting.video">
         <source>setting.video</source>
         <translation>영상</translation>

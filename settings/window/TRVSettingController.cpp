@@ -164,9 +164,26 @@ void TRVSettingController::onInitDIalog()
     } else {
         setWindowTitle(QStringLiteral("%1[Ver %2] : %3").arg(title, m_strVersion, m_SettingFilePath));
     }
+    showCardState();
     // With a read under way the first tab waits for it, so the record is never shown half read.
     if (!m_reading)
         changeViewController(0);
+}
+
+// Without the card's file the window edits defaults; it says so, and where Save will write.
+void TRVSettingController::showCardState()
+{
+    QString state;
+    if (m_SettingFilePath.isEmpty()) {
+        if (const std::optional<ZNUSBDiskEntity> card = findCardVolume()) {
+            state = trText("setting.no_setting_file_fmt")
+                        .arg(QDir::toNativeSeparators(card->mountedURL().toLocalFile()));
+        } else {
+            state = trText("setting.no_card");
+        }
+    }
+    m_ui->cardStateField->setText(state);
+    m_ui->cardStateField->setVisible(!state.isEmpty());
 }
 
 void TRVSettingController::findUSBVolume()

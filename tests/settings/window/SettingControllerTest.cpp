@@ -234,6 +234,7 @@ TEST_F(SettingWindow, RenamesTheCardAndShowsItsRecordOnlyOnceRead)
     EXPECT_EQ(video->ui()->videoBrightness->selectedSegment(), 4);
     EXPECT_EQ(window->ui()->functionSegmentedControl->selectedSegment(), 0);
     EXPECT_EQ(window->filedata()->time_gmt, 5); // the card's zone, not the system's
+    EXPECT_FALSE(window->ui()->cardStateField->isVisible()); // nothing to say about the card
     EXPECT_EQ(window->ui()->functionSegmentedControl->labelForSegment(4), trText("setting.park"));
 }
 
@@ -275,6 +276,12 @@ TEST_F(SettingWindow, OddSizedSettingFilesAreIgnored)
         EXPECT_EQ(window->filedata()->vid_brightness, 2u);
         EXPECT_EQ(window->filedata()->time_gmt, systemTimeZoneIndex());
         EXPECT_EQ(cardLabel(), QStringLiteral("NO NAME")); // only a card with a record is renamed
+        EXPECT_TRUE(window->ui()->cardStateField->isVisible());
+        EXPECT_EQ(window->ui()->cardStateField->text().toStdString(),
+            QStringLiteral("No settings file on the card: editing the default settings; Save writes a new "
+                           "config.bin to %1")
+                .arg(QDir::toNativeSeparators(m_mount))
+                .toStdString());
     }
     // Saving puts a whole record on the card all the same.
     auto window = openWindow();
@@ -289,6 +296,10 @@ TEST_F(SettingWindow, WithoutAnyCardSavingAsksWhere)
 {
     serve(QString()); // a reader without a card
     auto window = openWindow();
+    // The window says it edits defaults, not the card's settings.
+    EXPECT_TRUE(window->ui()->cardStateField->isVisible());
+    EXPECT_EQ(window->ui()->cardStateField->text(),
+        QStringLiteral("No card found: editing the default settings; Save asks where"));
     const QString chosen = QDir(m_tmp.path()).filePath(QStringLiteral("saved-config.bin"));
     // Answers the save panel once it is up; the panel runs its own event loop.
     const auto answerPanel = [&](bool accept) {
@@ -490,6 +501,7 @@ TEST_F(SettingWindow, WindowOnAFileOfTheUsersSavesBackToIt)
     testsupport::touchFile(m_tmp.path(), QStringLiteral("backup/config.bin"), recordToBytes(cardRecord()));
     auto window = openWindow(copy);
     EXPECT_EQ(window->windowTitle(), expectedTitle(copy));
+    EXPECT_FALSE(window->ui()->cardStateField->isVisible());
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
         ->ui()
         ->videoBrightness->buttonForSegment(1)
