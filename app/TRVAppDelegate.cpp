@@ -717,7 +717,7 @@ void TRVAppDelegate::chooseExportPath(bool wholeDrive)
 void TRVAppDelegate::trackExported(const QString &path, bool ok, const QString &error)
 {
     if (ok)
-        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.track_exported").arg(QDir::toNativeSeparators(path)));
+        showSuccess(m_window, QStringLiteral("TORVA"), trText("msg.track_exported").arg(QDir::toNativeSeparators(path)));
     else
         showAlert(m_window, QStringLiteral("Warning"), error);
 }

@@ -84,6 +84,7 @@ int main(int argc, char **argv)
         TRVLog() << "no GPU render node: the window and the map draw without OpenGL";
     // Lets the desktop match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.torva.Viewer"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Torva Viewer"));
     const QString language = textsLanguage(interfaceLanguage(), preferredLanguages());
     installTexts(language);
     installQtTexts(app, language);

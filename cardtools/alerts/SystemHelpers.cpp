@@ -1,8 +1,53 @@
 #include "SystemHelpers.h"
 
+#include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWidget>
+
+namespace {
+
+// The close, minimise and maximise buttons of a title bar, with its margins and the window icon.
+constexpr int kTitleBarButtonsRoom = 4 * 40;
+
+// The least width of a box with this window title: the title in the title bar's bold font, with
+// room for the window buttons beside it.
+int alertWidthForWindowTitle(const QString &windowTitle)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(windowTitle) + kTitleBarButtonsRoom;
+}
+
+void openAlert(QMessageBox::Icon icon, QWidget *window, const QString &title, const QString &text,
+    const AlertEndCallback &endCallback)
+{
+    auto *box = new QMessageBox(window);
+    box->setIcon(icon);
+    // Left empty, the title bar shows the program's file name instead.
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setText(title);
+    box->setInformativeText(text);
+    box->setStandardButtons(QMessageBox::NoButton);
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // The box sizes itself to its texts only; a spacer across the bottom keeps the title whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        grid->addItem(new QSpacerItem(alertWidthForWindowTitle(box->windowTitle()), 0, QSizePolicy::Minimum,
+                          QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    QObject::connect(box, &QMessageBox::finished, box, [box, endCallback](int result) {
+        if (endCallback)
+            endCallback(box, result);
+        box->deleteLater();
+    });
+    box->open();
+}
+
+} // namespace
 
 static QRect frameInParentOf(const QWidget *widget, const QWidget *view)
 {
@@ -28,25 +73,24 @@ void centerViewHorizontally(QWidget *view, const QWidget *reference)
     view->move(int(x), own.y());
 }
 
-void showAlertSheet(QWidget *window, const QString &title, const QString &text,
-                    const AlertEndCallback &endCallback)
+void showAlertSheet(
+    QWidget *window, const QString &title, const QString &text, const AlertEndCallback &endCallback)
 {
-    auto *box = new QMessageBox(window);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(title);
-    box->setInformativeText(text);
-    box->setStandardButtons(QMessageBox::NoButton);
-    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, endCallback](int result) {
-        if (endCallback)
-            endCallback(box, result);
-        box->deleteLater();
-    });
-    box->open();
+    openAlert(QMessageBox::Warning, window, title, text, endCallback);
 }
 
 void showAlert(QWidget *window, const QString &title, const QString &text)
 {
     showAlertSheet(window, title, text);
+}
+
+void showSuccessSheet(
+    QWidget *window, const QString &title, const QString &text, const AlertEndCallback &endCallback)
+{
+    openAlert(QMessageBox::Information, window, title, text, endCallback);
+}
+
+void showSuccess(QWidget *window, const QString &title, const QString &text)
+{
+    showSuccessSheet(window, title, text);
 }

@@ -14,10 +14,17 @@ void centerViewHorizontally(QWidget *view, const QWidget *reference);
 // Called once the alert is dismissed, with the alert (still alive) and its return code.
 using AlertEndCallback = std::function<void(QMessageBox *alert, int returnCode)>;
 
-// Window-modal warning box with one "OK" button; returns at once. The box deletes itself after
-// the callback has run.
-void showAlertSheet(QWidget *window, const QString &title, const QString &text,
-                    const AlertEndCallback &endCallback = {});
+// Window-modal warning box with one "OK" button, titled with the application's display name and
+// wide enough for that title; returns at once. The box deletes itself after the callback has run.
+void showAlertSheet(
+    QWidget *window, const QString &title, const QString &text, const AlertEndCallback &endCallback = {});
 
 // showAlertSheet without a callback.
 void showAlert(QWidget *window, const QString &title, const QString &text);
+
+// The same box for a success (something saved or written): the information icon, not the warning.
+void showSuccessSheet(
+    QWidget *window, const QString &title, const QString &text, const AlertEndCallback &endCallback = {});
+
+// showSuccessSheet without a callback.
+void showSuccess(QWidget *window, const QString &title, const QString &text);

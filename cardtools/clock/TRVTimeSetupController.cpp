@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -88,6 +90,21 @@ void TRVTimeSetupController::connectControls()
     connect(m_ui->nowDaySettingChk, &QCheckBox::clicked, this, &TRVTimeSetupController::nowDayChecked);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &TRVTimeSetupController::onSaveConfigFile);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &TRVTimeSetupController::onCloseCmd);
+    if (QLineEdit *text = m_ui->timePicker->findChild<QLineEdit *>())
+        text->installEventFilter(this);
+}
+
+// A click into the time field selects the part under the pointer, so that typed digits replace it
+// at once; left with only a cursor there, a full part takes no digits at all.
+bool TRVTimeSetupController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        auto *text = qobject_cast<QLineEdit *>(watched);
+        if (text && !text->hasSelectedText())
+            m_ui->timePicker->setSelectedSection(m_ui->timePicker->currentSection());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // The written-out date and the "today" box's title, both for the given date.
@@ -95,7 +112,7 @@ void TRVTimeSetupController::showDate(const QDate &date)
 {
     const QLocale locale;
     m_ui->dateField->setText(locale.toString(date, QLocale::LongFormat));
-    m_ui->nowDaySettingChk->setText(QStringLiteral("%1(%2)").arg(
+    m_ui->nowDaySettingChk->setText(QStringLiteral("%1 (%2)").arg(
         trText("today"), locale.toString(QDate::currentDate(), QLocale::ShortFormat)));
 }
 
@@ -172,7 +189,7 @@ void TRVTimeSetupController::saveTo(const QString &path)
     const QString saved = writer.wroteInPlace()
         ? trText("time.filesave") + QStringLiteral("\n\n") + trText("msg.written_in_place")
         : trText("time.filesave");
-    showAlertSheet(m_window, QStringLiteral("TORVA"), saved,
+    showSuccessSheet(m_window, QStringLiteral("TORVA"), saved,
         [this](QMessageBox *, int) { didEndAlert(); });
 }
 

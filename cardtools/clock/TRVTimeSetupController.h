@@ -49,6 +49,9 @@ signals:
     void configFileSaved(const QString &path);
     void configFileFailed(const QString &path, const QString &reason);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onInitDIalog();
     void windowDidLoad();

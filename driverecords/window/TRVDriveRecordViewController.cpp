@@ -248,7 +248,7 @@ void TRVDriveRecordViewController::didWriteCSVFile(const QString &path)
     if (!ok)
         TRVWarn() << "CSV export failed:" << path << error;
     QTimer::singleShot(kSavedAlertDelayMs, this, [this, ok, message] {
-        showAlert(window(), QStringLiteral("TORVA"), message);
+        (ok ? showSuccess : showAlert)(window(), QStringLiteral("TORVA"), message);
         emit csvExportFinished(ok, ok ? QString() : message);
     });
 }

@@ -187,6 +187,14 @@
         <source>setting.window_title</source>
         <translation>Camera Settings</translation>
     </message>
+    <message id="setting.no_card">
+        <source>setting.no_card</source>
+        <translation>No card found: editing the default settings; Save asks where</translation>
+    </message>
+    <message id="setting.no_setting_file_fmt">
+        <source>setting.no_setting_file_fmt</source>
+        <translation>No settings file on the card: editing the default settings; Save writes a new config.bin to %1</translation>
+    </message>
     <message id="setting.video">
         <source>setting.video</source>
         <translation>Video</translation>
@@ -310,6 +318,10 @@
     <message id="msg.gsensor_outofrange_fmt">
         <source>msg.gsensor_outofrange_fmt</source>
         <translation>Enter a value from %.2lf to %.2lf.</translation>
+    </message>
+    <message id="msg.gsensor_threshold_form_fmt">
+        <source>msg.gsensor_threshold_form_fmt</source>
+        <translation>Enter a value from %.2lf to %.2lf with at most two decimals, such as 0.55.</translation>
     </message>
     <message id="msg.sdcard_ratio_too_low">
         <source>msg.sdcard_ratio_too_low</source>
@@ -474,6 +486,14 @@
     <message id="setting.basic.car_number_input">
         <source>setting.basic.car_number_input</source>
         <translation>Vehicle number</translation>
+    </message>
+    <message id="setting.basic.car_number_rule">
+        <source>setting.basic.car_number_rule</source>
+        <translation>Letters A–Z and digits 0–9 only, at most 8.</translation>
+    </message>
+    <message id="setting.basic.car_number_refused_fmt">
+        <source>setting.basic.car_number_refused_fmt</source>
+        <translation>Not taken: %1. The camera shows only letters A–Z and digits 0–9, at most 8.</translation>
     </message>
     <message id="setting.basic.cutoff_voltage_setting">
         <source>setting.basic.cutoff_voltage_setting</source>

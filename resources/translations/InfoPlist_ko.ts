@@ -187,6 +187,14 @@
         <source>setting.window_title</source>
         <translation>카메라 설정</translation>
     </message>
+    <message id="setting.no_card">
+        <source>setting.no_card</source>
+        <translation>카드를 찾을 수 없음: 기본 설정을 편집합니다. 저장할 때 위치를 묻습니다</translation>
+    </message>
+    <message id="setting.no_setting_file_fmt">
+        <source>setting.no_setting_file_fmt</source>
+        <translation>카드에 설정 파일이 없음: 기본 설정을 편집합니다. 저장하면 %1에 새 config.bin을 씁니다</translation>
+    </message>
     <message id="setting.video">
         <source>setting.video</source>
         <translation>영상</translation>
@@ -310,6 +318,10 @@
     <message id="msg.gsensor_outofrange_fmt">
         <source>msg.gsensor_outofrange_fmt</source>
         <translation>%.2lf에서 %.2lf 사이의 값을 입력하세요.</translation>
+    </message>
+    <message id="msg.gsensor_threshold_form_fmt">
+        <source>msg.gsensor_threshold_form_fmt</source>
+        <translation>%.2lf에서 %.2lf 사이의 값을 소수점 둘째 자리까지 입력하세요. 예: 0.55</translation>
     </message>
     <message id="msg.sdcard_ratio_too_low">
         <source>msg.sdcard_ratio_too_low</source>
@@ -474,6 +486,14 @@
     <message id="setting.basic.car_number_input">
         <source>setting.basic.car_number_input</source>
         <translation>차량 번호</translation>
+    </message>
+    <message id="setting.basic.car_number_rule">
+        <source>setting.basic.car_number_rule</source>
+        <translation>영문자 A–Z와 숫자 0–9만, 최대 8자.</translation>
+    </message>
+    <message id="setting.basic.car_number_refused_fmt">
+        <source>setting.basic.car_number_refused_fmt</source>
+        <translation>입력되지 않음: %1. 카메라는 영문자 A–Z와 숫자 0–9만 최대 8자까지 표시합니다.</translation>
     </message>
     <message id="setting.basic.cutoff_voltage_setting">
         <source>setting.basic.cutoff_voltage_setting</source>

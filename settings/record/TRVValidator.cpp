@@ -62,6 +62,18 @@ std::optional<QString> TRVValidator::validateGsensorThreshold(const QString &tex
     return std::nullopt;
 }
 
+std::optional<QString> TRVValidator::validateGsensorThresholdField(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    // A third decimal would be rounded away unseen, and the camera stores hundredths only.
+    static const QRegularExpression form(QStringLiteral("^\\s*(?=\\.?[0-9])[0-9]?(?:\\.[0-9]{0,2})?\\s*$"));
+    if (!form.match(text).hasMatch())
+        return formatBounds(
+            trText("msg.gsensor_threshold_form_fmt"), kGsensorThresholdMin, kGsensorThresholdMax);
+    return validateGsensorThreshold(text);
+}
+
 std::optional<QString> TRVValidator::validateSDCardSizeRatio(qint64 percent)
 {
     if (percent < kSDCardSizeRatioMin)

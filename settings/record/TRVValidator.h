@@ -18,6 +18,11 @@ public:
     // An impact threshold typed in g; an empty text is accepted (stored as 0).
     static std::optional<QString> validateGsensorThreshold(const QString &text);
 
+    // The text of a threshold field, which holds a number in the form "0.00": at most one integer
+    // digit and two fraction digits, white space around it allowed. Anything else is refused with a
+    // message that names the form and the range; a number in the form is checked as above.
+    static std::optional<QString> validateGsensorThresholdField(const QString &text);
+
     // One share of the card's capacity, in percent.
     static std::optional<QString> validateSDCardSizeRatio(qint64 percent);
 

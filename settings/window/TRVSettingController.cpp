@@ -166,9 +166,26 @@ void TRVSettingController::onInitDIalog()
     } else {
         setWindowTitle(QStringLiteral("%1[Ver %2] : %3").arg(title, m_strVersion, m_SettingFilePath));
     }
+    showCardState();
     // With a read under way the first tab waits for it, so the record is never shown half read.
     if (!m_reading)
         changeViewController(0);
+}
+
+// Without the card's file the window edits defaults; it says so, and where Save will write.
+void TRVSettingController::showCardState()
+{
+    QString state;
+    if (m_SettingFilePath.isEmpty()) {
+        if (const std::optional<ZNUSBDiskEntity> card = findCardVolume()) {
+            state = trText("setting.no_setting_file_fmt")
+                        .arg(QDir::toNativeSeparators(card->mountedURL().toLocalFile()));
+        } else {
+            state = trText("setting.no_card");
+        }
+    }
+    m_ui->cardStateField->setText(state);
+    m_ui->cardStateField->setVisible(!state.isEmpty());
 }
 
 void TRVSettingController::findUSBVolume()
@@ -315,14 +332,18 @@ void TRVSettingController::onSave()
         const QString kept = writer.keptCopy().isEmpty()
             ? QString()
             : QStringLiteral("\n\n") + trText("msg.old_file_kept_fmt").arg(displayPath(writer.keptCopy()));
-        showAlert(this, QStringLiteral("Warn"), trText("msg.write_protected_disk") + kept);
+        // The writer's reason tells a full card from a read-only one.
+        const QString reason = writer.errorString().isEmpty()
+            ? QString()
+            : QStringLiteral("\n") + displayPath(writer.errorString());
+        showAlert(this, QStringLiteral("Warn"), trText("msg.write_protected_disk") + reason + kept);
         return;
     }
     const QString saved = writer.wroteInPlace()
         ? trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place")
         : trText("msg.saved");
     QPointer<TRVSettingController> self(this);
-    showAlertSheet(this, path, saved, [self](QMessageBox *, int) {
+    showSuccessSheet(this, path, saved, [self](QMessageBox *, int) {
         if (self)
             self->onCloseCmd();
     });

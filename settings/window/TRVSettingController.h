@@ -101,6 +101,7 @@ private:
     void setUpWindow();
     void onInitDIalog();
     void findUSBVolume();
+    void showCardState();
     void clickFunctionSegmentedControl(int segment);
     void readingFinished();
     QString chooseSavePath();

@@ -11,6 +11,7 @@
 #include "TRVValidator.h"
 #include "ui_TRVSettingForBasicViewController.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <cmath>
@@ -94,6 +95,19 @@ QStringList powerTimeLabels()
     return labels;
 }
 
+// The characters as the user reads them in a sentence: each one quoted, once.
+QString quotedCharacters(const QString &characters)
+{
+    const QLocale locale;
+    QStringList quoted;
+    for (const char32_t c : characters.toUcs4()) {
+        const QString q = locale.quoteString(QString::fromUcs4(&c, 1));
+        if (!quoted.contains(q))
+            quoted.append(q);
+    }
+    return locale.createSeparatedList(quoted);
+}
+
 QString thresholdText(qint32 hundredths)
 {
     return QString::asprintf("%.2f", hundredths / 100.0);
@@ -123,6 +137,7 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
     m_ui->boxOfFrontLEDSettings->setTitle(trText("setting.basic.front_LED_settings"));
     m_ui->boxOfRearLEDSettings->setTitle(trText("setting.basic.rear_LED_settings"));
     m_ui->carNumberLabelField->setText(trText("setting.basic.car_number_input"));
+    m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
     m_ui->boxOfPower->setTitle(trText("setting.basic.cutoff_voltage_setting"));
     m_ui->powerVoltageLabel->setText(trText("setting.basic.set_voltage"));
     m_ui->powerTimeLabel->setText(trText("setting.basic.set_timer"));
@@ -150,6 +165,13 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
         &TRVSettingForBasicViewController::updateGsensorThreshold);
     connect(m_ui->powerVoltageCombo, &QComboBox::activated, this,
         &TRVSettingForBasicViewController::powerVoltageSelected);
+    // What the plate did not take is said at once, not found out after the save.
+    connect(m_ui->carNumberField, &TRVCarNumberTextField::charactersRefused, this,
+        [this](const QString &refused) {
+            m_refusedPlateCharacters += refused;
+            m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_refused_fmt")
+                                                  .arg(quotedCharacters(m_refusedPlateCharacters)));
+        });
 }
 
 TRVSettingForBasicViewController::~TRVSettingForBasicViewController() = default;
@@ -241,6 +263,8 @@ void TRVSettingForBasicViewController::displayFileData()
     const char *plate = d.plate8;
     m_shownPlate = QString::fromUtf8(plate, qsizetype(strnlen(plate, sizeof d.plate8)));
     m_ui->carNumberField->setText(m_shownPlate);
+    m_refusedPlateCharacters.clear();
+    m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
 
     m_ui->powerVoltageCombo->setCurrentIndex(findPowerVoltageIndexByValue(d.parking_off_volt));
     m_ui->powerTimeCombo->setCurrentIndex(findPowerTimeIndexByValue(d.parking_off_time));
@@ -318,7 +342,7 @@ QString TRVSettingForBasicViewController::validateUserInput()
             continue;
         for (QLineEdit *field : fields) {
             if (const std::optional<QString> message
-                = TRVValidator::validateGsensorThreshold(field->text())) {
+                = TRVValidator::validateGsensorThresholdField(field->text())) {
                 focus(field);
                 return *message;
             }

@@ -61,4 +61,6 @@ private:
     QPointer<QWidget> m_mainController;
     // The plate as shown, so that bytes that are not text survive a save without an edit.
     QString m_shownPlate;
+    // What the plate field did not take since the record was shown.
+    QString m_refusedPlateCharacters;
 };

@@ -277,6 +277,13 @@ TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
     dialog->close();
     ASSERT_TRUE(exported.wait(20000));
     ASSERT_TRUE(exported.first().at(1).toBool()) << exported.first().at(2).toString().toStdString();
+    // Told as a success, not as a warning.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        for (const QMessageBox *told : m_delegate->window()->findChildren<QMessageBox *>())
+            if (told->isVisible() && told->icon() == QMessageBox::Information)
+                return true;
+        return false;
+    }));
 
     QString csv, err;
     ASSERT_EQ(testsupport::runProgram(QStringLiteral("gpsbabel"),

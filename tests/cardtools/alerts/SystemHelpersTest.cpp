@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -68,6 +69,46 @@ TEST(SystemHelpers, AlertSheetIsWindowModalWithOneOkButton)
     QPointer<QMessageBox> guard(box);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+// A success tells with the information icon, a failure with the warning; both are titled with the
+// application's display name and wide enough for the whole title, however short their texts.
+TEST(SystemHelpers, AlertsAreTitledWithTheDisplayNameAndKindIcon)
+{
+    const QString previousName = QGuiApplication::applicationDisplayName();
+    const QString displayName = QStringLiteral("Torva Viewer of the Two-Channel Camera");
+    QGuiApplication::setApplicationDisplayName(displayName);
+    const struct
+    {
+        void (*show)(QWidget *, const QString &, const QString &);
+        QMessageBox::Icon icon;
+    } cases[] = {
+        { showSuccess, QMessageBox::Information },
+        { showAlert, QMessageBox::Warning },
+        { [](QWidget *w, const QString &t, const QString &x) { showSuccessSheet(w, t, x); },
+            QMessageBox::Information },
+        { [](QWidget *w, const QString &t, const QString &x) { showAlertSheet(w, t, x); },
+            QMessageBox::Warning },
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        c.show(&window, QStringLiteral("TORVA"), QStringLiteral("Saved."));
+        QMessageBox *box = window.findChild<QMessageBox *>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->windowTitle().toStdString(), displayName.toStdString());
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        // Room for the title and three window buttons of about 32 pixels.
+        EXPECT_GE(box->width(), QFontMetrics(titleFont).horizontalAdvance(displayName) + 3 * 32)
+            << int(c.icon);
+        QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+        EXPECT_FALSE(box->isVisible());
+    }
+    QGuiApplication::setApplicationDisplayName(previousName);
 }
 
 TEST(SystemHelpers, PlainAlertCloses)

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -74,6 +75,18 @@ void dragHand(TRVClockFacePicker *clock, TRVClockFacePicker::Hand hand, qreal to
         Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(clock, &move);
     QTest::mouseRelease(clock, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The point of the text field where a click puts the cursor at position.
+QPoint pointAtCursorPosition(QLineEdit *text, int position)
+{
+    for (int x = 0; x < text->width(); ++x) {
+        const QPoint point(x, text->height() / 2);
+        if (text->cursorPositionAt(point) == position)
+            return point;
+    }
+    ADD_FAILURE() << "no point of the field puts the cursor at " << position;
+    return {};
 }
 
 class TimeSetupWindow : public ::testing::Test
@@ -166,7 +179,7 @@ TEST_F(TimeSetupWindow, StartsAtNowAndWritesTheDateOut)
     EXPECT_EQ(m_ui->saveButton->text(), trText("save"));
     EXPECT_EQ(m_ui->cancelButton->text(), trText("cancel"));
     EXPECT_EQ(m_ui->nowDaySettingChk->text(),
-        QStringLiteral("%1(%2)").arg(
+        QStringLiteral("%1 (%2)").arg(
             trText("today"), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
 
     m_ui->datePicker->setSelectedDate(kMarch5);
@@ -218,6 +231,37 @@ TEST_F(TimeSetupWindow, EitherTimePickerMovesTheOther)
         EXPECT_EQ(clock->time(), step.expected) << step.start.toString().toStdString();
         EXPECT_EQ(m_ui->timePicker->time(), step.expected) << step.start.toString().toStdString();
         EXPECT_EQ(m_controller->selectedTime(), step.expected) << step.start.toString().toStdString();
+    }
+}
+
+TEST_F(TimeSetupWindow, DigitsTypedAfterOneClickReplaceThePartClicked)
+{
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    QTimeEdit *field = m_ui->timePicker;
+    auto *text = field->findChild<QLineEdit *>();
+    ASSERT_TRUE(text);
+    const struct
+    {
+        int cursor; // where in "HH:mm:ss" the click lands
+        const char *typed;
+        QTime expected;
+    } cases[] = {
+        { 1, "08", QTime(8, 34, 56) },
+        { 4, "07", QTime(12, 7, 56) },
+        { 7, "5", QTime(12, 34, 5) },
+        { 0, "2", QTime(2, 34, 56) },
+    };
+    for (const auto &c : cases) {
+        m_ui->saveButton->setFocus();
+        field->setTime(QTime(12, 34, 56));
+        QTest::mouseClick(text, Qt::LeftButton, {}, pointAtCursorPosition(text, c.cursor));
+        ASSERT_TRUE(field->hasFocus()) << c.cursor;
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        // Leaving the field completes a part typed with one digit.
+        m_ui->saveButton->setFocus();
+        EXPECT_EQ(field->time(), c.expected) << c.cursor << " " << c.typed;
+        EXPECT_EQ(m_ui->clockTimePicker->time(), c.expected) << c.cursor;
+        EXPECT_EQ(m_controller->selectedTime(), c.expected) << c.cursor;
     }
 }
 
@@ -283,6 +327,7 @@ TEST_F(TimeSetupWindow, WithoutACardTheSavePanelAsksWhere)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("TORVA"));
     EXPECT_EQ(alert->informativeText(), trText("time.filesave"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Information);
     EXPECT_TRUE(m_window->isVisible());
     dismiss(alert);
     EXPECT_FALSE(m_window->isVisible());
@@ -359,6 +404,7 @@ TEST_P(TimeSetupWindowFault, AFailedWriteIsReportedAndTheWindowStays)
     QMessageBox *alert = waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("Warning"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     EXPECT_TRUE(alert->informativeText().contains(onCard)) << alert->informativeText().toStdString();
     dismiss(alert);
     EXPECT_TRUE(m_window->isVisible());

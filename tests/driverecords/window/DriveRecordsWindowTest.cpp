@@ -57,6 +57,8 @@ protected:
             return QStringLiteral("export did not finish");
         *ok = finished.first().first().toBool();
         QMessageBox *alert = waitForAlert();
+        if (alert && alert->icon() != (*ok ? QMessageBox::Information : QMessageBox::Warning))
+            return QStringLiteral("the icon does not tell success from failure");
         return alert ? dismissAlert(alert) : QStringLiteral("no alert");
     }
 

@@ -242,6 +242,7 @@ TEST_F(SettingWindow, RenamesTheCardAndShowsItsRecordOnlyOnceRead)
     EXPECT_EQ(video->ui()->videoBrightness->selectedSegment(), 4);
     EXPECT_EQ(window->ui()->functionSegmentedControl->selectedSegment(), 0);
     EXPECT_EQ(window->filedata()->time_gmt, 5); // the card's zone, not the system's
+    EXPECT_FALSE(window->ui()->cardStateField->isVisible()); // nothing to say about the card
     EXPECT_EQ(window->ui()->functionSegmentedControl->labelForSegment(4), trText("setting.park"));
 }
 
@@ -283,6 +284,12 @@ TEST_F(SettingWindow, OddSizedSettingFilesAreIgnored)
         EXPECT_EQ(window->filedata()->vid_brightness, 2u);
         EXPECT_EQ(window->filedata()->time_gmt, systemTimeZoneIndex());
         EXPECT_EQ(cardLabel(), QStringLiteral("NO NAME")); // only a card with a record is renamed
+        EXPECT_TRUE(window->ui()->cardStateField->isVisible());
+        EXPECT_EQ(window->ui()->cardStateField->text().toStdString(),
+            QStringLiteral("No settings file on the card: editing the default settings; Save writes a new "
+                           "config.bin to %1")
+                .arg(QDir::toNativeSeparators(m_mount))
+                .toStdString());
     }
     // Saving puts a whole record on the card all the same.
     auto window = openWindow();
@@ -297,6 +304,10 @@ TEST_F(SettingWindow, WithoutAnyCardSavingAsksWhere)
 {
     serve(QString()); // a reader without a card
     auto window = openWindow();
+    // The window says it edits defaults, not the card's settings.
+    EXPECT_TRUE(window->ui()->cardStateField->isVisible());
+    EXPECT_EQ(window->ui()->cardStateField->text(),
+        QStringLiteral("No card found: editing the default settings; Save asks where"));
     const QString chosen = QDir(m_tmp.path()).filePath(QStringLiteral("saved-config.bin"));
     // Answers the save panel once it is up; the panel runs its own event loop.
     const auto answerPanel = [&](bool accept) {
@@ -408,6 +419,7 @@ TEST_F(SettingWindow, SavedAlertNamesTheFileAndClosesTheWindow)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), m_settingFile);
     EXPECT_EQ(alert->informativeText(), trText("msg.saved"));
+    EXPECT_EQ(alert->icon(), QMessageBox::Information);
 
     _FILEDATA saved {};
     ASSERT_TRUE(readSettingFile(m_settingFile, saved));
@@ -463,8 +475,9 @@ TEST_F(SettingWindow, OldSettingsThatCannotBePutBackAreNamed)
     ASSERT_NE(alert, nullptr);
     ASSERT_FALSE(writer.keptCopy().isEmpty());
     EXPECT_EQ(readAll(writer.keptCopy()), before);
-    EXPECT_EQ(alert->informativeText(), trText("msg.write_protected_disk") + QStringLiteral("\n\n")
-            + trText("msg.old_file_kept_fmt").arg(writer.keptCopy()));
+    EXPECT_EQ(alert->informativeText(),
+        trText("msg.write_protected_disk") + QStringLiteral("\n") + writer.errorString()
+            + QStringLiteral("\n\n") + trText("msg.old_file_kept_fmt").arg(writer.keptCopy()));
     ASSERT_TRUE(dismiss(alert));
     EXPECT_TRUE(window->isVisible());
 }
@@ -486,7 +499,11 @@ TEST_F(SettingWindow, FailedSaveKeepsTheOldFile)
     QMessageBox *alert = alertOn(*window);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Warn"));
-    EXPECT_EQ(alert->informativeText(), trText("msg.write_protected_disk"));
+    // The reason says which step failed, so a full card is told from a read-only one.
+    ASSERT_FALSE(writer.errorString().isEmpty());
+    EXPECT_EQ(alert->informativeText(),
+        trText("msg.write_protected_disk") + QStringLiteral("\n") + writer.errorString());
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     ASSERT_TRUE(dismiss(alert));
     EXPECT_EQ(readAll(m_settingFile), before);
     EXPECT_EQ(QDir(m_mount).entryList(QDir::Files), QStringList { QStringLiteral("config.bin") });
@@ -545,6 +562,7 @@ TEST_F(SettingWindow, WindowOnAFileOfTheUsersSavesBackToIt)
     testsupport::touchFile(m_tmp.path(), QStringLiteral("backup/config.bin"), recordToBytes(cardRecord()));
     auto window = openWindow(copy);
     EXPECT_EQ(window->windowTitle(), expectedTitle(copy));
+    EXPECT_FALSE(window->ui()->cardStateField->isVisible());
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
         ->ui()
         ->videoBrightness->buttonForSegment(1)

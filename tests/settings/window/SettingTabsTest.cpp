@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTest>
 
@@ -212,6 +213,37 @@ TEST_F(BasicTab, CustomThresholdsAreCheckedAndStoredAsTyped)
     EXPECT_TRUE(testsupport::waitUntil([&] { return driving()[1]->hasFocus(); }));
 }
 
+// The fields hold "0.00": a third decimal would be rounded away unseen, so it is refused.
+TEST_F(BasicTab, ThresholdsTypedOutsideTheFieldsFormAreRefused)
+{
+    show(defaults());
+    clickSegment(ui()->gsensorSensitivityParkingSeg, 5);
+    const QString refused = QStringLiteral("Enter a value from 0.05 to 1.50 with at most two decimals, such as 0.55.");
+    const struct
+    {
+        const char *typed;
+        qint32 stored; // -1: refused
+    } cases[] = {
+        { "0.555", -1 }, { "0.7g", -1 }, { "01.5", -1 }, { "1,5", -1 }, { ".", -1 },
+        { "1.00", 100 }, { ".5", 50 }, { "0.56", 56 }, { "1.", 100 },
+    };
+    QLineEdit *field = parking()[2];
+    for (const auto &c : cases) {
+        m_record.parkmode_z_threshold = -1;
+        field->clear();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        ASSERT_EQ(field->text(), QLatin1String(c.typed));
+        const QString message = m_tab->validateUserInput();
+        EXPECT_EQ(message.toStdString(), c.stored < 0 ? refused.toStdString() : std::string()) << c.typed;
+        EXPECT_EQ(m_tab->populate(), c.stored >= 0) << c.typed;
+        EXPECT_EQ(m_record.parkmode_z_threshold, c.stored) << c.typed;
+    }
+    // The range is still checked for a number in the form.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("1.51"));
+    EXPECT_EQ(m_tab->validateUserInput(), QStringLiteral("Enter a value from 0.05 to 1.50."));
+}
+
 TEST_F(BasicTab, FallbacksAndStoredValues)
 {
     _FILEDATA record = defaults();
@@ -302,6 +334,30 @@ TEST_F(BasicTab, PlateIsFilteredAndStoredInEightBytes)
         QByteArray("\xff\xfe"
                    "AB\0\0\0\0",
             8));
+}
+
+TEST_F(BasicTab, ThePlateSaysWhatItDidNotTake)
+{
+    show(defaults());
+    EXPECT_EQ(ui()->carNumberNoteField->text(), trText("setting.basic.car_number_rule"));
+    ui()->carNumberField->setFocus();
+    QTest::keyClick(ui()->carNumberField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ui()->carNumberField, QStringLiteral("AB-12 CDEFGH"));
+    EXPECT_EQ(ui()->carNumberField->text(), QStringLiteral("AB12CDEF"));
+    const QLocale locale;
+    QStringList refused;
+    for (const char *c : { "-", " ", "G", "H" })
+        refused.append(locale.quoteString(QLatin1String(c)));
+    EXPECT_EQ(ui()->carNumberNoteField->text().toStdString(),
+        QStringLiteral("Not taken: %1. The camera shows only letters A–Z and digits 0–9, at most 8.")
+            .arg(locale.createSeparatedList(refused))
+            .toStdString());
+    ASSERT_TRUE(m_tab->populate());
+    EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray("AB12CDEF"));
+
+    // A record shown anew starts with the rule again.
+    show(defaults());
+    EXPECT_EQ(ui()->carNumberNoteField->text(), trText("setting.basic.car_number_rule"));
 }
 
 TEST_F(BasicTab, ExternalPowerWarns)
