@@ -448,14 +448,14 @@ QByteArray kmlDocument(
 TrackExportOutcome exportTrack(const TrackExportRequest &request)
 {
     using Status = TrackExportOutcome::Status;
+    TrackExportOutcome result = checkOutput(request);
+    if (!result.ok())
+        return result;
     const std::optional<TrackFormat> format
         = request.format ? request.format : trackFormatForFileName(request.out);
     if (!format)
         return outcome(Status::NotTrackFileName,
             QStringLiteral("not a .gpx or .kml file name: ") + displayPath(request.out));
-    TrackExportOutcome result = checkOutput(request);
-    if (!result.ok())
-        return result;
 
     QVector<TrackRecording> recordings;
     QHash<QString, TrackZone> zoneOfFolder; // a card's recordings share a few folders
