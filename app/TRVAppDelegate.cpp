@@ -35,6 +35,7 @@
 #include "ZNImageButton.h"
 #include "ZNThreePartImageView.h"
 #include "ZNVideoBackgroundImageView.h"
+#include "NativePath.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QAbstractSpinBox>
@@ -669,13 +670,16 @@ void TRVAppDelegate::exportTrackDialog()
         showAlert(m_window, QStringLiteral("TORVA"), trText("msg.export_track_none"));
         return;
     }
-    const qsizetype recordings = m_drive->members().size();
-    if (recordings <= 1) {
-        chooseExportPath(false);
+    // What is exported is fixed now: playback may move on while the panels are open.
+    const QVector<TRVMediaPtr> recording = m_drive->exportRecordings(false);
+    const QVector<TRVMediaPtr> drive = m_drive->exportRecordings(true);
+    const QString name = recording.isEmpty() ? QStringLiteral("track") : recording.first()->mediaName();
+    if (drive.size() <= 1) {
+        chooseExportPath(recording, name);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Question, trText("dialog.export_track"),
-        trText("export.track_question").arg(recordings), QMessageBox::Cancel, m_window);
+        trText("export.track_question").arg(drive.size()), QMessageBox::Cancel, m_window);
     box->setObjectName(QStringLiteral("exportTrackQuestion"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -684,32 +688,32 @@ void TRVAppDelegate::exportTrackDialog()
     box->addButton(trText("export.this_recording"), QMessageBox::AcceptRole)
         ->setObjectName(QStringLiteral("thisRecordingButton"));
     box->setDefaultButton(whole);
-    connect(box, &QMessageBox::buttonClicked, this, [this, box, whole](QAbstractButton *button) {
-        if (box->buttonRole(button) == QMessageBox::AcceptRole)
-            chooseExportPath(button == whole);
-    });
+    connect(box, &QMessageBox::buttonClicked, this,
+        [this, box, whole, recording, drive, name](QAbstractButton *button) {
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                chooseExportPath(button == whole ? drive : recording, name);
+        });
     box->open();
 }
 
-void TRVAppDelegate::chooseExportPath(bool wholeDrive)
+void TRVAppDelegate::chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name)
 {
-    QString name = QStringLiteral("track");
-    if (m_playback && m_mediaList->mediaAtIndex(m_playback->mediaIndex()))
-        name = m_mediaList->mediaAtIndex(m_playback->mediaIndex())->mediaName();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     auto *dialog = new QFileDialog(m_window, trText("dialog.export_track"),
-        QDir(folder).filePath(name + QStringLiteral(".gpx")), QStringLiteral("GPX (*.gpx);;KML (*.kml)"));
+        QDir(folder).filePath(displayPath(name) + QStringLiteral(".gpx")), QStringLiteral("GPX (*.gpx);;KML (*.kml)"));
     dialog->setObjectName(QStringLiteral("exportTrackDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The panel asks before replacing a file; the export then replaces it.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog->setDefaultSuffix(QStringLiteral("gpx"));
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
         dialog->setDefaultSuffix(filter.contains(QLatin1String("kml")) ? QStringLiteral("kml") : QStringLiteral("gpx"));
     });
-    connect(dialog, &QFileDialog::fileSelected, this, [this, wholeDrive](const QString &path) {
+    connect(dialog, &QFileDialog::fileSelected, this, [this, recordings](const QString &path) {
         if (m_drive)
-            m_drive->exportTrack(path, wholeDrive);
+            m_drive->exportTrack(path, recordings);
     });
     dialog->open();
 }

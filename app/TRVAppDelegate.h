@@ -140,7 +140,7 @@ private:
     void readSpeedUnit();
     void createDrive();
     void showDrive();
-    void chooseExportPath(bool wholeDrive);
+    void chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name);
     void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
     void reloadMediaList();

@@ -11,7 +11,10 @@
 #include "TRVTexts.h"
 #include "TrackExport.h"
 
+#include "NativePath.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -66,21 +69,26 @@ QVector<TRVDriveMember> readDrive(const QVector<TRVMediaPtr> &medias, qint64 row
     return members;
 }
 
-QString writeTrack(const QString &path, const QVector<TRVMediaPtr> &medias)
+// The viewer's words for why a track was not written.
+QString exportFailureText(const TrackExportOutcome &result, const QString &path)
 {
-    QVector<TrackRecording> recordings;
-    for (const TRVMediaPtr &media : medias) {
-        TrackRecording recording;
-        QString error;
-        if (readTrackRecording(*media, &recording, &error))
-            recordings.append(recording);
-        else
-            TRVWarn() << "track export skips" << media->path() << error;
+    using Status = TrackExportOutcome::Status;
+    const QString shown = QDir::toNativeSeparators(displayPath(path));
+    switch (result.status) {
+    case Status::Written:
+        break;
+    case Status::NotTrackFileName:
+        return trText("msg.export_track_name").arg(shown);
+    case Status::OutputIsRecording:
+        return trText("msg.export_track_over_recording").arg(shown);
+    case Status::OutputNotRegular:
+    case Status::OutputExists:
+        return trText("msg.export_track_not_file").arg(shown);
+    case Status::NoFix:
+        return trText("msg.export_track_no_fix");
+    case Status::WriteFailed:
+        return trText("msg.export_track_failed") + QLatin1Char('\n') + result.message;
     }
-    const QString title = medias.isEmpty() ? QString() : medias.first()->fileName();
-    QString error;
-    if (!writeTrackFile(path, title, trackSegments(recordings), &error))
-        return error.isEmpty() ? trText("msg.export_track_failed") : error;
     return QString();
 }
 
@@ -300,7 +308,7 @@ void TRVDriveController::seekPending()
         m_playback->seekToFraction(seek.fraction);
 }
 
-void TRVDriveController::exportTrack(const QString &path, bool wholeDrive)
+QVector<TRVMediaPtr> TRVDriveController::exportRecordings(bool wholeDrive) const
 {
     QVector<TRVMediaPtr> medias;
     for (const TRVDriveMember &member : std::as_const(m_members))
@@ -308,7 +316,12 @@ void TRVDriveController::exportTrack(const QString &path, bool wholeDrive)
             medias.append(member.media);
     if (medias.isEmpty() && m_currentRow >= 0 && m_currentRow < m_medias.size())
         medias.append(m_medias.at(m_currentRow));
-    if (medias.isEmpty()) {
+    return medias;
+}
+
+void TRVDriveController::exportTrack(const QString &path, const QVector<TRVMediaPtr> &recordings)
+{
+    if (recordings.isEmpty()) {
         emit trackExported(path, false, trText("msg.export_track_none"));
         return;
     }
@@ -324,5 +337,17 @@ void TRVDriveController::exportTrack(const QString &path, bool wholeDrive)
         return;
     }
     m_export->setProperty("path", path);
-    m_export->setFuture(QtConcurrent::run([path, medias] { return writeTrack(path, medias); }));
+    // The save panel has asked before replacing a file.
+    m_export->setFuture(QtConcurrent::run([path, recordings] {
+        TrackExportRequest request;
+        request.out = path;
+        request.recordings = recordings;
+        request.replace = true;
+        const TrackExportOutcome result = ::exportTrack(request);
+        for (const QString &skipped : result.skipped)
+            TRVWarn() << "track export skips" << skipped;
+        if (!result.ok())
+            TRVWarn() << "track export:" << result.message;
+        return result.ok() ? QString() : exportFailureText(result, path);
+    }));
 }

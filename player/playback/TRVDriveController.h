@@ -57,9 +57,12 @@ public:
     // Loads the recording of row (when it is not the loaded one) and seeks to fraction of it.
     void playAt(qint64 row, double fraction);
 
-    // Writes the loaded recording's (or the whole drive's) track to path, GPX or KML by its
-    // extension, on the thread pool; trackExported tells the outcome.
-    void exportTrack(const QString &path, bool wholeDrive);
+    // The loaded recording, or the whole drive's recordings, for an export: taken when the user
+    // asks, so that playback moving on meanwhile does not change what is written.
+    QVector<TRVMediaPtr> exportRecordings(bool wholeDrive) const;
+    // Writes the recordings' track to path, GPX or KML by its extension, on the thread pool (an
+    // existing file is replaced: the save panel has asked); trackExported tells the outcome.
+    void exportTrack(const QString &path, const QVector<TRVMediaPtr> &recordings);
 
 public slots:
     void recordingLoaded(qint64 row);

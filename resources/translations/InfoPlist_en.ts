@@ -951,6 +951,22 @@
         <source>msg.export_track_busy</source>
         <translation>A track is still being written. Try again when it is done.</translation>
     </message>
+    <message id="msg.export_track_name">
+        <source>msg.export_track_name</source>
+        <translation>%1 is not a GPX or KML file name. Choose a name ending in .gpx or .kml.</translation>
+    </message>
+    <message id="msg.export_track_over_recording">
+        <source>msg.export_track_over_recording</source>
+        <translation>%1 is a recording. Choose another name for the track.</translation>
+    </message>
+    <message id="msg.export_track_not_file">
+        <source>msg.export_track_not_file</source>
+        <translation>%1 is not a regular file and cannot be replaced by the track.</translation>
+    </message>
+    <message id="msg.export_track_no_fix">
+        <source>msg.export_track_no_fix</source>
+        <translation>No recording of the track has a GPS position. Nothing was written.</translation>
+    </message>
     <message id="filelist.impact">
         <source>filelist.impact</source>
         <translation>Holds an impact</translation>

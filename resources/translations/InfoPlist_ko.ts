@@ -951,6 +951,22 @@
         <source>msg.export_track_busy</source>
         <translation>아직 경로를 저장하는 중입니다. 끝난 뒤 다시 시도하세요.</translation>
     </message>
+    <message id="msg.export_track_name">
+        <source>msg.export_track_name</source>
+        <translation>%1은(는) GPX 또는 KML 파일 이름이 아닙니다. .gpx 또는 .kml로 끝나는 이름을 고르세요.</translation>
+    </message>
+    <message id="msg.export_track_over_recording">
+        <source>msg.export_track_over_recording</source>
+        <translation>%1은(는) 영상 파일입니다. 경로 파일에 다른 이름을 고르세요.</translation>
+    </message>
+    <message id="msg.export_track_not_file">
+        <source>msg.export_track_not_file</source>
+        <translation>%1은(는) 일반 파일이 아니어서 경로 파일로 바꿀 수 없습니다.</translation>
+    </message>
+    <message id="msg.export_track_no_fix">
+        <source>msg.export_track_no_fix</source>
+        <translation>GPS 위치가 있는 영상이 없습니다. 아무것도 저장하지 않았습니다.</translation>
+    </message>
     <message id="filelist.impact">
         <source>filelist.impact</source>
         <translation>충격 있음</translation>

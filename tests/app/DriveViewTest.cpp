@@ -159,6 +159,47 @@ protected:
 
     void pressCtrl(Qt::Key key) { QTest::keyClick(m_delegate->window(), key, Qt::ControlModifier); }
 
+    // Ctrl+Shift+E: the question whether the drive or the recording is wanted.
+    QMessageBox *openExportQuestion()
+    {
+        // The shortcut belongs to the main window: active again once earlier panels are gone.
+        m_delegate->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_delegate->window()))
+            return nullptr;
+        QTest::keyClick(m_delegate->window(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QMessageBox *question = nullptr;
+        testsupport::waitUntil([&] {
+            question = m_delegate->window()->findChild<QMessageBox *>(QStringLiteral("exportTrackQuestion"));
+            return question && question->isVisible();
+        });
+        return question;
+    }
+
+    // The answer, then the save panel it opens.
+    QFileDialog *answer(QMessageBox *question, const char *button)
+    {
+        question->findChild<QPushButton *>(QLatin1String(button))->click();
+        QFileDialog *dialog = nullptr;
+        testsupport::waitUntil([&] {
+            dialog = m_delegate->window()->findChild<QFileDialog *>(QStringLiteral("exportTrackDialog"));
+            return dialog && dialog->isVisible();
+        });
+        return dialog;
+    }
+
+    static QString gpsbabelCsv(const QString &format, const QString &path)
+    {
+        QString csv, err;
+        EXPECT_EQ(testsupport::runProgram(QStringLiteral("gpsbabel"),
+                      { QStringLiteral("-t"), QStringLiteral("-i"), format, QStringLiteral("-f"), path,
+                          QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"), QStringLiteral("-F"),
+                          QStringLiteral("-") },
+                      &csv, &err),
+            0)
+            << err.toStdString();
+        return csv;
+    }
+
     static testsupport::IsolatedSettings *s_settings;
     std::unique_ptr<TRVAppDelegate> m_delegate;
     TRVPlaybackController *playback = nullptr;
@@ -285,15 +326,79 @@ TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
         return false;
     }));
 
-    QString csv, err;
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("gpsbabel"),
-                  { QStringLiteral("-t"), QStringLiteral("-i"), QStringLiteral("kml"), QStringLiteral("-f"),
-                      path, QStringLiteral("-o"), QStringLiteral("unicsv,utc=0"), QStringLiteral("-F"),
-                      QStringLiteral("-") },
-                  &csv, &err),
-        0)
-        << err.toStdString();
+    const QString csv = gpsbabelCsv(QStringLiteral("kml"), path);
     // One point a second of every recording of the drive.
     EXPECT_EQ(csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 1, 4 * kSeconds);
     EXPECT_TRUE(csv.contains(QLatin1String("2024/05/17"))) << csv.toStdString();
+}
+
+TEST_F(DriveViewTest, ExportTrackWritesTheRecordingChosenWhenAskedWhilePlaybackMovesOn)
+{
+    start(g_folders->good);
+    playRow(1);
+    QMessageBox *question = openExportQuestion();
+    ASSERT_NE(question, nullptr);
+    // Playback goes on to the next recordings while the question and then the panel are open.
+    playback->changeAndPlay(2);
+    ASSERT_TRUE(waitStarted(2));
+    QFileDialog *dialog = answer(question, "thisRecordingButton");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QLatin1String("alwa_20240517_082936_F.gpx")))
+        << dialog->selectedFiles().value(0).toStdString();
+    playback->changeAndPlay(3);
+    ASSERT_TRUE(waitStarted(3));
+
+    QSignalSpy exported(drive, &TRVDriveController::trackExported);
+    QTemporaryDir out;
+    const QString path = QDir(out.path()).filePath(QStringLiteral("recording.gpx"));
+    emit dialog->fileSelected(path);
+    dialog->close();
+    ASSERT_TRUE(exported.wait(20000));
+    ASSERT_TRUE(exported.first().at(1).toBool()) << exported.first().at(2).toString().toStdString();
+    const QString csv = gpsbabelCsv(QStringLiteral("gpx"), path);
+    EXPECT_EQ(csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 1, kSeconds);
+    auto utcText = [](int second) {
+        return QDateTime(QDate(2024, 5, 17), QTime(8, 29, second))
+            .toUTC()
+            .toString(QStringLiteral("HH:mm:ss"));
+    };
+    EXPECT_TRUE(csv.contains(utcText(36))) << csv.toStdString();
+    EXPECT_FALSE(csv.contains(utcText(42))) << csv.toStdString();
+}
+
+TEST_F(DriveViewTest, ExportTrackAsksBeforeReplacingAndNeverWritesOverARecording)
+{
+    start(g_folders->good);
+    playRow(0);
+    // A recording of another card, by its own name and through a link that looks like a track.
+    QTemporaryDir other;
+    const QByteArray bytes("not a track, a recording");
+    const QString recording
+        = testsupport::touchFile(other.path(), QStringLiteral("alwa_20240517_090000_R.mp4"), bytes);
+    const QString link = QDir(other.path()).filePath(QStringLiteral("track.gpx"));
+    ASSERT_TRUE(QFile::link(recording, link));
+
+    for (const QString &target : { recording, link }) {
+        SCOPED_TRACE(target.toStdString());
+        QMessageBox *question = openExportQuestion();
+        ASSERT_NE(question, nullptr);
+        QFileDialog *dialog = answer(question, "thisRecordingButton");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        // The panel's own question would not stop a yes: the export itself refuses.
+        QSignalSpy exported(drive, &TRVDriveController::trackExported);
+        emit dialog->fileSelected(target);
+        dialog->close();
+        ASSERT_TRUE(exported.wait(20000));
+        EXPECT_FALSE(exported.first().at(1).toBool());
+        EXPECT_EQ(exported.first().at(2).toString().toStdString(),
+            trText("msg.export_track_over_recording").arg(QDir::toNativeSeparators(target)).toStdString());
+        QFile file(recording);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        // The alert that tells it.
+        while (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    }
 }

@@ -1,17 +1,34 @@
 #include "TrackExport.h"
 #include "ClipMaker.h"
+#include "NativePath.h"
 #include "NmeaPosition.h"
+#include "SettingFile.h"
+#include "SettingRecord.h"
 #include "TelemetryTestFiles.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
+#include "ToolCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArrayList>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 using namespace telemetrytest;
 
@@ -37,6 +54,63 @@ ToolRun tool(const QStringList &args)
     run.code = testsupport::runProgram(
         testsupport::toolPath(), QStringList { QStringLiteral("export") } + args, &run.out, &run.err);
     return run;
+}
+
+// Runs torva-tool export with arguments passed as bytes (QProcess would make them text first);
+// the exit status.
+int toolBytes(const QByteArrayList &args)
+{
+    const QByteArray program = QFile::encodeName(testsupport::toolPath());
+    QByteArrayList words { program, "export" };
+    words << args;
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// What the export command itself prints on stdout, run in this process.
+QString commandOutput(const QStringList &args)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return QString();
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    ::dup2(capture.handle(), 1);
+    runExportCommand(args);
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    capture.seek(0);
+    return QString::fromUtf8(capture.readAll());
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A config.bin whose camera clock is at position `zone` of the camera's table.
+void writeSettings(const QString &path, qint32 zone, quint32 summerTime = 0)
+{
+    _FILEDATA record;
+    fillDefaultSettings(record);
+    record.time_gmt = zone;
+    record.summer_time = summerTime;
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(writeSettingFile(record, path).isEmpty()) << path.toStdString();
 }
 
 QString gpsbabel(const QString &format, const QString &file, const QString &outFormat)
@@ -192,8 +266,8 @@ TEST_F(TrackExport, NothingIsWrittenWhenNoSampleRemains)
     const QString out = path("kept.gpx");
     ASSERT_TRUE(QFile(out).open(QIODevice::WriteOnly));
 
-    const ToolRun run = tool({ QStringLiteral("--gpx"), out, path("alwa_20240517_090000_F.mp4"),
-        path("alwa_20240517_090100_F.mp4") });
+    const ToolRun run = tool({ QStringLiteral("--force"), QStringLiteral("--gpx"), out,
+        path("alwa_20240517_090000_F.mp4"), path("alwa_20240517_090100_F.mp4") });
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QLatin1String("nothing written"))) << run.err.toStdString();
     EXPECT_EQ(QFileInfo(out).size(), 0); // the file there before is untouched
@@ -255,20 +329,207 @@ TEST_F(TrackExport, TheFileNameChoosesTheFormat)
     EXPECT_EQ(
         segments[0].points[1].time->toUTC(), QDateTime(QDate(2024, 5, 16), QTime(23, 30, 0, 500), Qt::UTC));
 
-    QString error;
+    // Through the one writer the viewer and the tool share: the format by the name's extension.
+    const QString rec = path("alwa_20240517_083000_F.mp4");
+    ASSERT_TRUE(writeTelemetryFile(rec, samples(2)));
+    TrackExportRequest request;
+    request.recordings = { TRVMedia::mediaWithPath(rec) };
     for (const char *name : { "upper.GPX", "lower.kml" }) {
-        const QString out = path(name);
-        ASSERT_TRUE(writeTrackFile(out, recording.fileName, segments, &error)) << error.toStdString();
+        request.out = path(name);
+        const TrackExportOutcome result = exportTrack(request);
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
         const QString format = QLatin1String(name).endsWith(QLatin1String("GPX")) ? QStringLiteral("gpx")
                                                                                   : QStringLiteral("kml");
-        const std::vector<Point> points = readBack(format, out);
+        const std::vector<Point> points = readBack(format, request.out);
         ASSERT_EQ(points.size(), 2u) << name;
-        EXPECT_NEAR(points[0].latitude, 37.585390, 1e-6);
-        EXPECT_NEAR(points[0].longitude, 127.008333, 1e-6);
+        EXPECT_NEAR(points[0].latitude, nmeaToDegrees(sample(0).latitude), 1e-6);
+        EXPECT_NEAR(points[0].longitude, nmeaToDegrees(sample(0).longitude), 1e-6);
     }
-    EXPECT_FALSE(writeTrackFile(path("track.txt"), recording.fileName, segments, &error));
-    EXPECT_FALSE(QFileInfo::exists(path("track.txt")));
-    EXPECT_FALSE(
-        writeTrackFile(path("none.gpx"), recording.fileName, { { recording.fileName, {} } }, &error));
-    EXPECT_FALSE(QFileInfo::exists(path("none.gpx")));
+    request.out = path("track.txt");
+    EXPECT_EQ(exportTrack(request).status, TrackExportOutcome::Status::NotTrackFileName);
+    EXPECT_FALSE(QFileInfo::exists(request.out));
+}
+
+TEST_F(TrackExport, TheOutputIsNeverARecordingNorAFileNotAskedToBeReplaced)
+{
+    const QString front = path("alwa_20240517_083000_F.mp4");
+    const QString rear = path("alwa_20240517_083000_R.mp4");
+    const QString avi = path("event_20240517_083000_F.avi");
+    ASSERT_TRUE(writeTelemetryFile(front, samples(3)));
+    ASSERT_TRUE(writeTelemetryFile(rear, samples(4)));
+    ASSERT_TRUE(writeTelemetryFile(avi, samples(5)));
+    const QString earlier = path("earlier.gpx");
+    ASSERT_TRUE(testsupport::touchFile(dir.path(), QStringLiteral("earlier.gpx"), "kept").size() > 0);
+    ASSERT_EQ(::symlink(nativePath(rear).constData(), nativePath(path("link.gpx")).constData()), 0);
+    ASSERT_EQ(::link(nativePath(front).constData(), nativePath(path("hard.gpx")).constData()), 0);
+    const QByteArray frontBytes = contents(front), rearBytes = contents(rear), aviBytes = contents(avi);
+
+    const QString force = QStringLiteral("--force");
+    const struct
+    {
+        QStringList args;
+        const char *says;
+    } refused[] = {
+        { { QStringLiteral("--gpx"), rear, front }, "recording" }, // not an input, still a recording
+        { { force, QStringLiteral("--gpx"), rear, front }, "recording" },
+        { { force, QStringLiteral("--kml"), avi, front }, "recording" },
+        { { QStringLiteral("--gpx"), path("new.MP4"), front }, "recording" }, // any .mp4, even a new one
+        { { force, QStringLiteral("--gpx"), path("link.gpx"), front }, "recording" }, // a link to one
+        { { force, QStringLiteral("--gpx"), path("hard.gpx"), front }, "recording" }, // an input's other name
+        { { QStringLiteral("--gpx"), earlier, front }, "--force" },
+    };
+    for (const auto &c : refused) {
+        const ToolRun run = tool(c.args);
+        EXPECT_EQ(run.code, 2) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+    }
+    EXPECT_EQ(contents(front), frontBytes);
+    EXPECT_EQ(contents(rear), rearBytes);
+    EXPECT_EQ(contents(avi), aviBytes);
+    EXPECT_EQ(contents(earlier), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(path("new.MP4")));
+
+    // Asked for, an existing track is replaced in one step (a new file renamed over it), mode kept.
+    ASSERT_EQ(::chmod(nativePath(earlier).constData(), 0640), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(nativePath(earlier).constData(), &before), 0);
+    const ToolRun run = tool({ force, QStringLiteral("--gpx"), earlier, front });
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    struct stat after;
+    ASSERT_EQ(::stat(nativePath(earlier).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(readBack(QStringLiteral("gpx"), earlier).size(), 3u);
+}
+
+TEST_F(TrackExport, FifosAndDevicesAreNotReplaced)
+{
+    const QString rec = path("alwa_20240517_083000_F.mp4");
+    ASSERT_TRUE(writeTelemetryFile(rec, samples(3)));
+    const QByteArray fifo = nativePath(path("pipe.gpx"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    QByteArrayList targets { fifo };
+    // A node of its own for /dev/full: the real one must not be risked.
+    const QByteArray device = nativePath(path("full.gpx"));
+    if (::geteuid() == 0 && ::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+        targets << device;
+    for (const QByteArray &target : targets) {
+        for (const bool force : { false, true }) {
+            QStringList args { QStringLiteral("--gpx"), QString::fromLocal8Bit(target), rec };
+            if (force)
+                args.prepend(QStringLiteral("--force"));
+            const ToolRun run = tool(args);
+            EXPECT_EQ(run.code, 2) << args.join(QLatin1Char(' ')).toStdString() << run.err.toStdString();
+            struct stat info;
+            ASSERT_EQ(::lstat(target.constData(), &info), 0);
+            EXPECT_FALSE(S_ISREG(info.st_mode)) << target.constData();
+        }
+    }
+}
+
+TEST_F(TrackExport, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    const QByteArray folder = nativePath(dir.path());
+    const QByteArray input = folder + "/rec\xff\xfe.mp4";
+    ASSERT_TRUE(writeTelemetryFile(path("plain.mp4"), samples(3)));
+    ASSERT_EQ(::rename(nativePath(path("plain.mp4")).constData(), input.constData()), 0);
+    ASSERT_TRUE(writeTelemetryFile(path("other.mp4"), samples(2)));
+
+    EXPECT_EQ(toolBytes({ "--gpx", folder + "/o\xff.gpx", nativePath(path("other.mp4")) }), 0);
+    EXPECT_EQ(toolBytes({ "--kml", folder + "/p.kml", input }), 0); // read at its own bytes
+    QByteArrayList names;
+    if (DIR *listing = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listing))
+            names << QByteArray(entry->d_name);
+        ::closedir(listing);
+    }
+    EXPECT_TRUE(names.contains(QByteArray("o\xff.gpx"))) << names.join(' ').toStdString();
+    EXPECT_FALSE(names.contains(QByteArray("o\xef\xbf\xbd.gpx")));
+    EXPECT_EQ(readBack(QStringLiteral("kml"), path("p.kml")).size(), 3u);
+    // QTemporaryDir cannot remove names it cannot spell.
+    for (const QByteArray &name : { QByteArray(folder + "/o\xff.gpx"), input })
+        ::unlink(name.constData());
+}
+
+TEST_F(TrackExport, TimesAreReadInTheCamerasZone)
+{
+    // The card's config.bin names the camera's zone; this computer is in Seoul (+09:00).
+    const QString card = path("card");
+    const QString rec = card + QStringLiteral("/Normal/alwa_20240517_083000_F.mp4");
+    QDir().mkpath(card + QStringLiteral("/Normal"));
+    ASSERT_TRUE(writeTelemetryFile(rec, samples(2)));
+    const QString settings = card + QStringLiteral("/config.bin");
+    const QString out = path("zone.gpx");
+    const struct
+    {
+        qint32 zone; // -2: no config.bin
+        quint32 summerTime;
+        QStringList options;
+        const char *firstUtc;
+        const char *says;
+    } cases[] = {
+        { 4, 0, {}, "2024-05-17T16:30:00.000", "the camera's zone UTC-08:00 from " }, // -08:00
+        { 4, 1, {}, "2024-05-17T15:30:00.000", "UTC-07:00 (summer time)" },
+        { 22, 0, {}, "2024-05-17T03:00:00.000", "the camera's zone UTC+05:30" }, // +05:30
+        { -1, 0, {}, "2024-05-16T23:30:00.000", "this computer's zone" }, // no zone in the table
+        { -2, 0, {}, "2024-05-16T23:30:00.000", "no config.bin above the recording" },
+        { 4, 0, { QStringLiteral("--zone"), QStringLiteral("+01:00") }, "2024-05-17T07:30:00.000",
+            "the chosen zone UTC+01:00" },
+        { 4, 0, { QStringLiteral("--zone"), QStringLiteral("local") }, "2024-05-16T23:30:00.000",
+            "this computer's zone" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        QFile::remove(settings);
+        QFile::remove(out);
+        if (c.zone != -2)
+            writeSettings(settings, c.zone, c.summerTime);
+        const ToolRun run = tool(c.options + QStringList { QStringLiteral("--gpx"), out, rec });
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const std::vector<Point> points = readBack(QStringLiteral("gpx"), out);
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0].utcMs, utc(c.firstUtc));
+        const QByteArray text = contents(out);
+        EXPECT_TRUE(text.contains(c.says)) << text.left(600).toStdString();
+        if (c.zone >= 0 && c.options.isEmpty()) {
+            EXPECT_TRUE(text.contains(settings.toUtf8()));
+        }
+    }
+
+    // A copied card inside a folder that holds another card's settings: the nearest one counts.
+    writeSettings(path("config.bin"), 22);
+    writeSettings(settings, 4);
+    ASSERT_EQ(tool({ QStringLiteral("--kml"), path("zone.kml"), rec }).code, 0);
+    EXPECT_EQ(readBack(QStringLiteral("kml"), path("zone.kml")).at(0).utcMs, utc("2024-05-17T16:30:00.000"));
+    EXPECT_TRUE(contents(path("zone.kml")).contains("UTC-08:00"));
+
+    EXPECT_EQ(
+        tool({ QStringLiteral("--zone"), QStringLiteral("+9"), QStringLiteral("--gpx"), out, rec }).code, 2);
+    // The command's own help says how the zone is chosen.
+    const QString help = commandOutput({ QStringLiteral("--help") });
+    EXPECT_TRUE(help.contains(QLatin1String("--zone")) && help.contains(QLatin1String("config.bin")))
+        << help.toStdString();
+}
+
+TEST_F(TrackExport, OverlappingRecordingsAreWrittenOnceInTimeOrder)
+{
+    // The event clip of 08:30:08 repeats seconds 8 to 14 of the always recording of 08:30:00.
+    const QString always = path("alwa_20240517_083000_F.mp4");
+    const QString event = path("event_20240517_083008_F.mp4");
+    const QString rear = path("alwa_20240517_083000_R.mp4");
+    ASSERT_TRUE(writeTelemetryFile(always, samples(15)));
+    ASSERT_TRUE(writeTelemetryFile(event, samples(20)));
+    ASSERT_TRUE(writeTelemetryFile(rear, samples(15)));
+
+    const QString out = path("front.gpx");
+    ASSERT_EQ(tool({ QStringLiteral("--gpx"), out, event, always }).code, 0);
+    const std::vector<Point> points = readBack(QStringLiteral("gpx"), out);
+    ASSERT_EQ(points.size(), 28u); // 08:30:00 to 08:30:27, each second once
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_EQ(points[i].utcMs, utc("2024-05-16T23:30:00.000") + qint64(i) * 1000) << i;
+
+    // The rear camera's seconds are its own: none of them is left out.
+    const QString both = path("both.gpx");
+    ASSERT_EQ(tool({ QStringLiteral("--gpx"), both, event, always, rear }).code, 0);
+    EXPECT_EQ(readBack(QStringLiteral("gpx"), both).size(), 28u + 15u);
 }
