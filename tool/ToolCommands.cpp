@@ -6,48 +6,30 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-// What was lost of the output, once for the whole process. The card module carries its own copy of
-// this code; torva-tool exports its record (see CMakeLists.txt), and the module finds and uses that
-// one, so that a failed write on either side is told once and stops the writing on both.
-extern "C" {
-struct TorvaToolOutputState
-{
-    int failed;
-    int error;
-};
-__attribute__((visibility("default"))) TorvaToolOutputState torvaToolOutputState = { 0, 0 };
-}
-
 namespace {
 
-TorvaToolOutputState &outputState()
-{
-    static TorvaToolOutputState *const state = [] {
-        void *shared = ::dlsym(RTLD_DEFAULT, "torvaToolOutputState");
-        return shared ? static_cast<TorvaToolOutputState *>(shared) : &torvaToolOutputState;
-    }();
-    return *state;
-}
+// Whether this copy of the code saw a write fail (and told it). The card module carries a copy of
+// its own; the two meet in the stream's error flag: a flag set before this copy failed means that
+// the other one failed, and has told it.
+bool g_outputLost = false;
 
 void outputLost(int error)
 {
-    TorvaToolOutputState &state = outputState();
-    state.failed = 1;
-    state.error = error != 0 ? error : EIO;
+    g_outputLost = true;
     // A reader that stopped reading (head, a closed pipe) wanted no more: nothing to tell.
-    if (state.error != EPIPE)
-        toolErr(QStringLiteral("cannot write the output: ") + QString::fromLocal8Bit(std::strerror(state.error)));
+    if (error != EPIPE)
+        toolErr(QStringLiteral("cannot write the output: ")
+            + QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
 }
 
 } // namespace
 
 bool toolWrite(const char *data, std::size_t size)
 {
-    if (outputState().failed)
+    if (toolOutputFailed())
         return false;
     errno = 0;
     // stdio may keep the bytes and fail later, in a call that still reports them all as taken:
@@ -60,17 +42,17 @@ bool toolWrite(const char *data, std::size_t size)
 
 bool toolOutputFailed()
 {
-    return outputState().failed != 0;
+    return g_outputLost || std::ferror(stdout);
 }
 
 int toolFinish(int status)
 {
-    if (!outputState().failed) {
+    if (!toolOutputFailed()) {
         errno = 0;
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
             outputLost(errno);
     }
-    return outputState().failed && status == 0 ? 1 : status;
+    return toolOutputFailed() && status == 0 ? 1 : status;
 }
 
 void toolGuardStandardDescriptors()

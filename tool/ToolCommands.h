@@ -52,7 +52,8 @@ void toolErr(const QString &line);
 // Every byte a command writes to stdout goes through toolWrite (toolOut and ToolLineBuffer do), so
 // that a lost write is never taken for success. The first failure is told once on stderr, "cannot
 // write the output: REASON" (not when the reader went away: EPIPE), and nothing more is written
-// after it; false from then on. One record per process, the card module's commands included.
+// after it; false from then on. The card module's commands are checked the same way. A command that
+// writes to stdout by other means leaves a failure untold (the exit status is still 1).
 bool toolWrite(const char *data, std::size_t size);
 // Whether some output was lost (a command may stop its work early).
 bool toolOutputFailed();
