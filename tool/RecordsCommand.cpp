@@ -80,7 +80,8 @@ template <typename Kind> int printRecords(const QString &path)
     qint64 row = 0;
     for (;;) {
         const std::vector<typename Kind::Record> &batch = reader.next();
-        if (batch.empty() || !writeDriveRecordCsvRows<Kind>(out, int(titles.size()), batch.data(), batch.size(), row))
+        if (batch.empty()
+            || !writeDriveRecordCsvRows<Kind>(out, int(titles.size()), batch.data(), batch.size(), row))
             break;
         row += qint64(batch.size());
     }
@@ -98,7 +99,8 @@ template <typename Kind> int printRecords(const QString &path)
                               .arg(reader.recordsRead())
                               .arg(reader.headerCount());
         if (reader.cutBytes() > 0)
-            message += QStringLiteral("; the %1 bytes of a last record cut short are left out").arg(reader.cutBytes());
+            message += QStringLiteral("; the %1 bytes of a last record cut short are left out")
+                           .arg(reader.cutBytes());
         toolErr(message);
     }
     return 0;

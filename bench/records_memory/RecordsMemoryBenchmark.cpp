@@ -97,8 +97,8 @@ void BM_RecordsPeakMemory(benchmark::State &state)
         peak = std::max(peak, run.peakKiB);
     }
     state.counters["peak_MiB"] = double(peak) / 1024.0;
-    state.counters["records_per_s"]
-        = benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["records_per_s"] = benchmark::Counter(
+        double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RecordsPeakMemory)
     ->Arg(1000000)

@@ -63,7 +63,8 @@ protected:
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // No volume service answers, and format keeps its files below the test's folder.
-        env.insert(QStringLiteral("TORVA_UDISKS_BUS_ADDRESS"), QStringLiteral("unix:path=") + path(QStringLiteral("no-bus")));
+        env.insert(QStringLiteral("TORVA_UDISKS_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + path(QStringLiteral("no-bus")));
         env.insert(QStringLiteral("HOME"), m_dir.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
         process.setProcessEnvironment(env);
@@ -126,13 +127,16 @@ TEST_F(ToolOutputTest, EveryCommandFailsWhenItsOutputCannotBeWritten)
 {
     // Fully buffered, the lines of a small output fail at the end; line-buffered (stdbuf), each one
     // fails where it is written, in the card module for format.
-    for (const QStringList &prefix : { QStringList(), QStringList { QStringLiteral("stdbuf"), QStringLiteral("-oL") } }) {
+    for (const QStringList &prefix :
+        { QStringList(), QStringList { QStringLiteral("stdbuf"), QStringLiteral("-oL") } }) {
         for (const Case &c : cases()) {
             const Outcome full = run(prefix + tool(c.args), QStringLiteral("/dev/full"));
             EXPECT_EQ(full.status, 1) << c.name << " " << prefix.size() << ": " << qPrintable(full.err);
             // Told once, with the system's reason, whichever part of the tool wrote.
-            EXPECT_EQ(full.err.count(QStringLiteral("cannot write")), 1) << c.name << " " << prefix.size() << ": " << qPrintable(full.err);
-            EXPECT_TRUE(full.err.contains(kNoSpace)) << c.name << " " << prefix.size() << ": " << qPrintable(full.err);
+            EXPECT_EQ(full.err.count(QStringLiteral("cannot write")), 1)
+                << c.name << " " << prefix.size() << ": " << qPrintable(full.err);
+            EXPECT_TRUE(full.err.contains(kNoSpace))
+                << c.name << " " << prefix.size() << ": " << qPrintable(full.err);
         }
     }
 }
@@ -158,10 +162,11 @@ TEST_F(ToolOutputTest, AFileSystemThatFillsIsAFailure)
         { "full", { QStringLiteral("records"), m_records } },
     };
     for (const Filled &c : filled) {
-        const Outcome result = run(QStringList { QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"),
-                                   QStringLiteral("-c"), QLatin1String(script), QStringLiteral("sh"), mountPoint,
-                                   QStringLiteral("64k"), QLatin1String(c.fill) }
-            + tool(c.args));
+        const Outcome result
+            = run(QStringList { QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"),
+                      QStringLiteral("-c"), QLatin1String(script), QStringLiteral("sh"), mountPoint,
+                      QStringLiteral("64k"), QLatin1String(c.fill) }
+                + tool(c.args));
         if (result.status != 0)
             GTEST_SKIP() << "cannot mount a small file system here: " << qPrintable(result.err);
         EXPECT_EQ(result.out, QStringLiteral("status=1\n")) << qPrintable(c.args.join(QLatin1Char(' ')));
@@ -171,7 +176,8 @@ TEST_F(ToolOutputTest, AFileSystemThatFillsIsAFailure)
 
 TEST_F(ToolOutputTest, AClosedOutputIsAFailure)
 {
-    const Outcome closed = shell("\"$@\" >&-; echo \"status=$?\"", tool({ QStringLiteral("bytesize"), QStringLiteral("1") }));
+    const Outcome closed
+        = shell("\"$@\" >&-; echo \"status=$?\"", tool({ QStringLiteral("bytesize"), QStringLiteral("1") }));
     EXPECT_EQ(closed.out, QStringLiteral("status=1\n"));
     EXPECT_TRUE(closed.err.contains(QStringLiteral("cannot write the output: Bad file descriptor")))
         << qPrintable(closed.err);

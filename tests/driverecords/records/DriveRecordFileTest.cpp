@@ -218,7 +218,8 @@ TEST_F(DriveRecordFileTest, StreamsInBatchesAndTellsWhereTheFileEnds)
         for (const auto &record : batch)
             EXPECT_EQ(record.seq, expectedSeq++);
     }
-    EXPECT_EQ(sizes, (std::vector<std::size_t> { DriveRecordReader<_OBD_SAVE_VALUE_STRUCT>::kBatchRecords, 9 }));
+    EXPECT_EQ(
+        sizes, (std::vector<std::size_t> { DriveRecordReader<_OBD_SAVE_VALUE_STRUCT>::kBatchRecords, 9 }));
     EXPECT_EQ(reader.status(), decltype(reader)::Ready);
     EXPECT_EQ(reader.recordsRead(), count - 1);
     EXPECT_TRUE(reader.endedShort());

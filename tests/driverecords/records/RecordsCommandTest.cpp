@@ -101,7 +101,8 @@ TEST_F(RecordsCommand, RefusesWhatIsNotARegularFile)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(run({ QStringLiteral("--type"), QStringLiteral("obd"), c.path }), 2) << qPrintable(c.path);
-        EXPECT_TRUE(err.contains(QStringLiteral("cannot open ") + c.path + QStringLiteral(": ") + QLatin1String(c.reason)))
+        EXPECT_TRUE(err.contains(
+            QStringLiteral("cannot open ") + c.path + QStringLiteral(": ") + QLatin1String(c.reason)))
             << qPrintable(err);
         EXPECT_TRUE(out.isEmpty()) << qPrintable(out);
     }
@@ -109,8 +110,10 @@ TEST_F(RecordsCommand, RefusesWhatIsNotARegularFile)
 
 TEST_F(RecordsCommand, TakesTheTypeInAnyCase)
 {
-    fixtures::writeRecordFile(path(QStringLiteral("LOG.OBD")), std::vector<_OBD_SAVE_VALUE_STRUCT> { fixtures::obdRecord() });
-    fixtures::writeRecordFile(path(QStringLiteral("log.bin")), std::vector<_FLASH_SAVE_VALUE_STRUCT> { fixtures::flashRecord() });
+    fixtures::writeRecordFile(
+        path(QStringLiteral("LOG.OBD")), std::vector<_OBD_SAVE_VALUE_STRUCT> { fixtures::obdRecord() });
+    fixtures::writeRecordFile(
+        path(QStringLiteral("log.bin")), std::vector<_FLASH_SAVE_VALUE_STRUCT> { fixtures::flashRecord() });
     const struct
     {
         QStringList args;
@@ -162,11 +165,13 @@ TEST_F(RecordsCommand, StreamsAFileFarLargerThanItsMemory)
     QString shellOut;
     const int status = testsupport::runProgram(QStringLiteral("sh"),
         { QStringLiteral("-c"),
-            QStringLiteral("ulimit -d 32768 || exit 99; exec 3>&1; { \"$@\"; echo \"status=$?\" >&3; } | tail -n 1"),
+            QStringLiteral(
+                "ulimit -d 32768 || exit 99; exec 3>&1; { \"$@\"; echo \"status=$?\" >&3; } | tail -n 1"),
             QStringLiteral("sh"), testsupport::toolPath(), QStringLiteral("records"), big },
         &shellOut, &err);
     ASSERT_EQ(status, 0) << qPrintable(err);
     EXPECT_TRUE(shellOut.contains(QStringLiteral("status=0\n"))) << qPrintable(shellOut) << qPrintable(err);
-    EXPECT_TRUE(shellOut.contains(QStringLiteral("1000000,0,1900/00/00,00:00:00,SUN,"))) << qPrintable(shellOut);
+    EXPECT_TRUE(shellOut.contains(QStringLiteral("1000000,0,1900/00/00,00:00:00,SUN,")))
+        << qPrintable(shellOut);
 #endif
 }
