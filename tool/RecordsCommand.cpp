@@ -6,8 +6,6 @@
 
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kNotRecordFile = 1;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,8 +14,8 @@ namespace {
 
 // Whether this copy of the code saw a write fail (and told it). The card module carries a copy of
 // its own; the two meet in the stream's error flag: a flag set before this copy failed means that
-// the other one failed, and has told it.
-bool g_outputLost = false;
+// the other one failed, and has told it. Atomic, for a command that reports from a worker thread.
+std::atomic<bool> g_outputLost { false };
 
 void outputLost(int error)
 {
