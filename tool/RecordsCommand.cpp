@@ -6,18 +6,20 @@
 
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kNotRecordFile = 1;
+constexpr int kOutputFailed = 1;
 constexpr int kBadInput = 2;
 
 const char kUsage[] = "usage: torva-tool records FILE [--type obd|drv]\n"
                       "Prints the records of an OBD (.obd) or flash-data (.drv) file as the viewer's CSV\n"
                       "export, with English column titles. The type comes from the extension unless given.\n"
-                      "Exit status: 0 done; 1 not a drive-record file (shorter than its header);\n"
-                      "2 the file cannot be opened, or the type is unknown.";
+                      "Only a regular file is read. A file that ends before the count of its header\n"
+                      "gives its whole records, with a warning on stderr.\n"
+                      "Exit status: 0 done; 1 not a drive-record file (shorter than its header), or the\n"
+                      "output cannot be written; 2 the file cannot be opened or read, is not a regular\n"
+                      "file, or the type is unknown.";
 
 struct Arguments
 {
@@ -57,26 +59,47 @@ Arguments parse(const QStringList &args)
     return parsed;
 }
 
-bool writeStdout(const char *data, std::size_t size)
-{
-    return std::fwrite(data, 1, size, stdout) == size;
-}
-
 template <typename Kind> int printRecords(const QString &path)
 {
-    const DriveRecordFile<typename Kind::Record> file = readDriveRecordFile<typename Kind::Record>(path);
-    if (file.status == DriveRecordFile<typename Kind::Record>::CannotOpen) {
-        toolErr(QStringLiteral("cannot open %1: %2").arg(path, file.error));
+    using Reader = DriveRecordReader<typename Kind::Record>;
+    // Read and written a batch at a time: what is held stays small whatever the file's size.
+    Reader reader(path);
+    if (reader.status() == Reader::CannotOpen) {
+        toolErr(QStringLiteral("cannot open %1: %2").arg(path, reader.error()));
         return kBadInput;
     }
-    if (file.status == DriveRecordFile<typename Kind::Record>::TooShort) {
+    if (reader.status() == Reader::TooShort) {
         toolErr(QStringLiteral("not a drive-record file (shorter than its header): ") + path);
         return kNotRecordFile;
     }
-    if (!writeDriveRecordCsv<Kind>(driveRecordColumnTitles<Kind>(), file.records, writeStdout)
-        || std::fflush(stdout) != 0) {
-        toolErr(QStringLiteral("cannot write the records"));
+    const QStringList titles = driveRecordColumnTitles<Kind>();
+    CsvBuffer out(toolWrite);
+    out.line(titles);
+    qint64 row = 0;
+    for (;;) {
+        const std::vector<typename Kind::Record> &batch = reader.next();
+        if (batch.empty()
+            || !writeDriveRecordCsvRows<Kind>(out, int(titles.size()), batch.data(), batch.size(), row))
+            break;
+        row += qint64(batch.size());
+    }
+    // A failed write has been told where it happened.
+    if (!out.flush())
+        return kOutputFailed;
+    if (reader.status() == Reader::CannotOpen) {
+        toolErr(QStringLiteral("cannot read %1: %2").arg(path, reader.error()));
         return kBadInput;
+    }
+    if (reader.endedShort()) {
+        // The rows are all that the file holds whole; say that it holds fewer than its header counts.
+        QString message = QStringLiteral("warning: %1 ends after %2 of the %3 records its header counts")
+                              .arg(path)
+                              .arg(reader.recordsRead())
+                              .arg(reader.headerCount());
+        if (reader.cutBytes() > 0)
+            message += QStringLiteral("; the %1 bytes of a last record cut short are left out")
+                           .arg(reader.cutBytes());
+        toolErr(message);
     }
     return 0;
 }
@@ -94,7 +117,9 @@ int runRecordsCommand(const QStringList &args)
         toolErr(QLatin1String(kUsage));
         return kBadInput;
     }
-    const QString type = parsed.type.isNull() ? QFileInfo(parsed.path).suffix().toLower() : parsed.type;
+    const QString given = parsed.type.isNull() ? QFileInfo(parsed.path).suffix() : parsed.type;
+    // "OBD", "Drv": the type as the camera's extensions, in any case.
+    const QString type = given.toLower();
     // The titles are the English table's, whatever the user's language.
     installTexts(QStringLiteral("en"));
     if (type == QLatin1String(ObdRecordKind::kExtension))
@@ -102,6 +127,6 @@ int runRecordsCommand(const QStringList &args)
     if (type == QLatin1String(FlashRecordKind::kExtension))
         return printRecords<FlashRecordKind>(parsed.path);
     toolErr(QStringLiteral("unknown record type \"%1\" (use --type obd or --type drv): %2")
-                .arg(type, parsed.path));
+                .arg(given, parsed.path));
     return kBadInput;
 }

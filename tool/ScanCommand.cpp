@@ -66,6 +66,8 @@ int runScanCommand(const QStringList &arguments)
     const QVector<TRVMediaPtr> &medias = *new QVector<TRVMediaPtr>(TRVMediaList::scanFolder(folder));
     ToolLineBuffer out;
     for (const TRVMediaPtr &media : medias) {
+        if (out.failed())
+            break;
         const QString path = media->path();
         out.appendSigned(media->mediaDivision());
         out.append('\t');

@@ -123,12 +123,12 @@ int runTelemetryCommand(const QStringList &args)
         out.appendLatin1(
             "index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,SatelliteUsedCount,unit");
         out.endLine();
-        for (std::size_t i = 0; i < data.count(); ++i)
+        for (std::size_t i = 0; i < data.count() && !out.failed(); ++i)
             appendRawRow(out, i, data.gSensorData()[i].record(), data.gpsData()[i].record());
     } else {
         out.appendLatin1("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites");
         out.endLine();
-        for (std::size_t i = 0; i < data.count(); ++i)
+        for (std::size_t i = 0; i < data.count() && !out.failed(); ++i)
             appendDisplayRow(out, i, data.gSensors()[i], data.gpsData()[i].record());
     }
     return 0;

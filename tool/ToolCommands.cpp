@@ -4,11 +4,77 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether this copy of the code saw a write fail (and told it). The card module carries a copy of
+// its own; the two meet in the stream's error flag: a flag set before this copy failed means that
+// the other one failed, and has told it. Atomic, for a command that reports from a worker thread.
+std::atomic<bool> g_outputLost { false };
+
+void outputLost(int error)
+{
+    g_outputLost = true;
+    // A reader that stopped reading (head, a closed pipe) wanted no more: nothing to tell.
+    if (error != EPIPE)
+        toolErr(QStringLiteral("cannot write the output: ")
+            + QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+}
+
+} // namespace
+
+bool toolWrite(const char *data, std::size_t size)
+{
+    if (toolOutputFailed())
+        return false;
+    errno = 0;
+    // stdio may keep the bytes and fail later, in a call that still reports them all as taken:
+    // the stream's error flag tells.
+    if (std::fwrite(data, 1, size, stdout) == size && !std::ferror(stdout))
+        return true;
+    outputLost(errno);
+    return false;
+}
+
+bool toolOutputFailed()
+{
+    return g_outputLost || std::ferror(stdout);
+}
+
+int toolFinish(int status)
+{
+    if (!toolOutputFailed()) {
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            outputLost(errno);
+    }
+    return toolOutputFailed() && status == 0 ? 1 : status;
+}
+
+void toolGuardStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is fd itself, the ones below being open by now.
+        const int opened = ::open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 // Output is data that other programs read back: paths keep their own bytes.
 void toolOut(const QString &line)
 {
     const QByteArray bytes = nativePath(line) + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    toolWrite(bytes.constData(), std::size_t(bytes.size()));
 }
 
 // Messages are read by people: bytes that are no text show as U+FFFD.

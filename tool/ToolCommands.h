@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 
@@ -47,3 +48,18 @@ QString escapedField(const QString &text);
 // on stdout and show U+FFFD on stderr.
 void toolOut(const QString &line);
 void toolErr(const QString &line);
+
+// Every byte a command writes to stdout goes through toolWrite (toolOut and ToolLineBuffer do), so
+// that a lost write is never taken for success. The first failure is told once on stderr, "cannot
+// write the output: REASON" (not when the reader went away: EPIPE), and nothing more is written
+// after it; false from then on. The card module's commands are checked the same way. A command that
+// writes to stdout by other means leaves a failure untold (the exit status is still 1).
+bool toolWrite(const char *data, std::size_t size);
+// Whether some output was lost (a command may stop its work early).
+bool toolOutputFailed();
+// The end of every command: flushes stdout and gives the exit status, 1 in place of 0 when some
+// output was lost.
+int toolFinish(int status);
+// Standard descriptors that are closed at start are taken by /dev/null opened for reading, so that
+// no file the tool opens can take their number, and writes to them fail (EBADF) instead.
+void toolGuardStandardDescriptors();

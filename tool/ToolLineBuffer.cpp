@@ -1,6 +1,7 @@
 #include "ToolLineBuffer.h"
 
 #include "NativePath.h"
+#include "ToolCommands.h"
 
 #include <QString>
 
@@ -177,7 +178,12 @@ void ToolLineBuffer::endLine()
 
 void ToolLineBuffer::flush()
 {
-    if (!m_bytes.empty() && m_stream)
-        std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_stream);
+    if (!m_bytes.empty() && m_stream && !m_failed) {
+        if (m_stream == stdout)
+            m_failed = !toolWrite(m_bytes.data(), m_bytes.size());
+        else
+            m_failed = std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_stream) != m_bytes.size()
+                || std::ferror(m_stream);
+    }
     m_bytes.clear();
 }

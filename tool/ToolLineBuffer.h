@@ -9,7 +9,8 @@
 
 // Output of the commands that print one row per sample or recording: rows are built in one reused byte
 // buffer and written in large blocks. Numbers are formatted without the locale, exactly as
-// QString::number and "%.*f" format them.
+// QString::number and "%.*f" format them. On stdout every block goes through toolWrite, so a lost
+// write is told and turns the exit status into a failure.
 class ToolLineBuffer
 {
 public:
@@ -31,6 +32,8 @@ public:
     // Ends the row; the buffer goes out once it holds a block.
     void endLine();
     void flush();
+    // Whether a block could not be written; nothing more goes out then.
+    bool failed() const { return m_failed; }
 
     // The bytes not yet written.
     const std::string &pending() const { return m_bytes; }
@@ -42,5 +45,6 @@ private:
 
     std::FILE *m_stream;
     std::string m_bytes;
+    bool m_failed = false;
     QStringEncoder m_encoder;
 };

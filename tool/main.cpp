@@ -43,16 +43,8 @@ int usage()
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int dispatch(QStringList args)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
-    QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
-    // Messages that come from the shared code are text keys; show their texts.
-    installTexts(QStringLiteral("en"));
-    QStringList args = toolArguments(argc, argv);
     if (args.isEmpty())
         return usage();
     const QString name = args.takeFirst();
@@ -70,4 +62,18 @@ int main(int argc, char **argv)
         return command.run(args);
     }
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    toolGuardStandardDescriptors();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
+    QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
+    // Messages that come from the shared code are text keys; show their texts.
+    installTexts(QStringLiteral("en"));
+    // Whatever the command, output that did not all get out is a failure.
+    return toolFinish(dispatch(toolArguments(argc, argv)));
 }

@@ -34,6 +34,20 @@ private:
     bool m_ok = true;
 };
 
+// Adds the lines of count records, the first of them row firstRow of the table; false when the sink
+// failed (the rest is then left out).
+template <typename Kind>
+bool writeDriveRecordCsvRows(
+    CsvBuffer &out, int columns, const typename Kind::Record *records, std::size_t count, qint64 firstRow)
+{
+    for (std::size_t i = 0; i < count && out.ok(); ++i) {
+        const qint64 row = firstRow + qint64(i);
+        for (int column = 0; column < columns; ++column)
+            out.field(Kind::cell(records[i], column, row).view(), column == columns - 1);
+    }
+    return out.ok();
+}
+
 // Writes the titles and every row of the records; false when the sink failed.
 template <typename Kind>
 bool writeDriveRecordCsv(
@@ -41,10 +55,6 @@ bool writeDriveRecordCsv(
 {
     CsvBuffer out(sink);
     out.line(titles);
-    const int columns = int(titles.size());
-    for (std::size_t row = 0; row < records.size() && out.ok(); ++row) {
-        for (int column = 0; column < columns; ++column)
-            out.field(Kind::cell(records[row], column, qint64(row)).view(), column == columns - 1);
-    }
+    writeDriveRecordCsvRows<Kind>(out, int(titles.size()), records.data(), records.size(), 0);
     return out.flush();
 }

@@ -3,58 +3,160 @@
 #include "NativePath.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Records decoded per read call: large enough for few calls, small beside the records themselves.
-constexpr qint64 kChunkRecords = 4096;
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why a file of this kind is not read, or an empty text for a regular file.
+QString refusal(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return QString();
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+// Reads until size bytes are in or the file ends; the count read, or -1 with errno set.
+ssize_t readFully(int fd, unsigned char *into, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return ssize_t(done);
+}
 
 } // namespace
 
+template <typename Record> DriveRecordReader<Record>::DriveRecordReader(const QString &path)
+{
+    // Not blocking, so that opening a named pipe returns at once; fstat then refuses it.
+    m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (m_fd < 0) {
+        m_error = systemReason(errno);
+        return;
+    }
+    struct stat info;
+    if (::fstat(m_fd, &info) != 0) {
+        m_error = systemReason(errno);
+        return;
+    }
+    m_error = refusal(info.st_mode);
+    if (!m_error.isEmpty())
+        return;
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    unsigned char header[driverecord::kHeaderSize];
+    const ssize_t got = readFully(m_fd, header, sizeof header);
+    if (got < 0) {
+        m_error = systemReason(errno);
+        return;
+    }
+    if (std::size_t(got) < sizeof header) {
+        m_status = TooShort;
+        return;
+    }
+    m_status = Ready;
+    m_headerCount = qFromLittleEndian<std::uint32_t>(header);
+    m_remaining = m_headerCount;
+    const std::uint64_t size = std::uint64_t(std::max<off_t>(info.st_size, 0));
+    const std::uint64_t room = size > sizeof header ? (size - sizeof header) / Record::kFileSize : 0;
+    m_recordsInFile = std::min<std::uint64_t>(m_headerCount, room);
+}
+
+template <typename Record> DriveRecordReader<Record>::~DriveRecordReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+template <typename Record> const std::vector<Record> &DriveRecordReader<Record>::next()
+{
+    m_batch.clear();
+    readBatch(m_batch);
+    return m_batch;
+}
+
+template <typename Record> bool DriveRecordReader<Record>::readRest(std::vector<Record> &into)
+{
+    while (readBatch(into) > 0) { }
+    return m_status == Ready;
+}
+
+template <typename Record> std::size_t DriveRecordReader<Record>::readBatch(std::vector<Record> &into)
+{
+    if (m_status != Ready || m_remaining == 0)
+        return 0;
+    const std::size_t records = std::size_t(std::min<std::uint64_t>(m_remaining, kBatchRecords));
+    const std::size_t wanted = records * Record::kFileSize;
+    if (m_bytes.size() < wanted)
+        m_bytes.resize(wanted);
+    const ssize_t got = readFully(m_fd, m_bytes.data(), wanted);
+    if (got < 0) {
+        m_status = CannotOpen;
+        m_error = systemReason(errno);
+        return 0;
+    }
+    const std::size_t whole = std::size_t(got) / Record::kFileSize;
+    for (std::size_t i = 0; i < whole; ++i)
+        into.push_back(Record::fromBytes(m_bytes.data() + i * Record::kFileSize));
+    m_recordsRead += whole;
+    m_remaining -= whole;
+    if (std::size_t(got) < wanted) {
+        // The end of the file, before the count was reached.
+        m_endedShort = true;
+        m_cutBytes = std::size_t(got) - whole * Record::kFileSize;
+        m_remaining = 0;
+    }
+    return whole;
+}
+
 template <typename Record> DriveRecordFile<Record> readDriveRecordFile(const QString &path)
 {
-    constexpr qint64 kRecordSize = qint64(Record::kFileSize);
     DriveRecordFile<Record> result;
-    QFile file;
-    if (!openNativeForReading(file, path)) {
-        result.error = QString::fromLocal8Bit(std::strerror(errno));
-        return result;
-    }
-    unsigned char header[driverecord::kHeaderSize];
-    if (file.read(reinterpret_cast<char *>(header), qint64(sizeof header)) != qint64(sizeof header)) {
+    DriveRecordReader<Record> reader(path);
+    result.error = reader.error();
+    if (reader.status() == DriveRecordReader<Record>::TooShort) {
         result.status = DriveRecordFile<Record>::TooShort;
         return result;
     }
-    result.headerCount = qFromLittleEndian<std::uint32_t>(header);
+    if (reader.status() != DriveRecordReader<Record>::Ready)
+        return result;
+    result.headerCount = reader.headerCount();
     // Room for what the file can hold; a count beyond that costs nothing.
-    const qint64 fileSize = file.size();
-    const qint64 room
-        = fileSize > qint64(sizeof header) ? (fileSize - qint64(sizeof header)) / kRecordSize : 0;
-    qint64 wanted = qint64(result.headerCount);
-    result.records.reserve(std::size_t(std::min(wanted, room)));
-
-    QByteArray chunk(int(kChunkRecords * kRecordSize), Qt::Uninitialized);
-    qint64 carried = 0; // bytes of a record cut by the previous read
-    while (wanted > 0) {
-        const qint64 ask = std::min(wanted, kChunkRecords) * kRecordSize - carried;
-        const qint64 got = file.read(chunk.data() + carried, ask);
-        if (got <= 0)
-            break;
-        const qint64 have = carried + got;
-        const qint64 whole = have / kRecordSize;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(chunk.constData());
-        for (qint64 i = 0; i < whole; ++i)
-            result.records.push_back(Record::fromBytes(bytes + i * kRecordSize));
-        wanted -= whole;
-        carried = have - whole * kRecordSize;
-        if (carried > 0)
-            std::memmove(chunk.data(), chunk.constData() + whole * kRecordSize, std::size_t(carried));
+    result.records.reserve(std::size_t(reader.recordsInFile()));
+    if (!reader.readRest(result.records)) {
+        result.records = {};
+        result.error = reader.error();
+        return result;
     }
     result.status = DriveRecordFile<Record>::Read;
     return result;
@@ -73,6 +175,8 @@ template <typename Record> QByteArray driveRecordFileBytes(const std::vector<Rec
     return bytes;
 }
 
+template class DriveRecordReader<_OBD_SAVE_VALUE_STRUCT>;
+template class DriveRecordReader<_FLASH_SAVE_VALUE_STRUCT>;
 template DriveRecordFile<_OBD_SAVE_VALUE_STRUCT> readDriveRecordFile(const QString &path);
 template DriveRecordFile<_FLASH_SAVE_VALUE_STRUCT> readDriveRecordFile(const QString &path);
 template QByteArray driveRecordFileBytes(const std::vector<_OBD_SAVE_VALUE_STRUCT> &records);

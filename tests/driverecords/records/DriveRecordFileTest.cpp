@@ -4,11 +4,18 @@
 #include "DriveRecordCsv.h"
 #include "DriveRecordFixtures.h"
 #include "DriveRecordKinds.h"
+#include "DriveRecordTable.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,4 +171,57 @@ TEST_F(DriveRecordFileTest, CsvHasATitleLineAndOneLinePerRecord)
     ASSERT_EQ(flashLines.size(), 2);
     for (const QString &line : flashLines)
         EXPECT_EQ(line.split(QLatin1Char(',')).size(), 17);
+}
+
+TEST_F(DriveRecordFileTest, RefusesWhatIsNotARegularFileBeforeReading)
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.drv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : { dir.path(), fifo, QStringLiteral("/dev/zero") }) {
+        // Read on a thread, so that a pipe waiting for a writer fails the test instead of hanging it.
+        auto reading = std::async(std::launch::async, [&path] {
+            return std::make_pair(readDriveRecordFile<_FLASH_SAVE_VALUE_STRUCT>(path),
+                readDriveRecordTable<FlashRecordKind>(path));
+        });
+        if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            ::close(writer);
+        }
+        const auto [file, table] = reading.get();
+        EXPECT_EQ(file.status, decltype(file)::CannotOpen) << qPrintable(path);
+        EXPECT_TRUE(file.error.endsWith(QStringLiteral(", not a file"))) << qPrintable(file.error);
+        // The viewer's reading gets the same refusal.
+        EXPECT_EQ(table.status, DriveRecordReadOutcome::CannotOpen) << qPrintable(path);
+        EXPECT_EQ(table.error, file.error);
+    }
+}
+
+TEST_F(DriveRecordFileTest, StreamsInBatchesAndTellsWhereTheFileEnds)
+{
+    const std::size_t count = DriveRecordReader<_OBD_SAVE_VALUE_STRUCT>::kBatchRecords + 10;
+    std::vector<_OBD_SAVE_VALUE_STRUCT> records(count, fixtures::obdRecord());
+    for (std::size_t i = 0; i < count; ++i)
+        records[i].seq = std::uint32_t(i);
+    const QString path = fixtures::writeRecordFile(
+        dir.filePath(QStringLiteral("long.obd")), records, qsizetype(12 + 68 * count - 5));
+
+    DriveRecordReader<_OBD_SAVE_VALUE_STRUCT> reader(path);
+    ASSERT_EQ(reader.status(), decltype(reader)::Ready);
+    EXPECT_EQ(reader.recordsInFile(), count - 1);
+    std::vector<std::size_t> sizes;
+    std::uint32_t expectedSeq = 0;
+    for (;;) {
+        const auto &batch = reader.next();
+        if (batch.empty())
+            break;
+        sizes.push_back(batch.size());
+        for (const auto &record : batch)
+            EXPECT_EQ(record.seq, expectedSeq++);
+    }
+    EXPECT_EQ(
+        sizes, (std::vector<std::size_t> { DriveRecordReader<_OBD_SAVE_VALUE_STRUCT>::kBatchRecords, 9 }));
+    EXPECT_EQ(reader.status(), decltype(reader)::Ready);
+    EXPECT_EQ(reader.recordsRead(), count - 1);
+    EXPECT_TRUE(reader.endedShort());
+    EXPECT_EQ(reader.cutBytes(), 63u);
 }

@@ -2,9 +2,12 @@
 #include "DriveRecordFixtures.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,4 +83,95 @@ TEST_F(RecordsCommand, ExitCodesTellWhatWentWrong)
     EXPECT_EQ(run({ QStringLiteral("--help") }), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("torva-tool records FILE [--type obd|drv]")));
     EXPECT_TRUE(err.isEmpty());
+}
+
+TEST_F(RecordsCommand, RefusesWhatIsNotARegularFile)
+{
+    // A named pipe without a writer must not hold the command up; none of these is read.
+    const QString fifo = path(QStringLiteral("pipe.obd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case
+    {
+        QString path;
+        const char *reason;
+    } const cases[] = {
+        { dir.path(), "it is a folder" },
+        { fifo, "it is a named pipe" },
+        { QStringLiteral("/dev/null"), "it is a device" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run({ QStringLiteral("--type"), QStringLiteral("obd"), c.path }), 2) << qPrintable(c.path);
+        EXPECT_TRUE(err.contains(
+            QStringLiteral("cannot open ") + c.path + QStringLiteral(": ") + QLatin1String(c.reason)))
+            << qPrintable(err);
+        EXPECT_TRUE(out.isEmpty()) << qPrintable(out);
+    }
+}
+
+TEST_F(RecordsCommand, TakesTheTypeInAnyCase)
+{
+    fixtures::writeRecordFile(
+        path(QStringLiteral("LOG.OBD")), std::vector<_OBD_SAVE_VALUE_STRUCT> { fixtures::obdRecord() });
+    fixtures::writeRecordFile(
+        path(QStringLiteral("log.bin")), std::vector<_FLASH_SAVE_VALUE_STRUCT> { fixtures::flashRecord() });
+    const struct
+    {
+        QStringList args;
+        int commas;
+    } cases[] = {
+        { { path(QStringLiteral("LOG.OBD")) }, 25 },
+        { { QStringLiteral("--type"), QStringLiteral("OBD"), path(QStringLiteral("LOG.OBD")) }, 25 },
+        { { QStringLiteral("--type=Drv"), path(QStringLiteral("log.bin")) }, 16 },
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(run(c.args), 0) << qPrintable(err);
+        EXPECT_EQ(out.split(QLatin1Char('\n')).at(1).count(QLatin1Char(',')), c.commas);
+    }
+}
+
+TEST_F(RecordsCommand, WarnsOfARecordCutShort)
+{
+    // One byte short of its third record: the two whole ones are the rows, and stderr says so.
+    const std::vector<_OBD_SAVE_VALUE_STRUCT> three(3, fixtures::obdRecord());
+    fixtures::writeRecordFile(path(QStringLiteral("cut.obd")), three, 12 + 68 * 3 - 1);
+    ASSERT_EQ(run({ path(QStringLiteral("cut.obd")) }), 0) << qPrintable(err);
+    EXPECT_EQ(out.count(QLatin1Char('\n')), 3);
+    EXPECT_EQ(err,
+        QStringLiteral("warning: %1 ends after 2 of the 3 records its header counts; the 67 bytes of a last "
+                       "record cut short are left out\n")
+            .arg(path(QStringLiteral("cut.obd"))));
+
+    // A whole file says nothing.
+    fixtures::writeRecordFile(path(QStringLiteral("whole.obd")), three);
+    ASSERT_EQ(run({ path(QStringLiteral("whole.obd")) }), 0);
+    EXPECT_TRUE(err.isEmpty()) << qPrintable(err);
+}
+
+TEST_F(RecordsCommand, StreamsAFileFarLargerThanItsMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit a data limit";
+#else
+    // A million records (68 MB, sparse) under a 32 MiB data limit: all rows come out, the last one
+    // numbered 1000000.
+    const QString big = path(QStringLiteral("big.obd"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray header(12, '\0');
+    qToLittleEndian<quint32>(1000000, header.data());
+    ASSERT_EQ(file.write(header), 12);
+    ASSERT_TRUE(file.resize(12 + 68 * 1000000));
+    file.close();
+    QString shellOut;
+    const int status = testsupport::runProgram(QStringLiteral("sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "ulimit -d 32768 || exit 99; exec 3>&1; { \"$@\"; echo \"status=$?\" >&3; } | tail -n 1"),
+            QStringLiteral("sh"), testsupport::toolPath(), QStringLiteral("records"), big },
+        &shellOut, &err);
+    ASSERT_EQ(status, 0) << qPrintable(err);
+    EXPECT_TRUE(shellOut.contains(QStringLiteral("status=0\n"))) << qPrintable(shellOut) << qPrintable(err);
+    EXPECT_TRUE(shellOut.contains(QStringLiteral("1000000,0,1900/00/00,00:00:00,SUN,")))
+        << qPrintable(shellOut);
+#endif
 }
