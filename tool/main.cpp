@@ -13,6 +13,8 @@ struct Command
     const char *name;
     int (*run)(const QStringList &);
     const char *usage;
+    // The command answers --help itself, with more than its usage line.
+    bool ownHelp = false;
 };
 
 const Command kCommands[] = {
@@ -22,12 +24,13 @@ const Command kCommands[] = {
     { "bytesize", runByteSizeCommand, "bytesize N..." },
     { "volumes", runVolumesCommand, "volumes" },
     { "card", runCardCommand, "card" },
-    { "records", runRecordsCommand, "records FILE [--type obd|drv]" },
+    { "records", runRecordsCommand, "records FILE [--type obd|drv]", true },
     { "config", runConfigCommand,
-      "config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE" },
-    { "format", runFormatCommand, "format TARGET [--yes]" },
-    { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },
-    { "export", runExportCommand, "export --gpx OUT FILE... | --kml OUT FILE..." },
+      "config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE name=value... | verify FILE" },
+    { "format", runFormatCommand, "format TARGET [--yes]", true },
+    { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]", true },
+    { "export", runExportCommand,
+      "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
 };
 
 void printUsage(void (*print)(const QString &))
@@ -55,7 +58,7 @@ int dispatch(QStringList args)
     for (const Command &command : kCommands) {
         if (name != QLatin1String(command.name))
             continue;
-        if (asksForHelp(args)) {
+        if (!command.ownHelp && asksForHelp(args)) {
             toolOut(QStringLiteral("usage: torva-tool ") + QLatin1String(command.usage));
             return 0;
         }

@@ -310,7 +310,10 @@ TEST_F(TrackExport, Arguments)
 
     const ToolRun help = tool({ QStringLiteral("--help") });
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.startsWith(QLatin1String("usage: torva-tool export --gpx OUT FILE...")))
+    EXPECT_TRUE(help.out.startsWith(QLatin1String("usage: torva-tool export [--force] [--zone")))
+        << help.out.toStdString();
+    // The program's help is the command's own, with how the zone is chosen.
+    EXPECT_TRUE(help.out.contains(QLatin1String("time_gmt")) && help.out.contains(QLatin1String("--force")))
         << help.out.toStdString();
 }
 
