@@ -127,6 +127,10 @@
         <source>main.tooltip.swap</source>
         <translation>Swap view</translation>
     </message>
+    <message id="main.swap">
+        <source>main.swap</source>
+        <translation>F/R</translation>
+    </message>
     <message id="main.tooltip.list">
         <source>main.tooltip.list</source>
         <translation>Recordings</translation>
@@ -598,6 +602,14 @@
     <message id="setting.aux.show_password">
         <source>setting.aux.show_password</source>
         <translation>Show</translation>
+    </message>
+    <message id="setting.aux.wifi_password">
+        <source>setting.aux.wifi_password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="setting.aux.wifi_channel">
+        <source>setting.aux.wifi_channel</source>
+        <translation>Channel</translation>
     </message>
     <message id="setting.aux.country_ac_power_setting">
         <source>setting.aux.country_ac_power_setting</source>

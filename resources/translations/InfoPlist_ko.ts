@@ -127,6 +127,10 @@
         <source>main.tooltip.swap</source>
         <translation>화면 전환</translation>
     </message>
+    <message id="main.swap">
+        <source>main.swap</source>
+        <translation>전/후</translation>
+    </message>
     <message id="main.tooltip.list">
         <source>main.tooltip.list</source>
         <translation>녹화 목록</translation>
@@ -598,6 +602,14 @@
     <message id="setting.aux.show_password">
         <source>setting.aux.show_password</source>
         <translation>표시</translation>
+    </message>
+    <message id="setting.aux.wifi_password">
+        <source>setting.aux.wifi_password</source>
+        <translation>비밀번호</translation>
+    </message>
+    <message id="setting.aux.wifi_channel">
+        <source>setting.aux.wifi_channel</source>
+        <translation>채널</translation>
     </message>
     <message id="setting.aux.country_ac_power_setting">
         <source>setting.aux.country_ac_power_setting</source>
