@@ -263,6 +263,14 @@
         <source>msg.file_open_fail</source>
         <translation>The file could not be opened for writing.</translation>
     </message>
+    <message id="msg.capture_not_file">
+        <source>msg.capture_not_file</source>
+        <translation>&quot;%1&quot; is not a regular file (it is a folder, a device or a pipe), so the picture was not saved and it was left as it is. Choose another name.</translation>
+    </message>
+    <message id="msg.capture_save_failed">
+        <source>msg.capture_save_failed</source>
+        <translation>The picture could not be saved to &quot;%1&quot;: %2.</translation>
+    </message>
     <message id="msg.write_protected_disk">
         <source>msg.write_protected_disk</source>
         <translation>The card is write-protected or cannot be written.</translation>

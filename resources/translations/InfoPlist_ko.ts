@@ -263,6 +263,14 @@
         <source>msg.file_open_fail</source>
         <translation>파일을 쓰기 위해 열 수 없습니다.</translation>
     </message>
+    <message id="msg.capture_not_file">
+        <source>msg.capture_not_file</source>
+        <translation>&quot;%1&quot;은(는) 일반 파일이 아닙니다(폴더, 장치 또는 파이프). 사진을 저장하지 않았고 그 항목은 그대로 두었습니다. 다른 이름을 선택하세요.</translation>
+    </message>
+    <message id="msg.capture_save_failed">
+        <source>msg.capture_save_failed</source>
+        <translation>사진을 &quot;%1&quot;에 저장하지 못했습니다: %2.</translation>
+    </message>
     <message id="msg.write_protected_disk">
         <source>msg.write_protected_disk</source>
         <translation>카드가 쓰기 보호되어 있거나 쓸 수 없습니다.</translation>
