@@ -88,7 +88,8 @@ bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &tar
         return failWith(error, QStringLiteral("cannot read the snapshot %1").arg(snapshot));
     QByteArray data = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return failWith(error, QStringLiteral("cannot read the snapshot %1: %2").arg(snapshot, source.errorString()));
+        return failWith(error,
+                        QStringLiteral("cannot read the snapshot %1: %2").arg(snapshot, source.errorString()));
 
     const QByteArray format = formatForName(target);
     if (!format.isEmpty() && format != "jpeg") {

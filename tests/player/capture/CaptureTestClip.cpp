@@ -23,17 +23,20 @@ CaptureTestClip makeClip(const QSize &size, const QString &name)
 
 const CaptureTestClip &CaptureTestClip::get()
 {
-    static const CaptureTestClip clip = makeClip(QSize(352, 288), QStringLiteral("alwa_20240305_101112_F.mp4"));
+    static const CaptureTestClip clip
+        = makeClip(QSize(352, 288), QStringLiteral("alwa_20240305_101112_F.mp4"));
     return clip;
 }
 
 const CaptureTestClip &CaptureTestClip::other()
 {
-    static const CaptureTestClip clip = makeClip(QSize(176, 144), QStringLiteral("alwa_20240305_101112_R.mp4"));
+    static const CaptureTestClip clip
+        = makeClip(QSize(176, 144), QStringLiteral("alwa_20240305_101112_R.mp4"));
     return clip;
 }
 
-PrivateTempRoot::PrivateTempRoot() : m_old(qgetenv("TMPDIR"))
+PrivateTempRoot::PrivateTempRoot()
+    : m_old(qgetenv("TMPDIR"))
 {
     qputenv("TMPDIR", QFile::encodeName(m_root.path()));
 }
@@ -50,5 +53,6 @@ QString PrivateTempRoot::privateFolder() const
 
 QStringList PrivateTempRoot::privateFiles() const
 {
-    return QDir(privateFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(privateFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }

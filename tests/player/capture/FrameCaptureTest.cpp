@@ -84,7 +84,8 @@ protected:
         EXPECT_EQ(box->text(), QStringLiteral("Warning"));
         const QString prefix = trText("msg.capture_save_failed").section(QStringLiteral("%2"), 0, 0);
         ASSERT_FALSE(prefix.isEmpty());
-        EXPECT_TRUE(box->informativeText().startsWith(prefix.arg(answer))) << box->informativeText().toStdString();
+        EXPECT_TRUE(box->informativeText().startsWith(prefix.arg(answer)))
+            << box->informativeText().toStdString();
         box->done(QMessageBox::Ok);
         delete box;
     }
@@ -306,7 +307,8 @@ TEST_F(FrameCaptureTest, LeavesWhatIsNotARegularFileAloneAndSaysSo)
         EXPECT_EQ(tempRoot.privateFiles(), QStringList());
     }
     EXPECT_TRUE(QDir(folder).isEmpty());
-    EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(target.path()).entryList(everything),
               (QStringList{QStringLiteral("folder.png"), QStringLiteral("pipe.png")}));
 }
 
@@ -396,7 +398,10 @@ TEST_F(FrameCaptureTest, TheSaveDialogAsksBeforeAnExistingFileIsReplaced)
         QSignalSpy ended(&realCapture, &TRVFrameCapture::captureEnded);
         realCapture.captureVideo();
         QFileDialog *panel = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (panel = window.findChild<QFileDialog *>()) && panel->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            panel = window.findChild<QFileDialog *>();
+            return panel && panel->isVisible();
+        }));
 
         // The question comes up inside accept(); it is answered from the event loop.
         QMessageBox *question = nullptr;
@@ -408,7 +413,8 @@ TEST_F(FrameCaptureTest, TheSaveDialogAsksBeforeAnExistingFileIsReplaced)
             if (!question || answered)
                 return;
             answered = true;
-            EXPECT_TRUE(question->text().contains(QStringLiteral("old.png"))) << question->text().toStdString();
+            EXPECT_TRUE(question->text().contains(QStringLiteral("old.png")))
+                << question->text().toStdString();
             question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
         });
         answerer.start();
