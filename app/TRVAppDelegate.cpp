@@ -274,6 +274,7 @@ void TRVAppDelegate::createInset()
     m_insetPlayback = new TRVInsetPlayback(m_playback, m_insetPlayer, this);
     m_frameCapture->setSecondPlayer(m_insetPlayer);
     connect(m_insetPlayback, &TRVInsetPlayback::shownChanged, m_insetView, &QWidget::setVisible);
+    m_ui->swapButton->setText(trText("main.swap"));
     m_ui->swapButton->setEnabled(false);
     connect(m_insetPlayback, &TRVInsetPlayback::twinChanged, m_ui->swapButton,
         [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });

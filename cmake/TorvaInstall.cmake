@@ -13,8 +13,17 @@ set(_torva_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(_torva_staged ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS torva-viewer torva-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The tool's card commands, loaded on demand from the program's own library folder.
-install(TARGETS torva-tool-card LIBRARY DESTINATION lib/torva-viewer)
+# The tool's card commands, loaded on demand from the program's own library folder. A private
+# folder under the multiarch library folder, where the dynamic linker never looks, so that the
+# package needs no ldconfig run.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+    set(TORVA_MODULE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/torva-viewer)
+else()
+    set(TORVA_MODULE_DIR lib/torva-viewer)
+endif()
+install(TARGETS torva-tool-card LIBRARY DESTINATION ${TORVA_MODULE_DIR})
+file(RELATIVE_PATH _torva_module_from_bin /${CMAKE_INSTALL_BINDIR} /${TORVA_MODULE_DIR})
+target_compile_definitions(torva-tool PRIVATE TORVA_MODULE_DIR_FROM_BIN="${_torva_module_from_bin}")
 
 install(FILES ${_torva_packaging}/${TORVA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -67,8 +76,17 @@ foreach(page torva-tool.1 torva-viewer.1)
     install(FILES ${_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# Who holds the rights to what the package carries, Leaflet's notice among them.
+# Who holds the rights to what the package carries, Leaflet's notice among them; and the
+# package's history, compressed as Debian keeps it for a package of its own making.
 install(FILES ${_torva_packaging}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/torva-viewer)
+set(_torva_changelog ${_torva_staged}/changelog.gz)
+add_custom_command(
+    OUTPUT ${_torva_changelog}
+    COMMAND ${TORVA_GZIP} -9 -n -c ${_torva_packaging}/changelog > ${_torva_changelog}
+    DEPENDS ${_torva_packaging}/changelog
+    COMMENT "Compressing the package's changelog")
+list(APPEND _torva_packaging_outputs ${_torva_changelog})
+install(FILES ${_torva_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/torva-viewer)
 
 add_custom_target(torva_packaging_files ALL DEPENDS ${_torva_packaging_outputs})
 
@@ -79,11 +97,12 @@ set(CPACK_PACKAGE_NAME torva-viewer)
 set(CPACK_PACKAGE_VENDOR Torva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Viewer and card tools for the Torva two-channel dash camera")
+# Debian's tools show the description in 80 columns: lines of at most 79 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Lists and plays the front and rear recordings of the camera's memory card with the G-sensor\n"
-    "graph, speed and position on a map following the picture; saves or prints frames, edits the\n"
-    "camera's settings file, formats the card and sets the camera's clock. torva-tool does the\n"
-    "same work from a shell.")
+    "Lists and plays the front and rear recordings of the camera's memory card\n"
+    "with the G-sensor graph, speed and position on a map following the picture;\n"
+    "saves or prints frames, edits the camera's settings file, formats the card\n"
+    "and sets the camera's clock. torva-tool does the same work from a shell.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TORVA_PROJECT_URL})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -91,10 +110,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TORVA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libVLC's demuxer, decoder and picture callbacks; the card's volumes; formatting with privileges.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, udisks2, dosfstools, pkexec")
-# Qt's own dialog texts in the user's language; a native window on Wayland sessions.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
+# libVLC's demuxer, decoder and picture callbacks; the card's volumes; formatting with privileges,
+# and (mtools) keeping the settings file of a disk image across its formatting.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, udisks2, dosfstools, mtools, pkexec")
+# Qt's own dialog texts in the user's language; a native window on Wayland sessions; fonts for
+# the Korean texts and for the names of the camera's voice languages in their own scripts
+# (Hangul, Chinese and Japanese; Thai; Arabic and Vietnamese).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, qt6-wayland, fonts-noto-cjk, fonts-thai-tlwg, fonts-dejavu-core")
 # The demo card is encoded with ffmpeg; printing needs a CUPS server; the settings window opens
 # the desktop's disk tool.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg, cups, gnome-disk-utility | partitionmanager")

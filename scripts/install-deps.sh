@@ -12,6 +12,8 @@ PACKAGES=(
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n
+    # run: fonts for the Korean texts and the voice languages' own names (the package recommends them)
+    fonts-noto-cjk fonts-thai-tlwg fonts-dejavu-core
     # demo card and tests
     ffmpeg cups printer-driver-cups-pdf cups-client poppler-utils xvfb xauth gpsbabel
     # benchmarks only: VLC's own Qt interface is the peer of the viewer's start, memory and CPU
@@ -20,7 +22,7 @@ PACKAGES=(
     # benchmarks (measuring peers)
     libimage-exiftool-perl
     # installing and packaging
-    desktop-file-utils appstream man-db dpkg-dev file
+    desktop-file-utils appstream man-db dpkg-dev file lintian
 )
 
 missing=()

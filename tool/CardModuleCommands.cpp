@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#ifndef TORVA_MODULE_DIR_FROM_BIN
+#define TORVA_MODULE_DIR_FROM_BIN "../lib/torva-viewer"
+#endif
+
 namespace {
 
 int runInModule(const char *name, const QStringList &args)
@@ -14,7 +18,7 @@ int runInModule(const char *name, const QStringList &args)
     const QString fileName = QLatin1String(cardmodule::kFileName);
     QLibrary module(dir + QLatin1Char('/') + fileName);
     if (!QFileInfo::exists(module.fileName()))
-        module.setFileName(dir + QStringLiteral("/../lib/torva-viewer/") + fileName);
+        module.setFileName(dir + QStringLiteral("/" TORVA_MODULE_DIR_FROM_BIN "/") + fileName);
     const auto entry = reinterpret_cast<cardmodule::Entry>(module.resolve(cardmodule::kEntry));
     if (!entry) {
         toolErr(QStringLiteral("torva-tool: cannot load the card commands: ") + module.errorString());

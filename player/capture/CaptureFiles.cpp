@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,27 +43,38 @@ QString privateCaptureFolder(QString *error)
     return path;
 }
 
-QString captureFilePath(QString *error)
+QString newCaptureFile(QString *error)
 {
     const QString folder = privateCaptureFolder(error);
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(captureFileName));
+    if (folder.isEmpty())
+        return {};
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("torva_capture-XXXXXX.jpg")));
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, QStringLiteral("cannot create a snapshot file in %1: %2")
+                               .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    return QFile::decodeName(name);
 }
 
 QString startCaptureSnapshot(TRVMediaPlayer &player)
 {
     QString error;
-    const QString path = captureFilePath(&error);
+    const QString path = newCaptureFile(&error);
     if (path.isEmpty()) {
-        TRVWarn() << "capture folder refused:" << error;
-        return {};
-    }
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        TRVWarn() << "cannot remove the previous snapshot" << path;
+        TRVWarn() << "no snapshot file:" << error;
         return {};
     }
     if (!player.snapshot(path)) {
         TRVWarn() << "the player gave no snapshot of the shown frame";
+        removeCaptureFile(path);
         return {};
     }
     return path;
+}
+
+void removeCaptureFile(const QString &path)
+{
+    if (!path.isEmpty() && !QFile::remove(path) && QFile::exists(path))
+        TRVWarn() << "cannot remove the snapshot" << path;
 }

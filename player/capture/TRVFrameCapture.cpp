@@ -2,6 +2,7 @@
 
 #include "CaptureFiles.h"
 #include "SystemHelpers.h"
+#include "TRVFileWriter.h"
 #include "TRVFramePrinter.h"
 #include "TRVLog.h"
 #include "TRVMedia.h"
@@ -10,6 +11,7 @@
 #include "TRVVideoFrameBuffer.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -60,7 +61,12 @@ TRVFrameCapture::TRVFrameCapture(TRVMediaPlayer *player, TRVPrintService *printS
         connect(m_player, &TRVMediaPlayer::snapshotTaken, this, &TRVFrameCapture::snapshotTaken);
 }
 
-TRVFrameCapture::~TRVFrameCapture() = default;
+TRVFrameCapture::~TRVFrameCapture()
+{
+    removeCaptureFile(m_pendingSnapshot);
+    removeCaptureFile(m_pendingSecond);
+    removeCaptureFile(m_offeredSnapshot);
+}
 
 QAction *TRVFrameCapture::printAction() const
 {
@@ -72,29 +78,39 @@ void TRVFrameCapture::print()
     m_printer->print();
 }
 
-bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &target, QString *error)
+bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &target, QString *error,
+                                     bool *notAFile)
 {
+    if (notAFile)
+        *notAFile = false;
     QFile source(snapshot);
     if (!source.open(QIODevice::ReadOnly))
         return failWith(error, QStringLiteral("cannot read the snapshot %1").arg(snapshot));
-    const QByteArray jpeg = source.readAll();
+    QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return failWith(error,
+                        QStringLiteral("cannot read the snapshot %1: %2").arg(snapshot, source.errorString()));
 
     const QByteArray format = formatForName(target);
-    QSaveFile out(target); // replaces an existing file only once the new one is complete
-    if (!out.open(QIODevice::WriteOnly))
-        return failWith(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
-    if (format.isEmpty() || format == "jpeg") {
-        out.write(jpeg);
-    } else {
-        const QImage frame = QImage::fromData(jpeg, "JPEG");
+    if (!format.isEmpty() && format != "jpeg") {
+        const QImage frame = QImage::fromData(data, "JPEG");
         if (frame.isNull())
             return failWith(error, QStringLiteral("the snapshot %1 is no JPEG image").arg(snapshot));
-        QImageWriter writer(&out, format);
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        QImageWriter writer(&encoded, format);
         if (!writer.write(frame))
-            return failWith(error, QStringLiteral("cannot write %1: %2").arg(target, writer.errorString()));
+            return failWith(error, QStringLiteral("cannot encode %1: %2").arg(target, writer.errorString()));
+        data = encoded.data();
     }
-    if (!out.commit())
-        return failWith(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    // Written whole beside the target and renamed over it, or nothing changes; what is no regular
+    // file is never replaced.
+    TRVFileWriter writer;
+    if (!writer.replaceFile(target, data)) {
+        if (notAFile)
+            *notAFile = writer.refusedTarget();
+        return failWith(error, writer.errorString());
+    }
     return true;
 }
 
@@ -149,9 +165,13 @@ bool TRVFrameCapture::joinSideBySide(const QString &left, const QString &right, 
         painter.drawImage(0, 0, a);
         painter.drawImage(a.width(), 0, b);
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || !joined.save(&out, "JPEG", 92) || !out.commit())
-        return failWith(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    if (!joined.save(&jpeg, "JPEG", 92))
+        return failWith(error, QStringLiteral("cannot encode the joined picture"));
+    TRVFileWriter writer;
+    if (!writer.replaceFile(target, jpeg.data()))
+        return failWith(error, writer.errorString());
     return true;
 }
 
@@ -163,20 +183,11 @@ void TRVFrameCapture::captureBoth()
     }
     if (!m_player || !m_player->isPlaying() || !m_pendingSnapshot.isEmpty())
         return;
-    const QString folder = privateCaptureFolder();
-    if (folder.isEmpty())
-        return;
     m_firstDone = m_firstOk = m_secondDone = m_secondOk = false;
-    m_pendingSecond = QDir(folder).filePath(QStringLiteral("torva_capture_other.jpg"));
-    QFile::remove(m_pendingSecond);
-    if (!m_second->snapshot(m_pendingSecond)) {
-        m_pendingSecond.clear();
-        captureVideo();
-        return;
-    }
     m_pendingSnapshot = startCaptureSnapshot(*m_player);
     if (m_pendingSnapshot.isEmpty())
-        m_pendingSecond.clear();
+        return;
+    m_pendingSecond = startCaptureSnapshot(*m_second); // none: the main picture alone
 }
 
 void TRVFrameCapture::secondSnapshotTaken(const QString &path, bool ok)
@@ -188,7 +199,7 @@ void TRVFrameCapture::secondSnapshotTaken(const QString &path, bool ok)
     finishBoth();
 }
 
-// Once both snapshots are in: joined into the capture file, or the main one alone.
+// Once both snapshots are in: joined into the main snapshot's file, or the main one alone.
 void TRVFrameCapture::finishBoth()
 {
     if (!m_firstDone || !m_secondDone)
@@ -198,21 +209,18 @@ void TRVFrameCapture::finishBoth()
     m_pendingSecond.clear();
     if (!m_firstOk) {
         TRVWarn() << "the player gave no snapshot of the shown frame";
+        removeCaptureFile(main);
+        removeCaptureFile(other);
         emit captureEnded();
         return;
     }
     if (m_secondOk) {
-        const QString joined = main + QStringLiteral(".both.jpg");
         const bool rearIsMain = mediaDirection(m_player->mediaUrl()) == TRVMediaDirectionRear;
         QString error;
-        if (joinSideBySide(rearIsMain ? other : main, rearIsMain ? main : other, joined, &error)) {
-            QFile::remove(main);
-            QFile::rename(joined, main);
-        } else {
+        if (!joinSideBySide(rearIsMain ? other : main, rearIsMain ? main : other, main, &error))
             TRVWarn() << "the pictures could not be joined:" << error;
-        }
     }
-    QFile::remove(other);
+    removeCaptureFile(other);
     offerSnapshot(main);
 }
 
@@ -229,6 +237,7 @@ void TRVFrameCapture::snapshotTaken(const QString &path, bool ok)
     m_pendingSnapshot.clear();
     if (!ok) {
         TRVWarn() << "the player gave no snapshot of the shown frame";
+        removeCaptureFile(path);
         emit captureEnded();
         return;
     }
@@ -237,25 +246,33 @@ void TRVFrameCapture::snapshotTaken(const QString &path, bool ok)
 
 void TRVFrameCapture::offerSnapshot(const QString &path)
 {
+    m_offeredSnapshot = path;
     askSavePath(QStringLiteral("torva_capture.png"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                 [this, path](const QString &target) {
-                    if (!target.isEmpty())
-                        saveCapture(path, target);
+                    if (!target.isEmpty() && saveCapture(path, target)) {
+                        // The saved copy is shown: the snapshot itself is removed at once.
+                        const QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+                        if (m_openUrl)
+                            m_openUrl(url);
+                        else
+                            QDesktopServices::openUrl(url);
+                    }
+                    removeCaptureFile(path);
+                    m_offeredSnapshot.clear();
                     emit captureEnded();
                 });
 }
 
-void TRVFrameCapture::saveCapture(const QString &snapshot, const QString &target)
+bool TRVFrameCapture::saveCapture(const QString &snapshot, const QString &target)
 {
     QString error;
-    if (!saveSnapshotAs(snapshot, target, &error)) {
-        TRVWarn() << "capture not saved:" << error;
-        showAlert(m_window, QStringLiteral("Warning"), trText("msg.file_open_fail"));
-    }
-
-    const QUrl url = QUrl::fromLocalFile(snapshot);
-    if (m_openUrl)
-        m_openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    bool notAFile = false;
+    if (saveSnapshotAs(snapshot, target, &error, &notAFile))
+        return true;
+    TRVWarn() << "capture not saved:" << error;
+    const QString shown = QDir::toNativeSeparators(target);
+    showAlert(m_window, QStringLiteral("Warning"),
+              notAFile ? trText("msg.capture_not_file").arg(shown)
+                       : trText("msg.capture_save_failed").arg(shown, error));
+    return false;
 }

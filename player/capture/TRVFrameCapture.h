@@ -42,10 +42,13 @@ public:
 
     // Writes the snapshot at `snapshot` to `target` in the format its name asks for (PNG, JPEG or
     // another image format Qt writes; JPEG as taken when the name has no known image suffix),
-    // replacing an existing file. False with the reason in *error when it cannot be written.
-    static bool saveSnapshotAs(const QString &snapshot, const QString &target, QString *error = nullptr);
+    // replacing an existing regular file whole or not at all. Anything else at `target` (a folder,
+    // a device, a pipe) is left alone: false with *notAFile set. False with the reason in *error
+    // when it cannot be written (a full disk among them).
+    static bool saveSnapshotAs(const QString &snapshot, const QString &target, QString *error = nullptr,
+                               bool *notAFile = nullptr);
     // Both pictures at their own size side by side (left first, tops aligned, black below the
-    // lower one), written as JPEG to target. False with the reason in *error.
+    // lower one), written as JPEG to target (a regular file or none). False with the reason in *error.
     static bool joinSideBySide(const QString &left, const QString &right, const QString &target,
                                QString *error = nullptr);
 
@@ -68,7 +71,8 @@ private:
     void finishBoth();
     void offerSnapshot(const QString &path);
     void askSavePath(const QString &proposedName, const QString &folder, std::function<void(const QString &)> then);
-    void saveCapture(const QString &snapshot, const QString &target);
+    // True when saved; the user has been told of a failure.
+    bool saveCapture(const QString &snapshot, const QString &target);
 
     TRVMediaPlayer *m_player;
     QPointer<QWidget> m_window;
@@ -81,5 +85,6 @@ private:
     bool m_firstDone = false, m_firstOk = false, m_secondDone = false, m_secondOk = false;
     SavePathQuestion m_askSavePath;
     QString m_pendingSnapshot; // the capture's snapshot being written
+    QString m_offeredSnapshot; // the snapshot the save dialog is open for
     UrlOpener m_openUrl;
 };

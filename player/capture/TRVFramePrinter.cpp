@@ -10,7 +10,10 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -43,7 +46,11 @@ TRVFramePrinter::TRVFramePrinter(TRVMediaPlayer *player, TRVPrintService *servic
         connect(m_player, &TRVMediaPlayer::snapshotTaken, this, &TRVFramePrinter::snapshotTaken);
 }
 
-TRVFramePrinter::~TRVFramePrinter() = default;
+TRVFramePrinter::~TRVFramePrinter()
+{
+    removeCaptureFile(m_pendingSnapshot);
+    removeCaptureFile(m_snapshotPath);
+}
 
 QPrinter *TRVFramePrinter::loadPrintInfo()
 {
@@ -60,6 +67,7 @@ void TRVFramePrinter::print()
     if (!m_pendingSnapshot.isEmpty())
         return;
     // The snapshot is taken away from the GUI thread; the panel opens when it is written.
+    removeCaptureFile(m_snapshotPath);
     m_snapshotPath.clear();
     m_pendingSnapshot = startCaptureSnapshot(*m_player);
 }
@@ -71,6 +79,7 @@ void TRVFramePrinter::snapshotTaken(const QString &path, bool ok)
     m_pendingSnapshot.clear();
     if (!ok) {
         TRVWarn() << "the player gave no snapshot of the shown frame";
+        removeCaptureFile(path);
         return;
     }
     m_snapshotPath = path;
@@ -102,6 +111,10 @@ void TRVFramePrinter::printPanelDidEnd(QPrintDialog *panel, int returnCode, void
 {
     Q_UNUSED(panel);
     Q_UNUSED(contextInfo);
+    // The snapshot has served once the panel has ended, whatever came of it (CUPS has read the
+    // file by the time printFile returns).
+    const QString snapshot = std::exchange(m_snapshotPath, QString());
+    const auto removeSnapshot = qScopeGuard([&snapshot] { removeCaptureFile(snapshot); });
     if (returnCode != QDialog::Accepted || !m_printInfo || !m_service)
         return;
 
@@ -123,10 +136,10 @@ void TRVFramePrinter::printPanelDidEnd(QPrintDialog *panel, int returnCode, void
         TRVWarn() << QStringLiteral("MIME type %1 isn't supported by the printer").arg(jpegType);
         return;
     }
-    if (m_snapshotPath.isEmpty())
+    if (snapshot.isEmpty())
         return;
     QString errorText;
-    const int error = m_service->printFile(printer, m_snapshotPath, jpegType, QLatin1String(captureFileName),
+    const int error = m_service->printFile(printer, snapshot, jpegType, QLatin1String(captureFileName),
                                            printOptions(), nullptr, &errorText);
     if (error) {
         TRVWarn() << QStringLiteral("PMPrinterPrintWithFile returned error %1").arg(error);

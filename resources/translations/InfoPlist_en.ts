@@ -127,6 +127,10 @@
         <source>main.tooltip.swap</source>
         <translation>Swap view</translation>
     </message>
+    <message id="main.swap">
+        <source>main.swap</source>
+        <translation>F/R</translation>
+    </message>
     <message id="main.tooltip.list">
         <source>main.tooltip.list</source>
         <translation>Recordings</translation>
@@ -266,6 +270,14 @@
     <message id="msg.file_open_fail">
         <source>msg.file_open_fail</source>
         <translation>The file could not be opened for writing.</translation>
+    </message>
+    <message id="msg.capture_not_file">
+        <source>msg.capture_not_file</source>
+        <translation>&quot;%1&quot; is not a regular file (it is a folder, a device or a pipe), so the picture was not saved and it was left as it is. Choose another name.</translation>
+    </message>
+    <message id="msg.capture_save_failed">
+        <source>msg.capture_save_failed</source>
+        <translation>The picture could not be saved to &quot;%1&quot;: %2.</translation>
     </message>
     <message id="msg.write_protected_disk">
         <source>msg.write_protected_disk</source>
@@ -626,6 +638,14 @@
     <message id="setting.aux.show_password">
         <source>setting.aux.show_password</source>
         <translation>Show</translation>
+    </message>
+    <message id="setting.aux.wifi_password">
+        <source>setting.aux.wifi_password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="setting.aux.wifi_channel">
+        <source>setting.aux.wifi_channel</source>
+        <translation>Channel</translation>
     </message>
     <message id="setting.aux.country_ac_power_setting">
         <source>setting.aux.country_ac_power_setting</source>

@@ -127,6 +127,10 @@
         <source>main.tooltip.swap</source>
         <translation>화면 전환</translation>
     </message>
+    <message id="main.swap">
+        <source>main.swap</source>
+        <translation>전/후</translation>
+    </message>
     <message id="main.tooltip.list">
         <source>main.tooltip.list</source>
         <translation>녹화 목록</translation>
@@ -266,6 +270,14 @@
     <message id="msg.file_open_fail">
         <source>msg.file_open_fail</source>
         <translation>파일을 쓰기 위해 열 수 없습니다.</translation>
+    </message>
+    <message id="msg.capture_not_file">
+        <source>msg.capture_not_file</source>
+        <translation>&quot;%1&quot;은(는) 일반 파일이 아닙니다(폴더, 장치 또는 파이프). 사진을 저장하지 않았고 그 항목은 그대로 두었습니다. 다른 이름을 선택하세요.</translation>
+    </message>
+    <message id="msg.capture_save_failed">
+        <source>msg.capture_save_failed</source>
+        <translation>사진을 &quot;%1&quot;에 저장하지 못했습니다: %2.</translation>
     </message>
     <message id="msg.write_protected_disk">
         <source>msg.write_protected_disk</source>
@@ -626,6 +638,14 @@
     <message id="setting.aux.show_password">
         <source>setting.aux.show_password</source>
         <translation>표시</translation>
+    </message>
+    <message id="setting.aux.wifi_password">
+        <source>setting.aux.wifi_password</source>
+        <translation>비밀번호</translation>
+    </message>
+    <message id="setting.aux.wifi_channel">
+        <source>setting.aux.wifi_channel</source>
+        <translation>채널</translation>
     </message>
     <message id="setting.aux.country_ac_power_setting">
         <source>setting.aux.country_ac_power_setting</source>

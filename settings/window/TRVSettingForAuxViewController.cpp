@@ -65,6 +65,8 @@ void TRVSettingForAuxViewController::setUpControls()
     m_ui->boxOfAutoFormatAlarm->setTitle(trText("setting.aux.auto_format_alarm"));
     m_ui->boxOfWiFiStartMode->setTitle(trText("setting.aux.wifi_start"));
     m_ui->boxOfPowerFrequency->setTitle(trText("setting.aux.country_ac_power_setting"));
+    m_ui->passwordStatic->setText(trText("setting.aux.wifi_password"));
+    m_ui->channelStatic->setText(trText("setting.aux.wifi_channel"));
     setSegmentLabels(m_ui->autoFormatAlarmSeg,
         textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
             "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",

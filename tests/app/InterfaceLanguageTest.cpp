@@ -100,4 +100,5 @@ TEST_F(InterfaceLanguageTest, MainWindowChosenInKoreanShowsKoreanTexts)
     EXPECT_TRUE(ui->playButton->toolTip().startsWith(korean("재생 / 일시 정지")))
         << ui->playButton->toolTip().toStdString();
     EXPECT_EQ(ui->speedLabel->text(), korean("속도"));
+    EXPECT_EQ(ui->swapButton->text(), korean("전/후"));
 }

@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # cmake --install into a staging folder: every file in its place and nothing else, icons at their
 # sizes, the staged torva-tool runs, and its man page renders cleanly and names every command.
 #   cmake -DBUILD_DIR=... -DSTAGING=... -DVERSION=... -P CheckInstall.cmake

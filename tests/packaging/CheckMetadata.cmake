@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # The desktop entry and the AppStream metainfo as the validators of the desktops and software
 # centres see them.
 #   cmake -DDESKTOP_FILE=... -DMETAINFO=... -DVERSION=... -P CheckMetadata.cmake

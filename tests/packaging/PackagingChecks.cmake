@@ -28,17 +28,21 @@ function(expect_match text regex what)
 endfunction()
 
 # The files an installation holds, relative to PREFIX, for the same list from the staging folder
-# and from the package.
+# and from the package. MODULE_DIR: the private library folder of the tool's card commands.
+if(NOT MODULE_DIR)
+    message(FATAL_ERROR "MODULE_DIR is not set")
+endif()
 set(TORVA_INSTALLED_FILES
     bin/torva-viewer
     bin/torva-tool
-    lib/torva-viewer/torva-tool-card.so
+    ${MODULE_DIR}/torva-tool-card.so
     share/applications/com.torva.Viewer.desktop
     share/metainfo/com.torva.Viewer.metainfo.xml
     share/icons/hicolor/scalable/apps/com.torva.Viewer.svg
     share/man/man1/torva-tool.1.gz
     share/man/man1/torva-viewer.1.gz
     share/doc/torva-viewer/copyright
+    share/doc/torva-viewer/changelog.gz
 )
 set(TORVA_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 foreach(size ${TORVA_ICON_SIZES})

@@ -6,6 +6,11 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -24,20 +29,6 @@ using testsupport::waitUntil;
 
 namespace {
 
-// Points QDir::tempPath() at a folder of the test's own.
-class PrivateTempRoot
-{
-public:
-    PrivateTempRoot() : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(m_root.path())); }
-    ~PrivateTempRoot() { m_old.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", m_old); }
-    QString path() const { return m_root.path(); }
-    QString privateFolder() const { return m_root.filePath(QStringLiteral("torva-%1").arg(geteuid())); }
-
-private:
-    QTemporaryDir m_root;
-    QByteArray m_old;
-};
-
 mode_t modeOf(const QString &path)
 {
     struct stat st {};
@@ -53,6 +44,9 @@ protected:
         ASSERT_TRUE(player.isValid());
         capture.setSavePathQuestion([this](const QString &proposed, const QString &folder) {
             asked.append({proposed, folder});
+            filesWhileAsked.append(tempRoot.privateFiles());
+            if (whileAsked)
+                whileAsked();
             return answer;
         });
         capture.setUrlOpener([this](const QUrl &url) {
@@ -81,6 +75,21 @@ protected:
 
     QMessageBox *alert() const { return window.findChild<QMessageBox *>(); }
 
+    // The warning of a save that failed, naming the file; dismissed.
+    void expectSaveFailedAlert()
+    {
+        QMessageBox *box = alert();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), QStringLiteral("Warning"));
+        const QString prefix = trText("msg.capture_save_failed").section(QStringLiteral("%2"), 0, 0);
+        ASSERT_FALSE(prefix.isEmpty());
+        EXPECT_TRUE(box->informativeText().startsWith(prefix.arg(answer)))
+            << box->informativeText().toStdString();
+        box->done(QMessageBox::Ok);
+        delete box;
+    }
+
     const CaptureTestClip &clip = CaptureTestClip::get(); // made before TMPDIR moves
     PrivateTempRoot tempRoot;
     QTemporaryDir target;
@@ -88,6 +97,8 @@ protected:
     QWidget window;
     TRVFrameCapture capture{&player, nullptr, &window};
     QString answer;
+    std::function<void()> whileAsked;
+    QList<QStringList> filesWhileAsked;
     QList<QPair<QString, QString>> asked;
     QList<QUrl> opened;
 };
@@ -116,11 +127,10 @@ TEST_F(FrameCaptureTest, SavesTheShownFrameInTheFormatItsNameSays)
         EXPECT_EQ(saved.format(), QByteArray(c.format));
         EXPECT_EQ(saved.read().size(), clip.size);
 
-        // The snapshot itself stays JPEG in the private folder and is the file shown in the viewer.
-        const QString snapshot = QDir(tempRoot.privateFolder()).filePath(QStringLiteral("torva_capture.jpg"));
+        // The saved copy is shown in the viewer; the snapshot is gone.
         ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened.at(0), QUrl::fromLocalFile(snapshot));
-        EXPECT_EQ(QImageReader(snapshot).format(), QByteArray("jpeg"));
+        EXPECT_EQ(opened.at(0), QUrl::fromLocalFile(answer));
+        EXPECT_EQ(tempRoot.privateFiles(), QStringList());
     }
     EXPECT_EQ(alert(), nullptr);
 }
@@ -140,7 +150,7 @@ TEST_F(FrameCaptureTest, DoesNothingUnlessPlaying)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(QFile::exists(answer));
-    EXPECT_FALSE(QFile::exists(QDir(tempRoot.privateFolder()).filePath(QStringLiteral("torva_capture.jpg"))));
+    EXPECT_EQ(tempRoot.privateFiles(), QStringList());
 }
 
 TEST_F(FrameCaptureTest, ReplacesAConfirmedExistingFile)
@@ -163,13 +173,9 @@ TEST_F(FrameCaptureTest, ReportsACopyThatFails)
     captureAndWait();
 
     EXPECT_FALSE(QFile::exists(answer));
-    QMessageBox *box = alert();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), QStringLiteral("Warning"));
-    EXPECT_EQ(box->informativeText(), trText("msg.file_open_fail"));
-    EXPECT_FALSE(box->informativeText().isEmpty());
-    box->accept();
+    expectSaveFailedAlert();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(tempRoot.privateFiles(), QStringList());
 }
 
 TEST_F(FrameCaptureTest, KeepsTheSnapshotInAPrivateFolderAndNeverFollowsALink)
@@ -178,13 +184,20 @@ TEST_F(FrameCaptureTest, KeepsTheSnapshotInAPrivateFolderAndNeverFollowsALink)
     const QString victim = testsupport::touchFile(target.path(), QStringLiteral("victim.txt"), QByteArrayLiteral("keep"));
     ASSERT_TRUE(QFile::link(victim, QDir(tempRoot.path()).filePath(QStringLiteral("torva_capture.jpg"))));
     answer = target.filePath(QStringLiteral("frame.jpg"));
+    QList<mode_t> modes;
+    whileAsked = [&] {
+        for (const QString &name : tempRoot.privateFiles())
+            modes.append(modeOf(QDir(tempRoot.privateFolder()).filePath(name)));
+    };
     startPlaying();
     captureAndWait();
 
     const QString folder = tempRoot.privateFolder();
     EXPECT_EQ(privateCaptureFolder(), folder);
     EXPECT_EQ(modeOf(folder), mode_t(0700));
-    EXPECT_EQ(captureFilePath(), QDir(folder).filePath(QStringLiteral("torva_capture.jpg")));
+    // While the save dialog was open, its snapshot was there, a file of the user's alone.
+    ASSERT_EQ(filesWhileAsked.size(), 1);
+    EXPECT_EQ(modes, QList<mode_t>{mode_t(0600)});
     EXPECT_TRUE(QFile::exists(answer));
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -227,4 +240,204 @@ TEST_F(FrameCaptureTest, RefusesAPrivateFolderThatIsNotOurs)
     }
     QFile::remove(folder);
     QDir(folder).removeRecursively();
+}
+
+TEST_F(FrameCaptureTest, TwoViewersOfOneUserNeverSaveEachOthersPicture)
+{
+    const CaptureTestClip &otherClip = CaptureTestClip::other();
+    ASSERT_TRUE(otherClip.ok);
+    ASSERT_NE(otherClip.size, clip.size);
+    TRVVlcPlayer otherPlayer{QStringList{QStringLiteral("--aout=dummy")}};
+    QWidget otherWindow;
+    TRVFrameCapture otherCapture{&otherPlayer, nullptr, &otherWindow};
+    const QString otherAnswer = target.filePath(QStringLiteral("other.png"));
+    otherCapture.setSavePathQuestion([&](const QString &, const QString &) { return otherAnswer; });
+    otherCapture.setUrlOpener([](const QUrl &) { return true; });
+
+    QSignalSpy otherFirstFrame(&otherPlayer, &TRVMediaPlayer::firstFrameShown);
+    ASSERT_TRUE(otherPlayer.load(otherClip.path));
+    otherPlayer.play();
+    ASSERT_TRUE(otherFirstFrame.wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return otherPlayer.isPlaying(); }));
+    startPlaying();
+
+    // The second viewer captures and saves while the first one's save dialog is open.
+    whileAsked = [&] {
+        QSignalSpy otherEnded(&otherCapture, &TRVFrameCapture::captureEnded);
+        otherCapture.captureVideo();
+        ASSERT_TRUE(otherEnded.wait(10000));
+    };
+    answer = target.filePath(QStringLiteral("first.png"));
+    captureAndWait();
+
+    EXPECT_EQ(QImageReader(answer).size(), clip.size);
+    EXPECT_EQ(QImageReader(otherAnswer).size(), otherClip.size);
+    EXPECT_EQ(tempRoot.privateFiles(), QStringList());
+}
+
+TEST_F(FrameCaptureTest, LeavesWhatIsNotARegularFileAloneAndSaysSo)
+{
+    const QString fifo = target.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = target.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct
+    {
+        QString path;
+        mode_t type;
+    } cases[] = {{fifo, S_IFIFO}, {folder, S_IFDIR}, {QStringLiteral("/dev/full"), S_IFCHR}};
+    startPlaying();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        answer = c.path;
+        asked.clear();
+        opened.clear();
+        captureAndWait();
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        QMessageBox *box = alert();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Warning"));
+        EXPECT_EQ(box->informativeText(), trText("msg.capture_not_file").arg(c.path));
+        box->done(QMessageBox::Ok);
+        delete box;
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(tempRoot.privateFiles(), QStringList());
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_EQ(QDir(target.path()).entryList(everything),
+              (QStringList{QStringLiteral("folder.png"), QStringLiteral("pipe.png")}));
+}
+
+namespace {
+
+// A real tmpfs with no room left, mounted for the test (root only).
+class FullFileSystem
+{
+public:
+    explicit FullFileSystem(const QString &path) : m_path(path)
+    {
+        QString err;
+        if (testsupport::runProgram(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=256k"), QStringLiteral("torva-test"), path},
+                                    nullptr, &err)
+            != 0) {
+            why = QStringLiteral("cannot mount a tmpfs: ") + err.trimmed();
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            testsupport::runProgram(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+    }
+    // Writes until the file system is full.
+    bool fill()
+    {
+        QFile filler(QDir(m_path).filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+    QString why;
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(FrameCaptureTest, AFullDiskIsAFailureAndKeepsTheOldFileWhole)
+{
+    const QString mountPoint = target.filePath(QStringLiteral("card"));
+    ASSERT_TRUE(QDir().mkdir(mountPoint));
+    FullFileSystem disk(mountPoint);
+    if (!disk.why.isEmpty())
+        GTEST_SKIP() << disk.why.toStdString();
+    const QByteArray old("old picture");
+    answer = testsupport::touchFile(mountPoint, QStringLiteral("frame.png"), old);
+    ASSERT_TRUE(disk.fill());
+    startPlaying();
+    captureAndWait();
+
+    QFile kept(answer);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    expectSaveFailedAlert();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("filler"), QStringLiteral("frame.png")}));
+    EXPECT_EQ(tempRoot.privateFiles(), QStringList());
+}
+
+// The real save dialog: an existing file is replaced only once the user has said so.
+TEST_F(FrameCaptureTest, TheSaveDialogAsksBeforeAnExistingFileIsReplaced)
+{
+    TRVFrameCapture realCapture{&player, nullptr, &window};
+    realCapture.setUrlOpener([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    const QByteArray old("old content");
+    answer = testsupport::touchFile(target.path(), QStringLiteral("old.png"), old);
+    window.show();
+    startPlaying();
+
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        opened.clear();
+        QSignalSpy ended(&realCapture, &TRVFrameCapture::captureEnded);
+        realCapture.captureVideo();
+        QFileDialog *panel = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            panel = window.findChild<QFileDialog *>();
+            return panel && panel->isVisible();
+        }));
+
+        // The question comes up inside accept(); it is answered from the event loop.
+        QMessageBox *question = nullptr;
+        bool answered = false;
+        QTimer answerer;
+        answerer.setInterval(10);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!question || answered)
+                return;
+            answered = true;
+            EXPECT_TRUE(question->text().contains(QStringLiteral("old.png")))
+                << question->text().toStdString();
+            question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        answerer.start();
+        panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(answer);
+        QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+        answerer.stop();
+        EXPECT_TRUE(answered);
+
+        if (!replace) {
+            // Still asking for a name; the file is as it was.
+            EXPECT_TRUE(panel->isVisible());
+            QFile kept(answer);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), old);
+            panel->reject();
+            ASSERT_TRUE(ended.count() == 1 || ended.wait(10000));
+            EXPECT_TRUE(opened.isEmpty());
+        } else {
+            ASSERT_TRUE(ended.count() == 1 || ended.wait(10000));
+            EXPECT_EQ(QImageReader(answer).size(), clip.size);
+            EXPECT_EQ(opened.size(), 1);
+        }
+        EXPECT_EQ(tempRoot.privateFiles(), QStringList());
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<QFileDialog *>() == nullptr; }));
+    }
 }

@@ -72,6 +72,7 @@ protected:
         capture = std::make_unique<TRVFrameCapture>(&player, service.get(), &window);
         capture->framePrinter()->setPrintPanel([this](TRVFramePrinter *printer, QPrinter *printInfo) {
             panels.append(printInfo);
+            filesAtPanel.append(tempRoot.privateFiles());
             const int result = answerPanel ? answerPanel(printInfo) : int(QDialog::Rejected);
             printer->printPanelDidEnd(nullptr, result, nullptr);
         });
@@ -90,6 +91,8 @@ protected:
     }
 
     const CaptureTestClip &clip = CaptureTestClip::get();
+    PrivateTempRoot tempRoot;
+    QList<QStringList> filesAtPanel; // the private folder while each panel was open
     TRVVlcPlayer player{QStringList{QStringLiteral("--aout=dummy")}};
     QWidget window;
     std::unique_ptr<TRVCupsPrintService> service;
@@ -208,6 +211,15 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
     ASSERT_TRUE(waitUntil([&] { return panels.size() == 2; }));
     EXPECT_EQ(panels.at(1), panels.at(0));
     EXPECT_EQ(jobCount(), jobs);
+
+    // Each print had a snapshot of its own while its panel was open, removed when it ended.
+    ASSERT_EQ(filesAtPanel.size(), 2);
+    for (const QStringList &files : filesAtPanel) {
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files.at(0).startsWith(QLatin1String("torva_capture-"))) << files.at(0).toStdString();
+    }
+    EXPECT_NE(filesAtPanel.at(0), filesAtPanel.at(1));
+    EXPECT_EQ(tempRoot.privateFiles(), QStringList());
 }
 
 TEST_F(FramePrinterTest, PrintsNothingToAFileDestination)
@@ -229,6 +241,7 @@ TEST_F(FramePrinterTest, PrintsNothingToAFileDestination)
     EXPECT_EQ(jobCount(), jobs);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(server->outputs(), before);
+    EXPECT_EQ(tempRoot.privateFiles(), QStringList());
 }
 
 TEST_F(FramePrinterTest, PrintsNothingWithoutARecording)

@@ -296,3 +296,17 @@ TEST(AuxTabWithoutRecord, PopulateStoresNothing)
     TRVSettingForAuxViewController tab;
     EXPECT_FALSE(tab.populate());
 }
+
+TEST(AuxTabTexts, TheWifiLabelsAreKoreanInKorean)
+{
+    struct KoreanTexts
+    {
+        const bool installed = installTexts(QStringLiteral("ko"));
+        ~KoreanTexts() { installTexts(QStringLiteral("en")); }
+    } korean;
+    ASSERT_TRUE(korean.installed);
+    AuxTabView fixture;
+    fixture.show();
+    EXPECT_EQ(control<QLabel>(&fixture.tab, "passwordStatic")->text(), QString::fromUtf8("비밀번호"));
+    EXPECT_EQ(control<QLabel>(&fixture.tab, "channelStatic")->text(), QString::fromUtf8("채널"));
+}
