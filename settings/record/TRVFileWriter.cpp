@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -16,6 +17,25 @@
 #include <unistd.h>
 
 namespace {
+
+// The mode a new file gets from the user's umask, as open() with 0666 would give it. Read from
+// /proc so that no other thread sees the umask changed while it is looked at.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned int value = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
 
 // Best effort: makes the rename itself durable. Some file systems refuse to sync a folder.
 void syncFolder(const QByteArray &folder)
@@ -407,7 +427,7 @@ bool TRVFileWriter::replaceFile(const QString &path, const QByteArray &data)
         return fail(QStringLiteral("create ") + shown(temporary), error);
     }
     if (!replacing) {
-        (void)::fchmod(fd, 0644); // mkostemp creates 0600
+        (void)::fchmod(fd, newFileMode()); // mkostemp creates 0600
     } else if (!takeOverOwnerAndMode(fd, existing)) {
         closeFile(fd);
         ::unlink(temporary.constData());

@@ -180,6 +180,22 @@ TEST(SettingFile, AWriteReplacesTheFileWhole)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST(SettingFile, ANewFileTakesItsModeFromTheUmask)
+{
+    QTemporaryDir dir;
+    for (const mode_t mask : { mode_t(022), mode_t(077), mode_t(002) }) {
+        const mode_t before = ::umask(mask);
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("new-%1.bin").arg(mask, 0, 8)));
+        TRVFileWriter writer;
+        const bool written = writer.replaceFile(QFile::decodeName(path), QByteArrayLiteral("bytes"));
+        ::umask(before);
+        ASSERT_TRUE(written) << writer.errorString().toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(path.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+}
+
 TEST(SettingFile, AFolderThatCannotBeWrittenIsReported)
 {
     QTemporaryDir dir;
