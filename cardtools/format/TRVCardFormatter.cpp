@@ -263,7 +263,6 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
         }
         lock = held.lock;
     }
-    run.lock = lock;
 
     QByteArray original;
     const TRVSettingsState settings = volumeSettings(volume, &original);
@@ -318,6 +317,7 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
     status(QStringLiteral("Format completed!"));
     run.outcome = TRVFormatRun::Outcome::Formatted;
     run.message.clear();
+    run.lock = lock; // until the settings file is back
     return run;
 }
 

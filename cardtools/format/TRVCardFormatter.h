@@ -29,7 +29,8 @@ struct TRVFormatRun
     QString message; // why it was refused (Refused, Unreadable), localised
     QString keptSettings; // private copy of the card's settings file; empty when it had none
     bool readOnly = false; // the device is write-protected (Failed)
-    // Held until the settings file is back, so that no other run formats the card meanwhile.
+    // Held (Formatted) until the settings file is back, so that no other run formats the card
+    // meanwhile.
     std::shared_ptr<TRVTargetLock> lock;
 };
 

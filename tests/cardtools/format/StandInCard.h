@@ -78,6 +78,7 @@ public:
     int promptStatus = 0; // non-zero: the password prompt ends with this status
     QString imageForFormat; // where mkfs.fat writes; the card's image by default
     std::function<void()> beforeFormat; // runs on the worker just before mkfs.fat
+    std::function<void()> beforeUnmount; // runs just before the card is unmounted
 
 private:
     StandInCard &m_card;
