@@ -105,8 +105,8 @@ QString unreadableRefusal()
 int formatDevice(const TRVCardFormatter &formatter, const ZNUSBDiskEntity &volume, bool force,
     const std::shared_ptr<TRVTargetLock> &lock)
 {
-    const TRVFormatRun run
-        = formatter.formatVolume(volume, [](const QString &line) { toolOut(line); }, force, lock);
+    const TRVFormatRun run = formatter.formatVolume(
+        volume, [](const QString &line) { toolOut(line); }, force, lock);
     if (run.outcome == TRVFormatRun::Outcome::Unreadable) {
         toolErr(unreadableRefusal());
         return 2;
@@ -138,9 +138,9 @@ int formatImage(const QString &image, const Arguments &arguments)
 {
     const TRVLockResult held = TRVDiskTools::lockImage(image);
     if (!held.lock) {
-        toolErr(held.busy
-                ? QStringLiteral("refused: %1\n%2").arg(image, formatBusyText())
-                : QStringLiteral("refused: %1 cannot be written (%2); nothing was changed.").arg(image, held.error));
+        toolErr(held.busy ? QStringLiteral("refused: %1\n%2").arg(image, formatBusyText())
+                          : QStringLiteral("refused: %1 cannot be written (%2); nothing was changed.")
+                                .arg(image, held.error));
         return 2;
     }
     const TRVCardFormatter formatter(volumeService());
@@ -156,8 +156,8 @@ int formatImage(const QString &image, const Arguments &arguments)
         toolErr(QStringLiteral("Nothing was formatted."));
         return 1;
     }
-    const QString error
-        = formatter.formatImage(*held.lock, [](const QString &line) { toolOut(line); }, arguments.force);
+    const QString error = formatter.formatImage(
+        *held.lock, [](const QString &line) { toolOut(line); }, arguments.force);
     if (!error.isEmpty()) {
         toolErr(error);
         return 1;
@@ -189,9 +189,8 @@ int runFormatCommand(const QStringList &args)
     }
     if (S_ISREG(info.st_mode)) {
         // Joined by hand: Qt's file classes take a leading ':' for their resources.
-        const QString image = target.startsWith(QLatin1Char('/'))
-            ? target
-            : QDir::currentPath() + QLatin1Char('/') + target;
+        const QString image
+            = target.startsWith(QLatin1Char('/')) ? target : QDir::currentPath() + QLatin1Char('/') + target;
         return formatImage(image, *parsed);
     }
     const std::optional<ZNUSBDiskEntity> volume = S_ISBLK(info.st_mode) ? listedVolume(target) : std::nullopt;

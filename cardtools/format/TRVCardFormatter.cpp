@@ -148,7 +148,8 @@ QString TRVCardFormatter::keepSettings(const QByteArray &data, QString *why) con
     }
     const QString kept = QDir(dir).filePath(kSettingsFileName);
     QFile file(kept);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *why = file.errorString();
         QDir().rmdir(dir);
         return {};
@@ -156,7 +157,8 @@ QString TRVCardFormatter::keepSettings(const QByteArray &data, QString *why) con
     // A full disk shows only at the flush or the sync; the copy read back is the proof.
     const bool written = file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
     if (!written)
-        *why = file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        *why = file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
+                                            : file.errorString();
     file.close();
     bool ok = false;
     if (written && (fileBytes(kept, &ok) != data || !ok))
@@ -303,8 +305,8 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
         m_tools->run(mount, false);
         const std::optional<ZNUSBDiskEntity> back = findVolumeByDevice(device);
         QByteArray onCard;
-        if (back && !run.keptSettings.isEmpty() && volumeSettings(*back, &onCard) == TRVSettingsState::Readable
-            && onCard == original) {
+        if (back && !run.keptSettings.isEmpty()
+            && volumeSettings(*back, &onCard) == TRVSettingsState::Readable && onCard == original) {
             removeKept(run.keptSettings);
             run.keptSettings.clear();
         }
@@ -382,7 +384,11 @@ TRVSettingsState TRVCardFormatter::imageSettings(const TRVTargetLock &image, QBy
     if (!found)
         return TRVSettingsState::None;
     QByteArray bytes;
-    if (!m_tools->runOnImage(mtools(QStringLiteral("mcopy"), path, { QStringLiteral("-n"), kImageSettingsFile, QStringLiteral("-") }), image, &bytes).isEmpty())
+    if (!m_tools
+             ->runOnImage(mtools(QStringLiteral("mcopy"), path,
+                              { QStringLiteral("-n"), kImageSettingsFile, QStringLiteral("-") }),
+                 image, &bytes)
+             .isEmpty())
         return TRVSettingsState::Unreadable;
     if (data)
         *data = bytes;

@@ -102,7 +102,8 @@ private:
     QString makeKeepDir() const;
     void unmount(const ZNUSBDiskEntity &volume) const;
     bool isStillTheCard(const ZNUSBDiskEntity &volume) const;
-    QString putImageSettings(const TRVTargetLock &image, const QString &source, const QByteArray &bytes) const;
+    QString putImageSettings(
+        const TRVTargetLock &image, const QString &source, const QByteArray &bytes) const;
 
     const VolumeService &m_volumes;
     std::shared_ptr<const TRVDiskTools> m_tools;

@@ -144,10 +144,12 @@ TRVLockResult TRVDiskTools::lockDevice(const QString &deviceFile) const
         result.error = QStringLiteral("%1 is not a block device").arg(deviceFile);
         return result;
     }
-    const QString name = QStringLiteral("torva-format-%1-%2.lock").arg(major(info.st_rdev)).arg(minor(info.st_rdev));
+    const QString name
+        = QStringLiteral("torva-format-%1-%2.lock").arg(major(info.st_rdev)).arg(minor(info.st_rdev));
     const QString path = QDir(lockFolder()).filePath(name);
     // Read-only is enough for the lock, so a file another user made serves as well.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         result.error = QStringLiteral("%1: %2").arg(path, systemError(errno));
         return result;

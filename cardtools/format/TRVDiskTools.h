@@ -77,7 +77,7 @@ public:
     // imagePath(image), so no name of the user's is ever read by it. The environment leaves out the
     // user's mtools configuration. With output, the program's standard output lands there.
     // The error record as run() gives it.
-    virtual QVariantMap runOnImage(const QStringList &arguments, const TRVTargetLock &image,
-        QByteArray *output = nullptr) const;
+    virtual QVariantMap runOnImage(
+        const QStringList &arguments, const TRVTargetLock &image, QByteArray *output = nullptr) const;
     static QString imagePath(const TRVTargetLock &image);
 };

@@ -191,7 +191,8 @@ void TRVFormatWindowController::onFormat()
     }
     const QString tooSmall = m_formatter->sizeRefusal(*disk);
     if (!tooSmall.isEmpty()) {
-        showAlert(this, trText("msg.cannot_format"), QStringLiteral("%1\n%2").arg(disk->displayString(), tooSmall));
+        showAlert(
+            this, trText("msg.cannot_format"), QStringLiteral("%1\n%2").arg(disk->displayString(), tooSmall));
         return;
     }
     confirmFormat(*disk);
@@ -247,7 +248,8 @@ void TRVFormatWindowController::doFormat(const ZNUSBDiskEntity &volume, bool rep
         const TRVFormatRun run = formatter->formatVolume(
             volume,
             [self](const QString &line) {
-                onMainThreadAndWait(self, [line](TRVFormatWindowController *w) { w->setProgressMessage(line); });
+                onMainThreadAndWait(
+                    self, [line](TRVFormatWindowController *w) { w->setProgressMessage(line); });
             },
             replaceUnreadableSettings);
         const QString device = volume.deviceFilePath();

@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QMap>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -186,17 +186,28 @@ TEST_F(FormatToolTest, NamesToolsReadAsSyntaxAreTakenAsTheyAre)
     // A decoy: "decoy.img@@0" would be read as decoy.img from offset 0, a FAT without settings.
     const QString decoy = QDir(m_tmp.path()).filePath(QStringLiteral("decoy.img"));
     ASSERT_TRUE(cardimage::makeSparse(decoy, kCardSize));
-    ASSERT_EQ(testsupport::runProgram(QStringLiteral("mkfs.fat"), { QStringLiteral("-F"), QStringLiteral("32"), decoy }), 0);
+    ASSERT_EQ(testsupport::runProgram(
+                  QStringLiteral("mkfs.fat"), { QStringLiteral("-F"), QStringLiteral("32"), decoy }),
+        0);
     // Settings of the user's own that would make mtools fail or read elsewhere.
-    const QString rc = testsupport::touchFile(m_tmp.path(), QStringLiteral(".mtoolsrc"), "drive : file=\"/nonexistent\"\nbad line\n");
+    const QString rc = testsupport::touchFile(
+        m_tmp.path(), QStringLiteral(".mtoolsrc"), "drive : file=\"/nonexistent\"\nbad line\n");
     m_env.insert(QStringLiteral("MTOOLSRC"), rc);
     m_env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
 
     const QString names[] = {
-        QStringLiteral("$(touch PWNED).img"), QStringLiteral("`touch PWNED`.img"), QStringLiteral("back\\slash.img"),
-        QStringLiteral("decoy.img@@0"), QStringLiteral("quote'one.img"), QStringLiteral("quote\"two.img"),
-        QStringLiteral("with space.img"), QStringLiteral("new\nline.img"), QStringLiteral("-dash.img"),
-        QStringLiteral("a:colon.img"), QStringLiteral(":lead.img"), QStringLiteral("~.img"),
+        QStringLiteral("$(touch PWNED).img"),
+        QStringLiteral("`touch PWNED`.img"),
+        QStringLiteral("back\\slash.img"),
+        QStringLiteral("decoy.img@@0"),
+        QStringLiteral("quote'one.img"),
+        QStringLiteral("quote\"two.img"),
+        QStringLiteral("with space.img"),
+        QStringLiteral("new\nline.img"),
+        QStringLiteral("-dash.img"),
+        QStringLiteral("a:colon.img"),
+        QStringLiteral(":lead.img"),
+        QStringLiteral("~.img"),
     };
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());

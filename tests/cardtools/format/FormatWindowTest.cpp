@@ -243,7 +243,8 @@ TEST_F(FormatWindowTest, ACardTooSmallForTheLayoutIsRefusedBeforeTheWarning)
     ASSERT_TRUE(alert);
     EXPECT_NE(alert->objectName(), QStringLiteral("formatConfirmation"));
     EXPECT_EQ(alert->text(), trText("msg.cannot_format"));
-    EXPECT_TRUE(alert->informativeText().contains(QLatin1String("1074102272"))) << alert->informativeText().toStdString();
+    EXPECT_TRUE(alert->informativeText().contains(QLatin1String("1074102272")))
+        << alert->informativeText().toStdString();
     EXPECT_TRUE(m_tools->commands().isEmpty());
 }
 

@@ -1,7 +1,7 @@
 // The formatter against real mkfs.fat on sparse images, and through the UDisks2 stand-in.
 #include "CardImage.h"
-#include "SmallDisk.h"
 #include "ClusterSize.h"
+#include "SmallDisk.h"
 #include "StandInCard.h"
 #include "TRVCardFormatter.h"
 #include "TRVTexts.h"
@@ -323,7 +323,8 @@ TEST_F(FormatVolumeTest, UnreadableSettingsAreOnlyReplacedWhenAllowed)
     EXPECT_EQ(refused.message, trText("msg.settings_unreadable"));
     EXPECT_TRUE(m_tools->commands().isEmpty());
 
-    const TRVFormatRun run = m_formatter->formatVolume(card(), [](const QString &) { }, true);
+    const TRVFormatRun run = m_formatter->formatVolume(
+        card(), [](const QString &) {}, true);
     ASSERT_EQ(run.outcome, TRVFormatRun::Outcome::Formatted);
     EXPECT_TRUE(run.keptSettings.isEmpty());
     const std::optional<ZNUSBDiskEntity> back = m_formatter->findVolumeByDevice(QStringLiteral("/dev/sdx1"));

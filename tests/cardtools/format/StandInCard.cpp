@@ -155,7 +155,8 @@ QVariantMap ImageDiskTools::run(const QStringList &arguments, bool withAdministr
     const QString program = QFileInfo(arguments.value(0)).fileName();
     if (program == QLatin1String("mkfs.fat") && beforeFormat)
         beforeFormat();
-    if (program == QLatin1String("udisksctl") && arguments.value(1) == QLatin1String("unmount") && beforeUnmount)
+    if (program == QLatin1String("udisksctl") && arguments.value(1) == QLatin1String("unmount")
+        && beforeUnmount)
         beforeUnmount();
     QMutexLocker lock(&m_mutex);
     QStringList shown = arguments;
