@@ -24,7 +24,7 @@ const Command kCommands[] = {
     { "card", runCardCommand, "card" },
     { "records", runRecordsCommand, "records FILE [--type obd|drv]" },
     { "config", runConfigCommand,
-        "config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE" },
+      "config show FILE | defaults OUT | set [--raw] FILE name=value... | verify FILE" },
     { "format", runFormatCommand, "format TARGET [--yes] [--force]" },
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]" },
     { "export", runExportCommand, "export --gpx OUT FILE... | --kml OUT FILE..." },
