@@ -62,6 +62,28 @@ TEST(DiskTools, OnlyBlockDevicesHaveAnIdentity)
     }
 }
 
+// A device is held by one run at a time, whoever may open it.
+TEST(DiskTools, OneHoldPerDevice)
+{
+    QString device;
+    for (const char *name : { "/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1", "/dev/xvda" }) {
+        struct stat info = {};
+        if (device.isEmpty() && ::stat(name, &info) == 0 && S_ISBLK(info.st_mode))
+            device = QString::fromLatin1(name);
+    }
+    if (device.isEmpty())
+        GTEST_SKIP() << "no block device here";
+    const TRVDiskTools tools;
+    TRVLockResult first = tools.lockDevice(device);
+    ASSERT_TRUE(first.lock) << first.error.toStdString();
+    const TRVLockResult second = tools.lockDevice(device);
+    EXPECT_FALSE(second.lock);
+    EXPECT_TRUE(second.busy);
+    first.lock.reset();
+    EXPECT_TRUE(tools.lockDevice(device).lock);
+    EXPECT_FALSE(tools.lockDevice(QStringLiteral("/dev/null")).lock);
+}
+
 // A card image formatted by the tool's image path: the boot sector says what the camera needs,
 // fsck finds nothing, and the settings file is the card's own or a default one.
 TEST(FormatImage, BootSectorAndSettingsFile)
