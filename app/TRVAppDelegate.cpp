@@ -831,8 +831,16 @@ void TRVAppDelegate::layoutWindow()
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
-        if (event->type() == QEvent::Close)
+        if (event->type() == QEvent::Close) {
+            // A card being formatted gets its settings file back only if the viewer stays.
+            if (QWidget *busy = m_windowLauncher->busyWindow()) {
+                event->ignore();
+                busy->raise();
+                showAlert(m_window, QStringLiteral("TORVA"), trText("msg.quit_while_formatting"));
+                return true;
+            }
             windowWillClose();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -883,6 +891,8 @@ void TRVAppDelegate::windowWillClose()
 // Stops playback and releases the player and its view.
 void TRVAppDelegate::die()
 {
+    // Quitting by other ways than the window still lets a running format end.
+    m_windowLauncher->waitUntilIdle();
     m_windowLauncher->closeAll();
     stopPlay();
     delete m_drive; // holds the playback controller

@@ -2,7 +2,25 @@
 
 #include "TRVLog.h"
 
+#include <QCoreApplication>
+#include <QVariant>
 #include <QWidget>
+
+namespace {
+
+bool isBusy(const QWidget *window)
+{
+    return window && window->property("busy").toBool();
+}
+
+void bringToFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
 
 TRVWindowLauncher::TRVWindowLauncher(QObject *parent)
     : QObject(parent)
@@ -31,15 +49,18 @@ QWidget *TRVWindowLauncher::open(Kind kind)
         TRVLog() << QStringLiteral("no window of kind %1").arg(int(kind));
         return nullptr;
     }
+    // Replacing a window at work would drop the end of its work.
+    if (QWidget *busy = m_windows[size_t(kind)].get(); isBusy(busy)) {
+        bringToFront(busy);
+        return busy;
+    }
     // The old window goes first, so two windows of a kind never edit the same file at once.
     m_windows[size_t(kind)].reset();
     std::unique_ptr<QWidget> window(factory());
     if (!window)
         return nullptr;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window.get());
     m_windows[size_t(kind)] = std::move(window);
     QWidget *shown = m_windows[size_t(kind)].get();
     emit opened(kind, shown);
@@ -55,4 +76,22 @@ void TRVWindowLauncher::closeAll()
 {
     for (auto &window : m_windows)
         window.reset();
+}
+
+QWidget *TRVWindowLauncher::busyWindow() const
+{
+    for (const auto &window : m_windows) {
+        if (isBusy(window.get()))
+            return window.get();
+    }
+    return nullptr;
+}
+
+void TRVWindowLauncher::waitUntilIdle()
+{
+    while (QWidget *busy = busyWindow()) {
+        TRVLog() << "waiting for a window at work before quitting";
+        bringToFront(busy);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }

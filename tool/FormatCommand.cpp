@@ -1,15 +1,19 @@
-// torva-tool format TARGET [--yes]: formats a card of the volume list, or a disk image, for the camera.
+// torva-tool format TARGET [--yes] [--force]: formats a card of the volume list, or a disk image, for
+// the camera.
 #include "ToolCommands.h"
 
 #include "ByteSize.h"
 #include "TRVCardFormatter.h"
+#include "TRVTexts.h"
 #include "VolumeQueries.h"
 #include "VolumeService.h"
 
 #include "NativePath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <iostream>
 #include <optional>
@@ -20,16 +24,18 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "usage: torva-tool format TARGET [--yes]\n"
+    "usage: torva-tool format TARGET [--yes] [--force]\n"
     "  Formats TARGET as FAT32 \"TORVA\" for the camera and puts its config.bin back (or writes a\n"
     "  default one). TARGET is the device of a volume that `torva-tool volumes` lists, or a disk\n"
-    "  image file. Without --yes it asks before erasing.\n"
+    "  image file. Without --yes it asks before erasing. A card whose settings cannot be read is\n"
+    "  refused; --force formats it anyway and writes the default settings.\n"
     "  exit 0 formatted, 1 a step failed or not confirmed, 2 refused or bad arguments");
 
 struct Arguments
 {
     QString target;
     bool yes = false;
+    bool force = false;
     bool help = false;
 };
 
@@ -43,6 +49,8 @@ std::optional<Arguments> parseArguments(const QStringList &args)
             options = false;
         } else if (options && (arg == QLatin1String("--yes") || arg == QLatin1String("-y"))) {
             parsed.yes = true;
+        } else if (options && arg == QLatin1String("--force")) {
+            parsed.force = true;
         } else if (options && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
             parsed.help = true;
         } else if (options && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
@@ -88,10 +96,21 @@ bool confirmed(const QString &what)
     return QString::fromStdString(answer).trimmed() == QLatin1String("y");
 }
 
-int formatDevice(const ZNUSBDiskEntity &volume)
+QString unreadableRefusal()
 {
-    const TRVCardFormatter formatter(volumeService());
-    const TRVFormatRun run = formatter.formatVolume(volume, [](const QString &line) { toolOut(line); });
+    return QStringLiteral("refused: ") + trText("msg.settings_unreadable")
+        + QStringLiteral("\nAdd --force to format it anyway.");
+}
+
+int formatDevice(const TRVCardFormatter &formatter, const ZNUSBDiskEntity &volume, bool force,
+    const std::shared_ptr<TRVTargetLock> &lock)
+{
+    const TRVFormatRun run = formatter.formatVolume(
+        volume, [](const QString &line) { toolOut(line); }, force, lock);
+    if (run.outcome == TRVFormatRun::Outcome::Unreadable) {
+        toolErr(unreadableRefusal());
+        return 2;
+    }
     if (run.outcome != TRVFormatRun::Outcome::Formatted) {
         toolErr(formatFailureText(volume, run));
         return 1;
@@ -107,16 +126,38 @@ int formatDevice(const ZNUSBDiskEntity &volume)
     const QString error = formatter.restoreSettings(*back, run.keptSettings);
     if (!error.isEmpty()) {
         toolErr(QStringLiteral("config.bin copy fail: ") + error);
+        if (!run.keptSettings.isEmpty())
+            toolErr(trText("msg.settings_kept_at").arg(run.keptSettings));
         return 1;
     }
     toolOut(back->displayString());
     return 0;
 }
 
-int formatImage(const QString &image)
+int formatImage(const QString &image, const Arguments &arguments)
 {
+    const TRVLockResult held = TRVDiskTools::lockImage(image);
+    if (!held.lock) {
+        toolErr(held.busy ? QStringLiteral("refused: %1\n%2").arg(image, formatBusyText())
+                          : QStringLiteral("refused: %1 cannot be written (%2); nothing was changed.")
+                                .arg(image, held.error));
+        return 2;
+    }
     const TRVCardFormatter formatter(volumeService());
-    const QString error = formatter.formatImage(image, [](const QString &line) { toolOut(line); });
+    const QString refusal = formatter.imageRefusal(*held.lock, arguments.force);
+    if (!refusal.isEmpty()) {
+        toolErr(refusal == trText("msg.settings_unreadable") ? unreadableRefusal()
+                                                             : QStringLiteral("refused: ") + refusal);
+        return 2;
+    }
+    struct stat info = {};
+    const std::uint64_t size = ::fstat(held.lock->fd(), &info) == 0 ? std::uint64_t(info.st_size) : 0;
+    if (!arguments.yes && !confirmed(QStringLiteral("the image %1 (%2)").arg(image, byteSizeString(size)))) {
+        toolErr(QStringLiteral("Nothing was formatted."));
+        return 1;
+    }
+    const QString error = formatter.formatImage(
+        *held.lock, [](const QString &line) { toolOut(line); }, arguments.force);
     if (!error.isEmpty()) {
         toolErr(error);
         return 1;
@@ -128,6 +169,11 @@ int formatImage(const QString &image)
 
 int runFormatCommand(const QStringList &args)
 {
+    // The diagnostic lines of the commands run are for the log, not the terminal (QT_LOGGING_RULES
+    // still brings them back).
+    QLoggingCategory::setFilterRules(QStringLiteral("torva.info=false"));
+    // This module has its own copy of the texts table, empty until loaded here.
+    installTexts(QStringLiteral("en"));
     const std::optional<Arguments> parsed = parseArguments(args);
     if (!parsed)
         return 2;
@@ -142,13 +188,10 @@ int runFormatCommand(const QStringList &args)
         return 2;
     }
     if (S_ISREG(info.st_mode)) {
-        const QString image = QFileInfo(target).absoluteFilePath();
-        if (!parsed->yes
-            && !confirmed(QStringLiteral("the image %1 (%2)").arg(image, byteSizeString(info.st_size)))) {
-            toolErr(QStringLiteral("Nothing was formatted."));
-            return 1;
-        }
-        return formatImage(image);
+        // Joined by hand: Qt's file classes take a leading ':' for their resources.
+        const QString image
+            = target.startsWith(QLatin1Char('/')) ? target : QDir::currentPath() + QLatin1Char('/') + target;
+        return formatImage(image, *parsed);
     }
     const std::optional<ZNUSBDiskEntity> volume = S_ISBLK(info.st_mode) ? listedVolume(target) : std::nullopt;
     if (!volume) {
@@ -160,10 +203,26 @@ int runFormatCommand(const QStringList &args)
         toolErr(QStringLiteral("refused: %1 is write-protected").arg(volume->displayString()));
         return 2;
     }
+    const TRVCardFormatter formatter(volumeService());
+    const QString tooSmall = formatter.sizeRefusal(*volume);
+    if (!tooSmall.isEmpty()) {
+        toolErr(QStringLiteral("refused: ") + tooSmall);
+        return 2;
+    }
+    // Held from the question on, so that no other run starts on the card meanwhile.
+    const TRVLockResult held = formatter.lockVolume(*volume);
+    if (!held.lock) {
+        toolErr(QStringLiteral("refused: ") + (held.busy ? formatBusyText() : held.error));
+        return 2;
+    }
+    if (!parsed->force && formatter.volumeSettings(*volume) == TRVSettingsState::Unreadable) {
+        toolErr(unreadableRefusal());
+        return 2;
+    }
     if (!parsed->yes
         && !confirmed(QStringLiteral("%1 (%2)").arg(volume->displayString(), volume->deviceFilePath()))) {
         toolErr(QStringLiteral("Nothing was formatted."));
         return 1;
     }
-    return formatDevice(*volume);
+    return formatDevice(formatter, *volume, parsed->force, held.lock);
 }

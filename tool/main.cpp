@@ -27,7 +27,7 @@ const Command kCommands[] = {
     { "records", runRecordsCommand, "records FILE [--type obd|drv]", true },
     { "config", runConfigCommand,
       "config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE name=value... | verify FILE" },
-    { "format", runFormatCommand, "format TARGET [--yes]", true },
+    { "format", runFormatCommand, "format TARGET [--yes] [--force]", true },
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]", true },
     { "export", runExportCommand,
       "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },

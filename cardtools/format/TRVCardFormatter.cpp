@@ -1,5 +1,6 @@
 #include "TRVCardFormatter.h"
 
+#include "ByteSize.h"
 #include "ClusterSize.h"
 #include "SettingFile.h"
 #include "ShellScript.h"
@@ -16,7 +17,12 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,11 +30,6 @@ const QString kSettingsFileName = QStringLiteral("config.bin");
 const QString kImageSettingsFile = QStringLiteral("::config.bin");
 // pkexec's exit status when the password prompt was dismissed.
 constexpr int kPromptDismissed = 126;
-
-QVariantMap failure(const QString &message)
-{
-    return { { kShellErrorNumberKey, -1 }, { kShellErrorMessageKey, message } };
-}
 
 QString errorMessage(const QVariantMap &record)
 {
@@ -69,6 +70,31 @@ QString settingsPathOn(const ZNUSBDiskEntity &volume)
 QStringList mtools(const QString &program, const QString &imagePath, const QStringList &arguments)
 {
     return QStringList { program, QStringLiteral("-i"), imagePath } + arguments;
+}
+
+constexpr int kSectorBytes = 512;
+constexpr int kBackupBootSector = 6;
+
+QByteArray readSector(int fd, int sector)
+{
+    QByteArray bytes(kSectorBytes, '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), kSectorBytes, off_t(sector) * kSectorBytes);
+    return got == kSectorBytes ? bytes : QByteArray();
+}
+
+// The boot signature, or the FAT type text of a FAT12/16 or FAT32 boot sector.
+bool looksLikeBootSector(const QByteArray &sector)
+{
+    if (sector.size() != kSectorBytes)
+        return false;
+    return (std::uint8_t(sector[510]) == 0x55 && std::uint8_t(sector[511]) == 0xaa)
+        || sector.mid(82, 5) == "FAT32" || sector.mid(54, 3) == "FAT";
+}
+
+std::uint64_t descriptorSize(int fd)
+{
+    struct stat info = {};
+    return ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) : 0;
 }
 
 // pkexec looks programs up in the user's PATH, which on Debian leaves out the sbin folders.
@@ -113,18 +139,34 @@ QString TRVCardFormatter::makeKeepDir() const
     return makePrivateDir(dir) ? dir : QString();
 }
 
-QString TRVCardFormatter::keepSettings(const QString &sourceFile) const
+QString TRVCardFormatter::keepSettings(const QByteArray &data, QString *why) const
 {
     const QString dir = makeKeepDir();
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
+        *why = QStringLiteral("no private folder in %1").arg(m_keepFolder);
         return {};
+    }
     const QString kept = QDir(dir).filePath(kSettingsFileName);
-    if (!QFile::copy(sourceFile, kept)) {
+    QFile file(kept);
+    if (!file.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *why = file.errorString();
         QDir().rmdir(dir);
         return {};
     }
-    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return kept;
+    // A full disk shows only at the flush or the sync; the copy read back is the proof.
+    const bool written = file.write(data) == data.size() && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written)
+        *why = file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
+                                            : file.errorString();
+    file.close();
+    bool ok = false;
+    if (written && (fileBytes(kept, &ok) != data || !ok))
+        *why = QStringLiteral("the copy differs from the card's file");
+    else if (written)
+        return kept;
+    removeKept(kept);
+    return {};
 }
 
 void TRVCardFormatter::unmount(const ZNUSBDiskEntity &volume) const
@@ -158,23 +200,85 @@ bool TRVCardFormatter::isStillTheCard(const ZNUSBDiskEntity &volume) const
     return false;
 }
 
-TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const Status &status) const
+QString TRVCardFormatter::tooSmallText(std::uint64_t minimum)
+{
+    return trText("msg.card_too_small").arg(byteSizeString(minimum)).arg(minimum);
+}
+
+QString TRVCardFormatter::sizeRefusal(const ZNUSBDiskEntity &volume) const
+{
+    const std::uint64_t minimum = minimumCardSize(m_tools->sectorSize(volume.deviceFilePath()));
+    return volume.volumeSize() < minimum ? tooSmallText(minimum) : QString();
+}
+
+TRVLockResult TRVCardFormatter::lockVolume(const ZNUSBDiskEntity &volume) const
+{
+    return m_tools->lockDevice(volume.deviceFilePath());
+}
+
+TRVSettingsState TRVCardFormatter::volumeSettings(const ZNUSBDiskEntity &volume, QByteArray *data) const
+{
+    const QString mount = volume.mountedURL().toLocalFile();
+    if (mount.isEmpty())
+        return TRVSettingsState::Unreadable;
+    // A root that cannot be listed may well hold the file.
+    DIR *root = ::opendir(QFile::encodeName(mount).constData());
+    if (!root)
+        return TRVSettingsState::Unreadable;
+    ::closedir(root);
+    const QString path = settingsPathOn(volume);
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? TRVSettingsState::None : TRVSettingsState::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return TRVSettingsState::Unreadable;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TRVSettingsState::Unreadable;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != info.st_size)
+        return TRVSettingsState::Unreadable;
+    if (data)
+        *data = bytes;
+    return TRVSettingsState::Readable;
+}
+
+TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const Status &status,
+    bool replaceUnreadableSettings, std::shared_ptr<TRVTargetLock> lock) const
 {
     TRVFormatRun run;
+    run.outcome = TRVFormatRun::Outcome::Refused;
     const QString device = volume.deviceFilePath();
     const std::optional<TRVDeviceIdentity> chosen = m_tools->deviceIdentity(device);
     if (!isStillTheCard(volume) || !chosen || chosen->size != volume.volumeSize()) {
-        run.outcome = TRVFormatRun::Outcome::Refused;
         run.message = trText("msg.card_changed");
         return run;
     }
+    run.message = sizeRefusal(volume);
+    if (!run.message.isEmpty())
+        return run;
+    if (!lock) {
+        const TRVLockResult held = lockVolume(volume);
+        if (!held.lock) {
+            run.message = held.busy ? formatBusyText() : held.error;
+            return run;
+        }
+        lock = held.lock;
+    }
 
-    const QString settings = settingsPathOn(volume);
-    if (!settings.isEmpty() && QFileInfo::exists(settings)) {
-        run.keptSettings = keepSettings(settings);
+    QByteArray original;
+    const TRVSettingsState settings = volumeSettings(volume, &original);
+    if (settings == TRVSettingsState::Unreadable && !replaceUnreadableSettings) {
+        run.outcome = TRVFormatRun::Outcome::Unreadable;
+        run.message = trText("msg.settings_unreadable");
+        return run;
+    }
+    if (settings == TRVSettingsState::Readable) {
+        QString why;
+        run.keptSettings = keepSettings(original, &why);
         if (run.keptSettings.isEmpty()) {
             // Formatting now would lose the card's settings for good.
-            run.error = failure(QStringLiteral("%1 could not be kept; nothing was formatted.").arg(settings));
+            run.message = trText("msg.settings_not_kept").arg(why);
             return run;
         }
     }
@@ -187,7 +291,6 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
     if (!now || *now != *chosen) {
         removeKept(run.keptSettings); // the card was not touched and still holds its own file
         run.keptSettings.clear();
-        run.outcome = TRVFormatRun::Outcome::Refused;
         run.message = trText("msg.card_changed");
         return run;
     }
@@ -196,12 +299,14 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
     const QStringList mount { QStringLiteral("udisksctl"), QStringLiteral("mount"), QStringLiteral("-b"),
         device };
     if (!run.error.isEmpty()) {
+        run.outcome = TRVFormatRun::Outcome::Failed;
+        run.message.clear();
         run.readOnly = !volume.writable() || now->readOnly;
         m_tools->run(mount, false);
         const std::optional<ZNUSBDiskEntity> back = findVolumeByDevice(device);
-        bool ok = false;
-        const QByteArray onCard = back ? fileBytes(settingsPathOn(*back), &ok) : QByteArray();
-        if (ok && !run.keptSettings.isEmpty() && onCard == fileBytes(run.keptSettings)) {
+        QByteArray onCard;
+        if (back && !run.keptSettings.isEmpty()
+            && volumeSettings(*back, &onCard) == TRVSettingsState::Readable && onCard == original) {
             removeKept(run.keptSettings);
             run.keptSettings.clear();
         }
@@ -213,6 +318,8 @@ TRVFormatRun TRVCardFormatter::formatVolume(const ZNUSBDiskEntity &volume, const
     m_tools->run(mount, false);
     status(QStringLiteral("Format completed!"));
     run.outcome = TRVFormatRun::Outcome::Formatted;
+    run.message.clear();
+    run.lock = lock; // until the settings file is back
     return run;
 }
 
@@ -247,73 +354,151 @@ QString TRVCardFormatter::restoreSettings(const ZNUSBDiskEntity &target, const Q
         TRVLog().nospace() << "error=" << writer.errorString();
         return writer.errorString();
     }
+    if (fileBytes(destination, &ok) != data || !ok)
+        return QStringLiteral("the file on the card differs from the kept one");
     removeKept(keptSettings);
     return {};
 }
 
-QString TRVCardFormatter::imageKeepSettings(const QString &imagePath, QString *kept) const
+TRVSettingsState TRVCardFormatter::imageSettings(const TRVTargetLock &image, QByteArray *data) const
 {
-    // No FAT filesystem on the image, or none with the file: nothing to keep.
-    if (!m_tools->run(mtools(QStringLiteral("mdir"), imagePath, { QStringLiteral("::") }), false).isEmpty()
-        || !m_tools->run(mtools(QStringLiteral("mdir"), imagePath, { kImageSettingsFile }), false).isEmpty())
-        return {};
-    const QString dir = makeKeepDir();
-    if (dir.isEmpty())
-        return QStringLiteral("no private folder for the settings file in %1").arg(m_keepFolder);
-    *kept = QDir(dir).filePath(kSettingsFileName);
-    const QVariantMap error = m_tools->run(
-        mtools(QStringLiteral("mcopy"), imagePath, { QStringLiteral("-n"), kImageSettingsFile, *kept }),
-        false);
-    if (!error.isEmpty()) {
-        removeKept(*kept);
-        kept->clear();
-        return QStringLiteral("the settings file could not be read from the image: ") + errorMessage(error);
+    const QString path = TRVDiskTools::imagePath(image);
+    // Something of a FAT is there when either boot sector says so, even if mtools cannot read it.
+    const bool looksLikeFat = looksLikeBootSector(readSector(image.fd(), 0))
+        || looksLikeBootSector(readSector(image.fd(), kBackupBootSector));
+    QByteArray listing;
+    if (!m_tools
+             ->runOnImage({ QStringLiteral("mdir"), QStringLiteral("-b"), QStringLiteral("-a"),
+                              QStringLiteral("-i"), path, QStringLiteral("::") },
+                 image, &listing)
+             .isEmpty())
+        return looksLikeFat ? TRVSettingsState::Unreadable : TRVSettingsState::None;
+    const QString file = QStringLiteral("::/") + kSettingsFileName;
+    bool found = false;
+    for (const QByteArray &line : listing.split('\n')) {
+        const QString name = QString::fromLocal8Bit(line).trimmed();
+        if (name.compare(file + QLatin1Char('/'), Qt::CaseInsensitive) == 0)
+            return TRVSettingsState::Unreadable; // a folder where the file belongs
+        found = found || name.compare(file, Qt::CaseInsensitive) == 0;
     }
+    if (!found)
+        return TRVSettingsState::None;
+    QByteArray bytes;
+    if (!m_tools
+             ->runOnImage(mtools(QStringLiteral("mcopy"), path,
+                              { QStringLiteral("-n"), kImageSettingsFile, QStringLiteral("-") }),
+                 image, &bytes)
+             .isEmpty())
+        return TRVSettingsState::Unreadable;
+    if (data)
+        *data = bytes;
+    return TRVSettingsState::Readable;
+}
+
+QString TRVCardFormatter::imageRefusal(const TRVTargetLock &image, bool replaceUnreadableSettings) const
+{
+    const std::uint64_t minimum = minimumCardSize();
+    if (descriptorSize(image.fd()) < minimum)
+        return tooSmallText(minimum);
+    if (!replaceUnreadableSettings && imageSettings(image) == TRVSettingsState::Unreadable)
+        return trText("msg.settings_unreadable");
+    return {};
+}
+
+QString TRVCardFormatter::putImageSettings(
+    const TRVTargetLock &image, const QString &source, const QByteArray &bytes) const
+{
+    const QString path = TRVDiskTools::imagePath(image);
+    const QVariantMap error = m_tools->runOnImage(
+        mtools(QStringLiteral("mcopy"), path, { QStringLiteral("-o"), source, kImageSettingsFile }), image);
+    if (!error.isEmpty())
+        return errorMessage(error);
+    QByteArray back;
+    if (imageSettings(image, &back) != TRVSettingsState::Readable || back != bytes)
+        return QStringLiteral("the file on the image differs from the one put there");
+    return {};
+}
+
+QString TRVCardFormatter::formatImage(
+    const TRVTargetLock &image, const Status &status, bool replaceUnreadableSettings) const
+{
+    const QString refusal = imageRefusal(image, replaceUnreadableSettings);
+    if (!refusal.isEmpty())
+        return refusal;
+    QByteArray original;
+    const TRVSettingsState settings = imageSettings(image, &original);
+    if (settings == TRVSettingsState::Unreadable && !replaceUnreadableSettings)
+        return trText("msg.settings_unreadable");
+    QString kept;
+    QString source; // the file that goes back: the kept one, or a default record
+    QByteArray bytes = original;
+    if (settings == TRVSettingsState::Readable) {
+        QString why;
+        kept = keepSettings(original, &why);
+        if (kept.isEmpty())
+            return trText("msg.settings_not_kept").arg(why);
+        source = kept;
+    } else {
+        // Made before anything is erased, and never left behind.
+        const QString dir = makeKeepDir();
+        source = dir.isEmpty() ? QString() : QDir(dir).filePath(kSettingsFileName);
+        bool ok = false;
+        if (source.isEmpty() || !writeDefaultSettingFile(source).isNull()
+            || (bytes = fileBytes(source, &ok), !ok)) {
+            removeKept(source);
+            return trText("msg.file_open_fail");
+        }
+    }
+    const auto keptNote = [&kept] {
+        return kept.isEmpty() ? QString() : QLatin1Char('\n') + trText("msg.settings_kept_at").arg(kept);
+    };
+
+    status(QStringLiteral("formatting..."));
+    const QString path = TRVDiskTools::imagePath(image);
+    const QVariantMap error = m_tools->runOnImage(formatCommand(path, descriptorSize(image.fd())), image);
+    if (!error.isEmpty()) {
+        if (kept.isEmpty()) {
+            removeKept(source);
+        } else {
+            // Nothing is lost while the image still holds its own file.
+            QByteArray now;
+            if (imageSettings(image, &now) == TRVSettingsState::Readable && now == original) {
+                removeKept(kept);
+                kept.clear();
+            }
+        }
+        return QStringLiteral("Error:") + errorMessage(error) + keptNote();
+    }
+    status(QStringLiteral("Format completed!"));
+
+    const QString putError = putImageSettings(image, source, bytes);
+    if (!putError.isEmpty()) {
+        if (kept.isEmpty())
+            removeKept(source);
+        return QStringLiteral("config.bin copy fail: ") + putError + keptNote();
+    }
+    removeKept(source);
     return {};
 }
 
 QString TRVCardFormatter::formatImage(const QString &imagePath, const Status &status) const
 {
-    const QString image = QFileInfo(imagePath).absoluteFilePath();
-    QString kept;
-    const QString keepError = imageKeepSettings(image, &kept);
-    if (!keepError.isEmpty())
-        return keepError + QStringLiteral("; nothing was formatted");
+    const TRVLockResult held = TRVDiskTools::lockImage(imagePath);
+    if (!held.lock)
+        return held.busy ? formatBusyText() : QStringLiteral("%1: %2").arg(imagePath, held.error);
+    return formatImage(*held.lock, status);
+}
 
-    status(QStringLiteral("formatting..."));
-    const QVariantMap error = m_tools->run(formatCommand(image, QFileInfo(image).size()), false);
-    if (!error.isEmpty()) {
-        const QString message = QStringLiteral("Error:") + errorMessage(error);
-        return kept.isEmpty() ? message : message + QStringLiteral("\nsettings file kept at ") + kept;
-    }
-    status(QStringLiteral("Format completed!"));
-
-    QString source = kept;
-    if (source.isEmpty()) {
-        const QString dir = makeKeepDir();
-        source = dir.isEmpty() ? QString() : QDir(dir).filePath(kSettingsFileName);
-        const QString key
-            = source.isEmpty() ? QStringLiteral("msg.file_open_fail") : writeDefaultSettingFile(source);
-        if (!key.isNull()) {
-            removeKept(source);
-            return trText(key.toUtf8().constData());
-        }
-    }
-    const QVariantMap copyError = m_tools->run(
-        mtools(QStringLiteral("mcopy"), image, { QStringLiteral("-o"), source, kImageSettingsFile }), false);
-    if (!copyError.isEmpty()) {
-        const QString message = QStringLiteral("config.bin copy fail: ") + errorMessage(copyError);
-        return kept.isEmpty() ? message : message + QStringLiteral("\nsettings file kept at ") + kept;
-    }
-    removeKept(source);
-    return {};
+QString formatBusyText()
+{
+    return trText("msg.format_busy");
 }
 
 namespace {
 
 QString failureReason(const TRVFormatRun &run)
 {
-    if (run.outcome == TRVFormatRun::Outcome::Refused)
+    if (run.outcome == TRVFormatRun::Outcome::Refused || run.outcome == TRVFormatRun::Outcome::Unreadable)
         return run.message;
     if (run.readOnly)
         return trText("msg.write_protected_disk");

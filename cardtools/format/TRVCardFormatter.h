@@ -3,6 +3,7 @@
 #include "TRVDiskTools.h"
 #include "ZNUSBDiskEntity.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -17,14 +18,27 @@ struct TRVFormatRun
 {
     enum class Outcome {
         Formatted, // the card was formatted and mounted again (the settings file is not back yet)
-        Refused, // nothing was formatted: the card is not the chosen one any more
+        Refused, // nothing was formatted: the card is not the chosen one any more, too small, busy,
+                 // or its settings file could not be kept; `message` says which
         Failed, // the formatting command failed; `error` holds its record
+        Unreadable, // nothing was formatted: the card's settings could not be read, and replacing
+                    // them with the defaults was not allowed
     };
     Outcome outcome = Outcome::Failed;
     QVariantMap error; // record of the failed command (Failed)
-    QString message; // why it was refused (Refused), localised
+    QString message; // why it was refused (Refused, Unreadable), localised
     QString keptSettings; // private copy of the card's settings file; empty when it had none
     bool readOnly = false; // the device is write-protected (Failed)
+    // Held (Formatted) until the settings file is back, so that no other run formats the card
+    // meanwhile.
+    std::shared_ptr<TRVTargetLock> lock;
+};
+
+// What the card holds where its settings file belongs.
+enum class TRVSettingsState {
+    None, // no file system (a blank image) or none with the file: nothing to keep
+    Readable, // the file, read whole
+    Unreadable, // something is there that cannot be read: formatting would lose the settings
 };
 
 // Formats the camera's card: FAT32 named "TORVA", the card's settings file kept and put back.
@@ -43,10 +57,21 @@ public:
     QString keepFolder() const { return m_keepFolder; }
     static QString defaultKeepFolder();
 
+    // Why the volume cannot be formatted at all (too small for the camera's layout), localised;
+    // empty when it can.
+    QString sizeRefusal(const ZNUSBDiskEntity &volume) const;
+    static QString tooSmallText(std::uint64_t minimum);
+
+    // Holds the volume's device against other runs; the run takes it itself when not given one.
+    TRVLockResult lockVolume(const ZNUSBDiskEntity &volume) const;
+    TRVSettingsState volumeSettings(const ZNUSBDiskEntity &volume, QByteArray *data = nullptr) const;
+
     // Keeps the settings file, unmounts, checks that the device is still the chosen card, formats
     // and mounts again. Status lines: "unmount disk...", "formatting...", then "try mount..." and
-    // "Format completed!" on success.
-    TRVFormatRun formatVolume(const ZNUSBDiskEntity &volume, const Status &status) const;
+    // "Format completed!" on success. Settings that cannot be read end the run before anything is
+    // done unless replaceUnreadableSettings.
+    TRVFormatRun formatVolume(const ZNUSBDiskEntity &volume, const Status &status,
+        bool replaceUnreadableSettings = false, std::shared_ptr<TRVTargetLock> lock = {}) const;
 
     // The mounted USB volume on the device file, or none (the card did not come back).
     std::optional<ZNUSBDiskEntity> findVolumeByDevice(const QString &deviceFile) const;
@@ -55,8 +80,16 @@ public:
     // then removes the kept copy. Empty on success, else the reason, localised.
     QString restoreSettings(const ZNUSBDiskEntity &target, const QString &keptSettings) const;
 
-    // The same for a disk image: the settings file is read out and written back with mtools.
+    // Disk images: the image is held by a lock (TRVDiskTools::lockImage) from before the question
+    // to the end; the settings file is read out and written back with mtools.
+    TRVSettingsState imageSettings(const TRVTargetLock &image, QByteArray *data = nullptr) const;
+    // Why the held image is not formatted (too small, or settings that cannot be read without
+    // replaceUnreadableSettings); empty when it may be.
+    QString imageRefusal(const TRVTargetLock &image, bool replaceUnreadableSettings) const;
     // Empty on success, else the reason.
+    QString formatImage(
+        const TRVTargetLock &image, const Status &status, bool replaceUnreadableSettings = false) const;
+    // The same on a path: holds the image for the run.
     QString formatImage(const QString &imagePath, const Status &status) const;
 
     // The formatting command for a device of the given size.
@@ -65,11 +98,12 @@ public:
     const TRVDiskTools &tools() const { return *m_tools; }
 
 private:
-    QString keepSettings(const QString &sourceFile) const;
+    QString keepSettings(const QByteArray &data, QString *why) const;
     QString makeKeepDir() const;
     void unmount(const ZNUSBDiskEntity &volume) const;
     bool isStillTheCard(const ZNUSBDiskEntity &volume) const;
-    QString imageKeepSettings(const QString &imagePath, QString *kept) const;
+    QString putImageSettings(
+        const TRVTargetLock &image, const QString &source, const QByteArray &bytes) const;
 
     const VolumeService &m_volumes;
     std::shared_ptr<const TRVDiskTools> m_tools;
@@ -79,3 +113,6 @@ private:
 // The text for a failed format run: write-protected, cancelled at the password prompt, or the
 // command's own message.
 QString formatFailureText(const ZNUSBDiskEntity &volume, const TRVFormatRun &run);
+
+// The text for a target another run is formatting.
+QString formatBusyText();

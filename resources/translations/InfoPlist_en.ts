@@ -323,6 +323,26 @@
         <source>msg.settings_kept_at</source>
         <translation>The card's settings file is kept at %1.</translation>
     </message>
+    <message id="msg.settings_unreadable">
+        <source>msg.settings_unreadable</source>
+        <translation>The card's settings could not be read; formatting will replace them with the defaults.</translation>
+    </message>
+    <message id="msg.settings_not_kept">
+        <source>msg.settings_not_kept</source>
+        <translation>The card's settings file could not be kept safely on this computer (%1). Nothing was formatted.</translation>
+    </message>
+    <message id="msg.card_too_small">
+        <source>msg.card_too_small</source>
+        <translation>The card is too small for the camera: it needs at least %1 (%2 bytes). Nothing was formatted.</translation>
+    </message>
+    <message id="msg.format_busy">
+        <source>msg.format_busy</source>
+        <translation>This card is being formatted already. Nothing was changed; wait until that has finished.</translation>
+    </message>
+    <message id="msg.quit_while_formatting">
+        <source>msg.quit_while_formatting</source>
+        <translation>A card is being formatted. Quit when it has finished, so that its settings file is put back.</translation>
+    </message>
     <message id="msg.input_value_invalid_format">
         <source>msg.input_value_invalid_format</source>
         <translation>Please enter a number.</translation>

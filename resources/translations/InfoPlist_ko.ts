@@ -323,6 +323,26 @@
         <source>msg.settings_kept_at</source>
         <translation>카드의 설정 파일은 %1에 보관되어 있습니다.</translation>
     </message>
+    <message id="msg.settings_unreadable">
+        <source>msg.settings_unreadable</source>
+        <translation>카드의 설정을 읽을 수 없습니다. 포맷하면 설정이 기본값으로 바뀝니다.</translation>
+    </message>
+    <message id="msg.settings_not_kept">
+        <source>msg.settings_not_kept</source>
+        <translation>카드의 설정 파일을 이 컴퓨터에 안전하게 보관할 수 없습니다 (%1). 포맷하지 않았습니다.</translation>
+    </message>
+    <message id="msg.card_too_small">
+        <source>msg.card_too_small</source>
+        <translation>카드가 카메라에 비해 너무 작습니다. 최소 %1 (%2 바이트)이 필요합니다. 포맷하지 않았습니다.</translation>
+    </message>
+    <message id="msg.format_busy">
+        <source>msg.format_busy</source>
+        <translation>이 카드는 이미 포맷 중입니다. 아무것도 변경하지 않았습니다. 포맷이 끝날 때까지 기다리세요.</translation>
+    </message>
+    <message id="msg.quit_while_formatting">
+        <source>msg.quit_while_formatting</source>
+        <translation>카드를 포맷하는 중입니다. 설정 파일이 카드로 돌아가도록 포맷이 끝난 뒤 종료하세요.</translation>
+    </message>
     <message id="msg.input_value_invalid_format">
         <source>msg.input_value_invalid_format</source>
         <translation>숫자를 입력하세요.</translation>

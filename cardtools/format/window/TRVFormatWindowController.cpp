@@ -82,6 +82,7 @@ void TRVFormatWindowController::windowDidLoad()
     m_stopProgressBar = true;
     m_ui->progressBar->hide();
     m_ui->progressMessageField->hide();
+    m_ui->formatButton->setEnabled(false); // until the search has found a card
     loadUSBVolumes();
 }
 
@@ -119,6 +120,7 @@ void TRVFormatWindowController::loadUSBVolumes(const std::function<void()> &comp
                 if (w->m_ui->usbDiskCombo->count() > 0)
                     w->m_ui->usbDiskCombo->setCurrentIndex(0);
                 w->updateSelectedDiskInfo(); // with no line left, the fields say so
+                w->updateFormatButton();
                 if (startedDisplay)
                     w->hideProgressBar();
                 emit w->volumesReloaded();
@@ -187,6 +189,12 @@ void TRVFormatWindowController::onFormat()
             QStringLiteral("%1\n%2").arg(disk->displayString(), trText("msg.write_protected_disk")));
         return;
     }
+    const QString tooSmall = m_formatter->sizeRefusal(*disk);
+    if (!tooSmall.isEmpty()) {
+        showAlert(
+            this, trText("msg.cannot_format"), QStringLiteral("%1\n%2").arg(disk->displayString(), tooSmall));
+        return;
+    }
     confirmFormat(*disk);
 }
 
@@ -210,18 +218,50 @@ void TRVFormatWindowController::confirmFormat(const ZNUSBDiskEntity &volume)
     box->open();
 }
 
-void TRVFormatWindowController::doFormat(const ZNUSBDiskEntity &volume)
+void TRVFormatWindowController::askToReplaceSettings(const ZNUSBDiskEntity &volume)
+{
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("settingsUnreadableQuestion"));
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("TORVA"));
+    box->setInformativeText(
+        QStringLiteral("%1\n%2").arg(volume.displayString(), trText("msg.settings_unreadable")));
+    QPushButton *format = box->addButton(trText("setting.format.format"), QMessageBox::DestructiveRole);
+    QPushButton *keep = box->addButton(trText("cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, format, volume] {
+        if (box->clickedButton() == format)
+            doFormat(volume, true);
+    });
+    box->open();
+}
+
+void TRVFormatWindowController::doFormat(const ZNUSBDiskEntity &volume, bool replaceUnreadableSettings)
 {
     setFormatting(true);
     showProgressBar(QStringLiteral("Formatting..."));
     const QPointer<TRVFormatWindowController> self(this);
     const std::shared_ptr<TRVCardFormatter> formatter = m_formatter;
-    (void)QtConcurrent::run([self, formatter, volume] {
-        const TRVFormatRun run = formatter->formatVolume(volume, [self](const QString &line) {
-            onMainThreadAndWait(self, [line](TRVFormatWindowController *w) { w->setProgressMessage(line); });
-        });
+    (void)QtConcurrent::run([self, formatter, volume, replaceUnreadableSettings] {
+        const TRVFormatRun run = formatter->formatVolume(
+            volume,
+            [self](const QString &line) {
+                onMainThreadAndWait(
+                    self, [line](TRVFormatWindowController *w) { w->setProgressMessage(line); });
+            },
+            replaceUnreadableSettings);
         const QString device = volume.deviceFilePath();
         onMainThreadLater(self, [run, device, volume](TRVFormatWindowController *w) {
+            if (run.outcome == TRVFormatRun::Outcome::Unreadable) {
+                // Nothing was touched: the user decides whether the defaults may take their place.
+                w->hideProgressBar();
+                w->setFormatting(false);
+                w->askToReplaceSettings(volume);
+                return;
+            }
+            w->m_runLock = run.lock;
             w->loadUSBVolumes([w, run, device, volume] {
                 w->selectUSBByDevFile(device);
                 if (run.outcome == TRVFormatRun::Outcome::Formatted) {
@@ -300,10 +340,24 @@ void TRVFormatWindowController::closeEvent(QCloseEvent *event)
 
 void TRVFormatWindowController::setFormatting(bool formatting)
 {
+    const bool changed = m_formatting != formatting;
     m_formatting = formatting;
+    if (!formatting)
+        m_runLock.reset();
     m_ui->usbDiskCombo->setEnabled(!formatting);
-    m_ui->formatButton->setEnabled(!formatting);
     m_ui->cancelButton->setEnabled(!formatting);
+    updateFormatButton();
+    if (changed)
+        emit busyChanged(formatting);
+}
+
+void TRVFormatWindowController::updateFormatButton()
+{
+    // Without a card there is nothing to format; the combo box says so.
+    const bool noCard = m_usbDiskArray.isEmpty();
+    m_ui->usbDiskCombo->setPlaceholderText(
+        noCard ? QStringLiteral("There is no USB drive.") : QStringLiteral("Please select USB drive."));
+    m_ui->formatButton->setEnabled(!m_formatting && !noCard);
 }
 
 void TRVFormatWindowController::setProgressMessage(const QString &text)

@@ -17,10 +17,12 @@ class TRVFormatWindowController;
 
 // The format window: the USB volumes in a combo box, what the chosen one gets, and the format run
 // in the background with an indeterminate bar and a status line. Only the completion alert closes
-// it; while a run is in progress it cannot be closed.
+// it; while a run is in progress it cannot be closed, and it says so through `busy` (so that it is
+// not replaced by a fresh window meanwhile).
 class TRVFormatWindowController : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(bool busy READ isFormatting NOTIFY busyChanged)
 public:
     explicit TRVFormatWindowController(const VolumeService &volumes = volumeService(),
         std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>(),
@@ -36,7 +38,9 @@ public:
 
     void changeDisk();
     void onFormat();
-    void doFormat(const ZNUSBDiskEntity &volume);
+    // With replaceUnreadableSettings the user has agreed that settings that cannot be read give way
+    // to the defaults.
+    void doFormat(const ZNUSBDiskEntity &volume, bool replaceUnreadableSettings = false);
     void formatDidFinished(const QString &deviceFile, const QString &configFilePath);
     void cancel();
 
@@ -53,6 +57,8 @@ signals:
     void progressMessageChanged(const QString &text);
     // A reload has refilled the combo box.
     void volumesReloaded();
+    // A format run started or ended.
+    void busyChanged(bool busy);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,6 +70,8 @@ private:
     void setFormatting(bool formatting);
     void finishWithAlert(const QString &title, const QString &text);
     void confirmFormat(const ZNUSBDiskEntity &volume);
+    void askToReplaceSettings(const ZNUSBDiskEntity &volume);
+    void updateFormatButton();
 
     std::unique_ptr<Ui::TRVFormatWindowController> m_ui;
     const VolumeService &m_volumes;
@@ -71,6 +79,7 @@ private:
     QList<ZNUSBDiskEntity> m_usbDiskArray;
     bool m_stopProgressBar = true;
     bool m_formatting = false;
+    std::shared_ptr<TRVTargetLock> m_runLock; // the card, held until its settings file is back
     double m_progress = 0;
     int m_progressChain = 0;
 };

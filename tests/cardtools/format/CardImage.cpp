@@ -53,6 +53,33 @@ QByteArray getFile(const QString &image, const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+std::uint64_t clusterCount(const QString &path)
+{
+    const QByteArray b = bootSector(path);
+    if (b.size() != 512)
+        return 0;
+    const auto le = [&b](int at, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | std::uint8_t(b[at + i]);
+        return value;
+    };
+    const std::uint64_t perCluster = le(13, 1);
+    const std::uint64_t used = le(14, 2) + le(16, 1) * le(36, 4);
+    const std::uint64_t total = le(32, 4);
+    return perCluster == 0 || total < used ? 0 : (total - used) / perCluster;
+}
+
+bool makeCardWithSettings(const QString &path, std::uint64_t size, const QByteArray &settings)
+{
+    return makeSparse(path, size)
+        && testsupport::runProgram(QStringLiteral("mkfs.fat"),
+               { QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-b"), QStringLiteral("6"),
+                   QStringLiteral("--"), path })
+        == 0
+        && putFile(path, QStringLiteral("config.bin"), settings);
+}
+
 QByteArray sampleSettings()
 {
     QByteArray data(500, '\0');

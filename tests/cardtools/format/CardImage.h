@@ -19,6 +19,10 @@ QString label(const QString &path);
 // mtools: put a file at the image's root, read one back (null when missing).
 bool putFile(const QString &image, const QString &name, const QByteArray &data);
 QByteArray getFile(const QString &image, const QString &name);
+// Data clusters of the FAT32 boot sector's layout (0 when it is not one).
+std::uint64_t clusterCount(const QString &path);
+// A FAT32 image of the given size holding config.bin with the given bytes.
+bool makeCardWithSettings(const QString &path, std::uint64_t size, const QByteArray &settings);
 // 500 bytes that no default record has.
 QByteArray sampleSettings();
 

@@ -108,6 +108,7 @@ protected:
 TEST_F(FormatWindowTest, ShowsTheChosenCard)
 {
     open({ 3972844748, false, false, true });
+    EXPECT_TRUE(child<QPushButton>("formatButton")->isEnabled());
     ASSERT_EQ(combo()->count(), 2);
     EXPECT_EQ(combo()->itemText(0), QStringLiteral("[3.7 GB] NO NAME <Card Reader>"));
     EXPECT_EQ(field("pathField"), QStringLiteral("/dev/sdx1   ") + m_card.mountPath());
@@ -134,11 +135,9 @@ TEST_F(FormatWindowTest, ShowsTheChosenCard)
     EXPECT_EQ(combo()->count(), 0);
     EXPECT_EQ(field("allocationUnitField"), QStringLiteral("128KB"));
     EXPECT_EQ(field("pathField"), QStringLiteral("-"));
-    child<QPushButton>("formatButton")->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        QMessageBox *box = waitForAlert();
-        return box && box->informativeText() == QStringLiteral("There is no USB drive.");
-    }));
+    // Nothing to format, and the window says why.
+    EXPECT_FALSE(child<QPushButton>("formatButton")->isEnabled());
+    EXPECT_EQ(combo()->placeholderText(), QStringLiteral("There is no USB drive."));
     EXPECT_TRUE(m_tools->commands().isEmpty());
 }
 
@@ -234,6 +233,41 @@ TEST_F(FormatWindowTest, CardThatDoesNotComeBackGetsNothingWritten)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), cardimage::sampleSettings());
     EXPECT_TRUE(m_window->isVisible());
+}
+
+TEST_F(FormatWindowTest, ACardTooSmallForTheLayoutIsRefusedBeforeTheWarning)
+{
+    open({ 1074102272 - 512, false, false, true });
+    child<QPushButton>("formatButton")->click();
+    QMessageBox *alert = waitForAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->objectName(), QStringLiteral("formatConfirmation"));
+    EXPECT_EQ(alert->text(), trText("msg.cannot_format"));
+    EXPECT_TRUE(alert->informativeText().contains(QLatin1String("1074102272")))
+        << alert->informativeText().toStdString();
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+}
+
+// Settings that cannot be read are not replaced unasked; once the user agrees, the card gets the
+// defaults.
+TEST_F(FormatWindowTest, UnreadableSettingsAreAskedAbout)
+{
+    open({ 7948206080, false, false, false });
+    ASSERT_TRUE(QDir(m_card.mountPath()).mkdir(QStringLiteral("config.bin")));
+    pressFormatAndConfirm();
+    QMessageBox *question = waitForAlert(QStringLiteral("settingsUnreadableQuestion"));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->informativeText().endsWith(trText("msg.settings_unreadable")));
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+    EXPECT_FALSE(m_window->isFormatting());
+    for (QAbstractButton *button : question->buttons()) {
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    }
+    QMessageBox *done = waitForEnd();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(), trText("msg.format_complete"));
+    EXPECT_EQ(QFileInfo(QDir(m_card.mountPath()).filePath(QStringLiteral("config.bin"))).size(), 500);
 }
 
 } // namespace

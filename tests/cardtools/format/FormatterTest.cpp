@@ -1,6 +1,7 @@
 // The formatter against real mkfs.fat on sparse images, and through the UDisks2 stand-in.
 #include "CardImage.h"
 #include "ClusterSize.h"
+#include "SmallDisk.h"
 #include "StandInCard.h"
 #include "TRVCardFormatter.h"
 #include "TRVTexts.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -57,6 +60,28 @@ TEST(DiskTools, OnlyBlockDevicesHaveAnIdentity)
         EXPECT_FALSE(tools.deviceIdentity(path)) << path.toStdString();
         EXPECT_EQ(tools.sectorSize(path), 512);
     }
+}
+
+// A device is held by one run at a time, whoever may open it.
+TEST(DiskTools, OneHoldPerDevice)
+{
+    QString device;
+    for (const char *name : { "/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1", "/dev/xvda" }) {
+        struct stat info = {};
+        if (device.isEmpty() && ::stat(name, &info) == 0 && S_ISBLK(info.st_mode))
+            device = QString::fromLatin1(name);
+    }
+    if (device.isEmpty())
+        GTEST_SKIP() << "no block device here";
+    const TRVDiskTools tools;
+    TRVLockResult first = tools.lockDevice(device);
+    ASSERT_TRUE(first.lock) << first.error.toStdString();
+    const TRVLockResult second = tools.lockDevice(device);
+    EXPECT_FALSE(second.lock);
+    EXPECT_TRUE(second.busy);
+    first.lock.reset();
+    EXPECT_TRUE(tools.lockDevice(device).lock);
+    EXPECT_FALSE(tools.lockDevice(QStringLiteral("/dev/null")).lock);
 }
 
 // A card image formatted by the tool's image path: the boot sector says what the camera needs,
@@ -266,6 +291,86 @@ TEST_F(FormatVolumeTest, FailuresLeaveTheCardMountedAndSayWhy)
             EXPECT_EQ(text, QStringLiteral("[1 B] X \n") + c.text);
         }
     }
+}
+
+// A second run on a card that a run holds is refused before it runs anything.
+TEST_F(FormatVolumeTest, OneRunPerCardAtATime)
+{
+    start({});
+    const ZNUSBDiskEntity volume = card();
+    std::optional<TRVFormatRun> second;
+    QStringList secondLines;
+    // The first run holds the card and is about to unmount it; the card is still in the list.
+    bool asked = false;
+    m_tools->beforeUnmount = [&] {
+        if (std::exchange(asked, true))
+            return;
+        second = m_formatter->formatVolume(volume, [&](const QString &line) { secondLines.append(line); });
+    };
+    const TRVFormatRun first = format(volume);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->outcome, TRVFormatRun::Outcome::Refused);
+    EXPECT_EQ(second->message, trText("msg.format_busy"));
+    EXPECT_TRUE(secondLines.isEmpty());
+    EXPECT_EQ(first.outcome, TRVFormatRun::Outcome::Formatted);
+    // The second ran nothing.
+    EXPECT_EQ(m_tools->commands().filter(QStringLiteral("mkfs.fat")).size(), 1);
+    EXPECT_EQ(m_tools->commands().filter(QStringLiteral("unmount")).size(), 1);
+    ASSERT_FALSE(first.keptSettings.isEmpty());
+    const std::optional<ZNUSBDiskEntity> back = m_formatter->findVolumeByDevice(volume.deviceFilePath());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(m_formatter->restoreSettings(*back, first.keptSettings), QString());
+}
+
+// Below the size that gives a true FAT32 nothing is run at all.
+TEST_F(FormatVolumeTest, ACardTooSmallForTheLayoutIsNotTouched)
+{
+    start({ minimumCardSize() - 512, false, false, true });
+    const TRVFormatRun run = format(card());
+    EXPECT_EQ(run.outcome, TRVFormatRun::Outcome::Refused);
+    EXPECT_TRUE(run.message.contains(QLatin1String("1074102272"))) << run.message.toStdString();
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+    EXPECT_EQ(minimumCardSize(512), 1074102272u);
+    EXPECT_GT(minimumCardSize(4096), std::uint64_t(7) << 30); // larger clusters above 7 GiB
+}
+
+// Settings that cannot be read stop the run before the card is unmounted, unless the user agreed
+// to the defaults.
+TEST_F(FormatVolumeTest, UnreadableSettingsAreOnlyReplacedWhenAllowed)
+{
+    start({ 7948206080, false, false, false });
+    ASSERT_TRUE(QDir(m_cardPtr->mountPath()).mkdir(QStringLiteral("config.bin")));
+    const TRVFormatRun refused = format(card());
+    EXPECT_EQ(refused.outcome, TRVFormatRun::Outcome::Unreadable);
+    EXPECT_EQ(refused.message, trText("msg.settings_unreadable"));
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+
+    const TRVFormatRun run = m_formatter->formatVolume(
+        card(), [](const QString &) {}, true);
+    ASSERT_EQ(run.outcome, TRVFormatRun::Outcome::Formatted);
+    EXPECT_TRUE(run.keptSettings.isEmpty());
+    const std::optional<ZNUSBDiskEntity> back = m_formatter->findVolumeByDevice(QStringLiteral("/dev/sdx1"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(m_formatter->restoreSettings(*back, run.keptSettings), QString());
+    EXPECT_EQ(QFileInfo(QDir(m_cardPtr->mountPath()).filePath(QStringLiteral("config.bin"))).size(), 500);
+}
+
+// The private copy lies on a full disk: the card is not touched.
+TEST_F(FormatVolumeTest, AKeptCopyThatIsNotWholeStopsTheRun)
+{
+    start({});
+    SmallDisk disk;
+    QString why;
+    if (!disk.mount(m_cardPtr->keepFolder(), QStringLiteral("1m"), &why))
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(disk.fill());
+    const TRVFormatRun run = format(card());
+    EXPECT_EQ(run.outcome, TRVFormatRun::Outcome::Refused);
+    EXPECT_TRUE(run.keptSettings.isEmpty());
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+    QFile own(QDir(m_cardPtr->mountPath()).filePath(QStringLiteral("config.bin")));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), cardimage::sampleSettings());
 }
 
 } // namespace

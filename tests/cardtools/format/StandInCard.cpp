@@ -142,11 +142,23 @@ void StandInCard::setLabel(const QString &label)
     writeFixture(all);
 }
 
+TRVLockResult ImageDiskTools::lockDevice(const QString &deviceFile) const
+{
+    if (deviceFile != m_card.device())
+        return TRVLockResult { nullptr, false, QStringLiteral("no such device") };
+    return TRVDiskTools::lockImage(m_card.image());
+}
+
 QVariantMap ImageDiskTools::run(const QStringList &arguments, bool withAdministratorPrivileges) const
 {
-    QMutexLocker lock(&m_mutex);
     // Programs by name: the formatter may give their full path.
     const QString program = QFileInfo(arguments.value(0)).fileName();
+    if (program == QLatin1String("mkfs.fat") && beforeFormat)
+        beforeFormat();
+    if (program == QLatin1String("udisksctl") && arguments.value(1) == QLatin1String("unmount")
+        && beforeUnmount)
+        beforeUnmount();
+    QMutexLocker lock(&m_mutex);
     QStringList shown = arguments;
     shown.first() = program;
     m_commands.append(

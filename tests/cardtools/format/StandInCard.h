@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // A card reader with one card, served by the UDisks2 stand-in, whose card is a disk image: the
@@ -65,6 +66,8 @@ public:
     QVariantMap run(const QStringList &arguments, bool withAdministratorPrivileges) const override;
     std::optional<TRVDeviceIdentity> deviceIdentity(const QString &deviceFile) const override;
     int sectorSize(const QString &) const override { return 512; }
+    // The card's device is held by holding its image.
+    TRVLockResult lockDevice(const QString &deviceFile) const override;
 
     // Each command as run, with "admin" before the privileged ones.
     QStringList commands() const;
@@ -74,6 +77,8 @@ public:
     bool readOnlyDevice = false; // the kernel reports the device read-only
     int promptStatus = 0; // non-zero: the password prompt ends with this status
     QString imageForFormat; // where mkfs.fat writes; the card's image by default
+    std::function<void()> beforeFormat; // runs on the worker just before mkfs.fat
+    std::function<void()> beforeUnmount; // runs just before the card is unmounted
 
 private:
     StandInCard &m_card;
