@@ -310,7 +310,7 @@ void TRVFormatWindowController::formatDidFinished(const QString &deviceFile, con
         }
         w->setFormatting(false);
         const QPointer<TRVFormatWindowController> guard(w);
-        showAlertSheet(
+        showSuccessSheet(
             w, trText("msg.format_complete"), target->displayString(), [guard](QMessageBox *, int) {
                 if (guard)
                     guard->cancel();

@@ -167,6 +167,7 @@ TEST_F(FormatWindowTest, FormatsAndPutsTheSettingsBack)
             QStringLiteral("formatting..."), QStringLiteral("try mount..."),
             QStringLiteral("Format completed!"), kSearching }));
     EXPECT_EQ(done->text(), trText("msg.format_complete"));
+    EXPECT_EQ(done->icon(), QMessageBox::Information); // a success, not a warning
     // The reloaded volume, with its new name.
     EXPECT_EQ(done->informativeText(), QStringLiteral("[7.4 GB] TORVA <Card Reader>"));
     EXPECT_EQ(cardimage::fsckStatus(m_card.image()), 0);
