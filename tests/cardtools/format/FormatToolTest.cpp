@@ -1,6 +1,6 @@
 // torva-tool format on disk images, and its refusals.
 #include "CardImage.h"
-#include "SmallDisk.h"
+#include "TmpfsMount.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
 
@@ -274,13 +274,13 @@ TEST_F(FormatToolTest, AKeptCopyThatIsNotWholeStopsTheRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SmallDisk disk;
+        testsupport::TmpfsMount disk;
         QString why;
-        if (!disk.mount(dataHome(), QStringLiteral("1m"), &why))
+        if (!disk.mount(dataHome(), QStringLiteral("size=1m"), &why))
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(cardimage::makeCardWithSettings(m_image, kCardSize, c.settings));
         if (c.fill) {
-            ASSERT_TRUE(disk.fill());
+            ASSERT_TRUE(disk.fill(&why)) << why.toStdString();
         }
         const QByteArray before = head(m_image);
         const Result result = tool({ QStringLiteral("--yes"), m_image });
@@ -347,10 +347,10 @@ TEST_F(FormatToolTest, ImagesTooSmallForTheLayoutAreRefused)
 // A read-only image is refused before anything is copied, and no copy is claimed or left.
 TEST_F(FormatToolTest, AReadOnlyImageIsRefusedAndNothingKept)
 {
-    SmallDisk disk;
+    testsupport::TmpfsMount disk;
     QString why;
     const QString folder = QDir(m_tmp.path()).filePath(QStringLiteral("ro"));
-    if (!disk.mount(folder, QStringLiteral("64m"), &why))
+    if (!disk.mount(folder, QStringLiteral("size=64m"), &why))
         GTEST_SKIP() << why.toStdString();
     const QString image = QDir(folder).filePath(QStringLiteral("card.img"));
     ASSERT_TRUE(cardimage::makeCardWithSettings(image, kCardSize, cardimage::sampleSettings()));

@@ -1,7 +1,7 @@
 // The formatter against real mkfs.fat on sparse images, and through the UDisks2 stand-in.
 #include "CardImage.h"
 #include "ClusterSize.h"
-#include "SmallDisk.h"
+#include "TmpfsMount.h"
 #include "StandInCard.h"
 #include "TRVCardFormatter.h"
 #include "TRVTexts.h"
@@ -359,11 +359,11 @@ TEST_F(FormatVolumeTest, UnreadableSettingsAreOnlyReplacedWhenAllowed)
 TEST_F(FormatVolumeTest, AKeptCopyThatIsNotWholeStopsTheRun)
 {
     start({});
-    SmallDisk disk;
+    testsupport::TmpfsMount disk;
     QString why;
-    if (!disk.mount(m_cardPtr->keepFolder(), QStringLiteral("1m"), &why))
+    if (!disk.mount(m_cardPtr->keepFolder(), QStringLiteral("size=1m"), &why))
         GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(disk.fill(&why)) << why.toStdString();
     const TRVFormatRun run = format(card());
     EXPECT_EQ(run.outcome, TRVFormatRun::Outcome::Refused);
     EXPECT_TRUE(run.keptSettings.isEmpty());
