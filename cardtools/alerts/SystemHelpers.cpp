@@ -26,19 +26,12 @@ void openAlert(QMessageBox::Icon icon, QWidget *window, const QString &title, co
 {
     auto *box = new QMessageBox(window);
     box->setIcon(icon);
-    // Left empty, the title bar shows the program's file name instead.
-    box->setWindowTitle(QGuiApplication::applicationDisplayName());
     box->setText(title);
     box->setInformativeText(text);
     box->setStandardButtons(QMessageBox::NoButton);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    // The box sizes itself to its texts only; a spacer across the bottom keeps the title whole.
-    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
-        grid->addItem(new QSpacerItem(alertWidthForWindowTitle(box->windowTitle()), 0, QSizePolicy::Minimum,
-                          QSizePolicy::Fixed),
-            grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    fitAlertTitle(box);
     QObject::connect(box, &QMessageBox::finished, box, [box, endCallback](int result) {
         if (endCallback)
             endCallback(box, result);
@@ -93,4 +86,39 @@ void showSuccessSheet(
 void showSuccess(QWidget *window, const QString &title, const QString &text)
 {
     showSuccessSheet(window, title, text);
+}
+
+void fitAlertTitle(QMessageBox *box)
+{
+    // Left empty, the title bar shows the program's file name instead.
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    // The box sizes itself to its texts only; a spacer across the bottom keeps the title whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        grid->addItem(new QSpacerItem(alertWidthForWindowTitle(box->windowTitle()), 0, QSizePolicy::Minimum,
+                          QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+QMessageBox *showConfirmSheet(QWidget *window, const QString &title, const QString &text,
+    const QString &confirmLabel, const QString &cancelLabel, const std::function<void()> &onConfirm)
+{
+    auto *box = new QMessageBox(window);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(title);
+    box->setInformativeText(text);
+    QPushButton *confirm = box->addButton(confirmLabel, QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(cancelLabel, QMessageBox::RejectRole);
+    // What cannot be undone is never the answer of Return or Escape.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertTitle(box);
+    QObject::connect(box, &QMessageBox::finished, box, [box, confirm, onConfirm] {
+        if (box->clickedButton() == confirm && onConfirm)
+            onConfirm();
+    });
+    box->open();
+    return box;
 }

@@ -28,3 +28,13 @@ void showSuccessSheet(
 
 // showSuccessSheet without a callback.
 void showSuccess(QWidget *window, const QString &title, const QString &text);
+
+// Titles a box of the caller's own as the alerts are (the application's display name) and makes it
+// wide enough for that title.
+void fitAlertTitle(QMessageBox *box);
+
+// Window-modal warning box that asks before something that cannot be undone: a button that does it
+// and a cancel button (the default, and Escape). `onConfirm` runs only when the user went ahead.
+// Returns the box, which deletes itself when closed.
+QMessageBox *showConfirmSheet(QWidget *window, const QString &title, const QString &text,
+    const QString &confirmLabel, const QString &cancelLabel, const std::function<void()> &onConfirm);

@@ -201,41 +201,17 @@ void TRVFormatWindowController::onFormat()
 void TRVFormatWindowController::confirmFormat(const ZNUSBDiskEntity &volume)
 {
     // The password prompt may never come (as root), so this is the one warning before the erase.
-    auto *box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("formatConfirmation"));
-    box->setIcon(QMessageBox::Warning);
-    box->setText(QStringLiteral("TORVA"));
-    box->setInformativeText(trText("msg.format_confirm").arg(volume.displayString()));
-    QPushButton *format = box->addButton(trText("setting.format.format"), QMessageBox::DestructiveRole);
-    QPushButton *keep = box->addButton(trText("cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, format, volume] {
-        if (box->clickedButton() == format)
-            doFormat(volume);
-    });
-    box->open();
+    showConfirmSheet(this, QStringLiteral("TORVA"), trText("msg.format_confirm").arg(volume.displayString()),
+        trText("setting.format.format"), trText("cancel"), [this, volume] { doFormat(volume); })
+        ->setObjectName(QStringLiteral("formatConfirmation"));
 }
 
 void TRVFormatWindowController::askToReplaceSettings(const ZNUSBDiskEntity &volume)
 {
-    auto *box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("settingsUnreadableQuestion"));
-    box->setIcon(QMessageBox::Warning);
-    box->setText(QStringLiteral("TORVA"));
-    box->setInformativeText(
-        QStringLiteral("%1\n%2").arg(volume.displayString(), trText("msg.settings_unreadable")));
-    QPushButton *format = box->addButton(trText("setting.format.format"), QMessageBox::DestructiveRole);
-    QPushButton *keep = box->addButton(trText("cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, format, volume] {
-        if (box->clickedButton() == format)
-            doFormat(volume, true);
-    });
-    box->open();
+    showConfirmSheet(this, QStringLiteral("TORVA"),
+        QStringLiteral("%1\n%2").arg(volume.displayString(), trText("msg.settings_unreadable")),
+        trText("setting.format.format"), trText("cancel"), [this, volume] { doFormat(volume, true); })
+        ->setObjectName(QStringLiteral("settingsUnreadableQuestion"));
 }
 
 void TRVFormatWindowController::doFormat(const ZNUSBDiskEntity &volume, bool replaceUnreadableSettings)

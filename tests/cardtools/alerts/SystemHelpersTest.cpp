@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -109,6 +110,45 @@ TEST(SystemHelpers, AlertsAreTitledWithTheDisplayNameAndKindIcon)
         EXPECT_FALSE(box->isVisible());
     }
     QGuiApplication::setApplicationDisplayName(previousName);
+}
+
+// Return and Escape never erase: only the confirming button runs the action.
+TEST(SystemHelpers, AConfirmSheetGoesAheadOnlyOnItsButton)
+{
+    const struct
+    {
+        const char *what;
+        bool confirmButton; // click it; else press the key
+        Qt::Key key;
+        bool goesAhead;
+    } cases[] = {
+        { "Return", false, Qt::Key_Return, false },
+        { "Escape", false, Qt::Key_Escape, false },
+        { "the confirming button", true, Qt::Key_unknown, true },
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        window.show();
+        int ran = 0;
+        QPointer<QMessageBox> box = showConfirmSheet(&window, QStringLiteral("TORVA"),
+            QStringLiteral("Erase the card?"), QStringLiteral("Format"), QStringLiteral("Cancel"),
+            [&ran] { ++ran; });
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName()) << c.what;
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+        if (c.confirmButton) {
+            QAbstractButton *format = nullptr;
+            for (QAbstractButton *button : box->buttons())
+                format = button->text() == QLatin1String("Format") ? button : format;
+            ASSERT_TRUE(format);
+            QTest::mouseClick(format, Qt::LeftButton);
+        } else {
+            QTest::keyClick(box, c.key);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&box] { return box.isNull(); })) << c.what << ": the box closes";
+        EXPECT_EQ(ran, c.goesAhead ? 1 : 0) << c.what;
+    }
 }
 
 TEST(SystemHelpers, PlainAlertCloses)
