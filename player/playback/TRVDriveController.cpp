@@ -45,7 +45,7 @@ TRVDriveMember readMember(qint64 row, const TRVMediaPtr &media)
     member.media = media;
     member.lengthSeconds = movieLengthSeconds(media->path());
     TRVBlackBoxData data;
-    if (data.readStreamInformation(QFile::encodeName(media->path()).constData())
+    if (data.readStreamInformation(nativePath(media->path()).constData())
         != TRVBlackBoxData::ReadResult::Read) {
         TRVWarn() << "no telemetry in" << media->path();
         return member;

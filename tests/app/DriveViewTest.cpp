@@ -8,6 +8,7 @@
 #include "DemoDrive.h"
 #include "GraphView.h"
 #include "IsolatedSettings.h"
+#include "NativePath.h"
 #include "TRVDriveController.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -50,7 +52,7 @@ constexpr int kImpactRow = 2;
 struct Folders
 {
     QTemporaryDir root;
-    QString good, malformed;
+    QString good, malformed, oddName;
 };
 Folders *g_folders = nullptr;
 
@@ -91,9 +93,17 @@ protected:
         g_folders->malformed = QDir(g_folders->root.path()).filePath(QStringLiteral("malformed"));
         writeDrive(g_folders->good, -1);
         writeDrive(g_folders->malformed, 1);
+        // A card copied from another system: a folder name that is not UTF-8.
+        const QString plain = QDir(g_folders->root.path()).filePath(QStringLiteral("plain"));
+        writeDrive(plain, -1);
+        g_folders->oddName = pathFromNative(nativePath(g_folders->root.path()) + "/caf\xe9");
+        ASSERT_EQ(::rename(nativePath(plain).constData(), nativePath(g_folders->oddName).constData()), 0);
     }
     static void TearDownTestSuite()
     {
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        ::rename(nativePath(g_folders->oddName).constData(),
+            QFile::encodeName(QDir(g_folders->root.path()).filePath(QStringLiteral("plain"))).constData());
         delete g_folders;
         g_folders = nullptr;
         delete s_settings;
@@ -251,6 +261,15 @@ TEST_F(DriveViewTest, AMalformedTrackInTheMiddleLeavesTheRestShown)
         testsupport::waitUntil([&] { return driveState().value(QLatin1String("parts")).toInt() == 2; }));
     EXPECT_TRUE(driveState().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(mapState().value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
+}
+
+TEST_F(DriveViewTest, ADriveInAFolderNamedInAnotherEncodingKeepsItsTracks)
+{
+    start(g_folders->oddName);
+    playRow(0);
+    for (const TRVDriveMember &member : drive->members())
+        EXPECT_TRUE(member.readable) << member.row;
+    EXPECT_GT(drive->distanceKm(), 0.0);
 }
 
 TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)

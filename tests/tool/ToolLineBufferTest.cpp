@@ -201,6 +201,21 @@ TEST(ToolLineBuffer, ScanRowsReadAsBefore)
     const QByteArray folders[] = { "/a\tb\\c", "/caf\xc3\xa9 \xed\x95\x9c", "/bad\xff\xfe name", "/x\ny\rz" };
     const char *const names[] = { "alwa_20230101_120000_F.mp4", "event_20221231_235959_R.MP4",
         "motion_20230101_120000_F.avi", "alwa_20230101_12000x_F.mp4" };
+    // QTemporaryDir cannot remove names that are not UTF-8: the test takes its folders away itself.
+    struct Cleanup
+    {
+        const QByteArray &root;
+        const QByteArray (&folders)[4];
+        const char *const (&names)[4];
+        ~Cleanup()
+        {
+            for (const QByteArray &folder : folders) {
+                for (const char *name : names)
+                    ::unlink((root + folder + '/' + name).constData());
+                ::rmdir((root + folder).constData());
+            }
+        }
+    } cleanup { root, folders, names };
     for (const QByteArray &folder : folders) {
         ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0);
         for (const char *name : names) {
