@@ -24,6 +24,7 @@
 #include "TRVSettingController.h"
 #include "TRVScanNotifier.h"
 #include "TRVTelemetryDisplay.h"
+#include "TRVTimelineAlignment.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
 #include "TRVTexts.h"
@@ -244,6 +245,7 @@ void TRVAppDelegate::createDrive()
     m_drive = new TRVDriveController(m_playback, this);
     m_impactTicks = new TRVImpactTicks(m_ui->videoPositionSlider);
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
+    new TRVTimelineAlignment(m_ui->graphView, m_ui->videoPositionSlider, m_impactTicks, m_ui->positionLayout, this);
     connect(m_drive, &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
     connect(m_drive, &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
         m_impactTicks->setPositions(positions);

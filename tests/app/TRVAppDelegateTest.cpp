@@ -4,6 +4,7 @@
 #include "CustomWindow.h"
 #include "AppSettingsKeys.h"
 #include "TRVDriveRecordsWindow.h"
+#include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "IsolatedSettings.h"
@@ -13,6 +14,7 @@
 #include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMutex>
 #include <QPushButton>
 #include <QDir>
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -100,6 +103,24 @@ QString runScript(QWebEngineView *view, const QString &script)
     });
     testsupport::waitUntil([&] { return done; }, 20000);
     return result;
+}
+
+// Centres of the runs of impact red along one row of the image.
+QVector<double> redCentres(const QImage &image, int row)
+{
+    QVector<double> centres;
+    int runStart = -1;
+    for (int x = 0; x <= image.width(); ++x) {
+        const QRgb p = x < image.width() ? image.pixel(x, row) : qRgb(0, 0, 0);
+        const bool red = qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60;
+        if (red && runStart < 0)
+            runStart = x;
+        if (!red && runStart >= 0) {
+            centres << (runStart + x - 1) / 2.0;
+            runStart = -1;
+        }
+    }
+    return centres;
 }
 
 } // namespace
@@ -173,6 +194,36 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     EXPECT_EQ(delegate->rightViewMode(), 0);
     EXPECT_TRUE(ui->mediaListTableView->isVisible());
     EXPECT_FALSE(ui->mapContainerView->isVisible());
+}
+
+TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
+{
+    auto delegate = start();
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    const QVector<double> impacts { 0.0, 0.3, 0.73, 1.0 };
+    delegate->impactTicks()->setPositions(impacts);
+    ui->graphView->setImpactMarks(impacts);
+    QWidget *window = delegate->window();
+    const auto marksLineUp = [&] {
+        const QImage image = window->grab().toImage();
+        const int graphRow = ui->graphView->mapTo(window, QPoint(0, ui->graphView->height() / 2)).y();
+        const int sliderRow = ui->videoPositionSlider->mapTo(window, QPoint(0, 1)).y();
+        const QVector<double> onGraph = redCentres(image, graphRow);
+        const QVector<double> onSlider = redCentres(image, sliderRow);
+        if (onGraph.size() != impacts.size() || onSlider.size() != impacts.size())
+            return false;
+        for (qsizetype i = 0; i < impacts.size(); ++i) {
+            if (std::abs(onGraph[i] - onSlider[i]) > 1.0)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
+    // Longer times beside the slider, and a wider window, keep them together.
+    ui->elapsedTimeLabel->setText(QStringLiteral("10:00:00"));
+    EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
+    window->resize(window->width() + 200, window->height());
+    EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
 }
 
 TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
