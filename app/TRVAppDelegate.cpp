@@ -101,6 +101,31 @@ bool isOnVolume(const QString &folder, const QString &mountPath)
     return path == root || path.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
 }
 
+// The drive summary wraps only between its parts, and a separator ("·", "–") goes to the line of
+// the part after it: spaces inside a part and after a separator do not break.
+QString wrapBetweenParts(const QString &summary)
+{
+    const QChar noBreakSpace(0x00A0);
+    const QChar wordJoiner(0x2060); // a dash allows a break after it even before a no-break space
+    const auto isSeparator = [](const QString &word) {
+        return word == QStringLiteral("\u00B7") || word == QStringLiteral("\u2013");
+    };
+    const QStringList words = summary.split(QLatin1Char(' '));
+    QString text;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            if (isSeparator(words[i]))
+                text += QLatin1Char(' ');
+            else if (isSeparator(words[i - 1]))
+                text += QString(wordJoiner) + noBreakSpace;
+            else
+                text += noBreakSpace;
+        }
+        text += words[i];
+    }
+    return text;
+}
+
 } // namespace
 
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
@@ -262,7 +287,7 @@ void TRVAppDelegate::showDrive()
     if (!m_drive)
         return;
     m_mapPage->evaluateScript(TRVMapPage::driveScript(m_drive->otherParts()));
-    m_ui->driveSummaryField->setText(m_drive->summaryText());
+    m_ui->driveSummaryField->setText(wrapBetweenParts(m_drive->summaryText()));
 }
 
 // The other camera's recording of the moment, muted, in the video area's corner.

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -78,6 +79,24 @@ void writeDrive(const QString &folder, int malformedRow)
             file.write(QByteArray(file.size() - 32, '\xff'));
         }
     }
+}
+
+// The lines a word-wrapping label shows its text in at a width, trailing spaces dropped.
+QStringList wrappedLines(const QLabel *label, int width)
+{
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width - 2 * label->margin());
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 class DriveViewTest : public ::testing::Test
@@ -178,11 +197,23 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     const QJsonObject state = mapState();
     EXPECT_TRUE(state.value(QLatin1String("drive")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
-    const QString summary = m_delegate->ui()->driveSummaryField->text();
+    QLabel *summaryField = m_delegate->ui()->driveSummaryField;
+    // As read on screen: no-break spaces look like spaces, word joiners are not seen.
+    const QString summary = QString(summaryField->text()).replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060));
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:30"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:54"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QLatin1String("0:00:24"))) << summary.toStdString();
     EXPECT_GT(drive->distanceKm(), 0.0);
+    // However narrow the field, a line never ends on a separator nor breaks inside a time.
+    for (int width = 80; width <= summaryField->width(); width += 6) {
+        SCOPED_TRACE(width);
+        const QStringList lines = wrappedLines(summaryField, width);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString &line : lines) {
+            EXPECT_FALSE(line.endsWith(QChar(0x00B7)) || line.endsWith(QChar(0x2013))) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(QLatin1String("2024-05-17"))) << line.toStdString();
+        }
+    }
 
     // A click near the middle of the last recording's line.
     QSignalSpy picked(m_delegate->mapPage(), &TRVMapPage::drivePartPicked);
