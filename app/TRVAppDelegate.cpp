@@ -241,7 +241,7 @@ void TRVAppDelegate::createPlayback()
     views.video1View = m_video1View;
     views.player1BackgroundView = m_ui->player1BackgroundView;
     views.speedTextButton = m_ui->speedTextButton;
-    views.sizeTextButton = m_ui->sizeTextButton;
+    // The size readout is this window's: it tells the scale the picture is drawn at (below).
     views.playButton = m_ui->playButton;
     views.videoPositionSlider = m_ui->videoPositionSlider;
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
@@ -252,6 +252,9 @@ void TRVAppDelegate::createPlayback()
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_playback, views, m_playback);
+    connect(m_playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
+    connect(m_video1View, &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
+    m_video1View->installEventFilter(this);
     connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
     connect(m_playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
     connect(m_playback, &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
@@ -850,8 +853,26 @@ void TRVAppDelegate::layoutWindow()
         layoutMapContainer();
 }
 
+// The picture keeps its shape inside the video area, so the area's height alone overstates the
+// scale wherever the width limits the picture (as at the window's start size).
+void TRVAppDelegate::updateSizeText()
+{
+    const TRVPlayInfo *info = playInfo();
+    if (!info || info->scale() <= 0.0 || !m_player || !m_video1View)
+        return;
+    const QSize picture = m_player->videoSize();
+    if (picture.isEmpty())
+        return;
+    QRect drawn = m_video1View->pictureRect();
+    if (drawn.isEmpty())
+        drawn = QRect(QPoint(), picture.scaled(m_video1View->size(), Qt::KeepAspectRatio));
+    m_ui->sizeTextButton->setText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
+}
+
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_video1View && event->type() == QEvent::Resize)
+        updateSizeText();
     if (watched == m_window) {
         if (event->type() == QEvent::Close)
             windowWillClose();

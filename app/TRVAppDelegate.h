@@ -143,6 +143,7 @@ private:
     void chooseExportPath(bool wholeDrive);
     void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
+    void updateSizeText();
     void reloadMediaList();
     void selectRow(qint64 row);
     void windowWillClose();

@@ -14,10 +14,12 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
 #include "TRVTexts.h"
+#include "TRVVideoView.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
 #include "ui_TRVAppDelegate.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -186,6 +188,30 @@ protected:
 testsupport::IsolatedSettings *DriveViewTest::s_settings = nullptr;
 
 } // namespace
+
+TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
+{
+    start(g_folders->good);
+    playRow(0);
+    QWidget *view = m_delegate->video1View();
+    QAbstractButton *readout = m_delegate->ui()->sizeTextButton;
+    const auto drawnScale = [&] {
+        const QSize drawn = QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio);
+        return QString::asprintf("%.2fx", drawn.height() / 180.0);
+    };
+    // At the start size the area is wider than the picture's shape: the width sets the scale.
+    ASSERT_LT(QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio).height(), view->height());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return readout->text() == drawnScale(); }))
+        << readout->text().toStdString() << " for " << drawnScale().toStdString();
+    // A wider window: now the height does.
+    QWidget *window = m_delegate->window();
+    window->resize(window->width() + 400, window->height());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio).height() == view->height();
+    }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return readout->text() == drawnScale(); }))
+        << readout->text().toStdString() << " for " << drawnScale().toStdString();
+}
 
 TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
 {
