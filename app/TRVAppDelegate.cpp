@@ -538,6 +538,7 @@ void TRVAppDelegate::buildMenu()
     auto addAction = [this](const char *key, const QKeySequence &shortcut, auto slot) {
         QAction *action = m_menu->addAction(trText(key));
         action->setShortcut(shortcut);
+        action->setShortcutVisibleInContextMenu(true);
         // Shortcuts must work while the menu is closed too.
         m_window->addAction(action);
         connect(action, &QAction::triggered, this, slot);
@@ -552,11 +553,15 @@ void TRVAppDelegate::buildMenu()
     m_menu->addSeparator();
     for (QAction *action :
          { m_frameCapture->captureAction(), m_frameCapture->captureBothAction(), m_frameCapture->printAction() }) {
+        action->setShortcutVisibleInContextMenu(true);
         m_menu->addAction(action);
         m_window->addAction(action);
     }
     m_menu->addSeparator();
-    addAction("menu.quit", QKeySequence::Quit, &TRVAppDelegate::closeWindow);
+    // Where the platform names no quit keys, the ones Linux desktops use.
+    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                                                            : QKeySequence(QKeySequence::Quit);
+    addAction("menu.quit", quitKeys, &TRVAppDelegate::closeWindow);
 
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);

@@ -23,6 +23,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleHints>
+#include <QStyleOptionMenuItem>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -104,6 +108,21 @@ QString runScript(QWebEngineView *view, const QString &script)
     testsupport::waitUntil([&] { return done; }, 20000);
     return result;
 }
+
+// Keeps the texts of the menu items as the style is asked to draw them.
+class MenuTextRecorder : public QProxyStyle
+{
+public:
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            element == CE_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Normal)
+            drawn << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList drawn;
+};
 
 // Centres of the runs of impact red along one row of the image.
 QVector<double> redCentres(const QImage &image, int row)
@@ -420,6 +439,41 @@ TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastO
     for (const QAction *action : delegate->ui()->menuButton->menu()->actions())
         menu << action->text();
     EXPECT_TRUE(menu.contains(QStringLiteral("Open Settings File…")));
+}
+
+TEST_F(TRVAppDelegateTest, TheMenuShowsEachCommandsShortcutBesideIt)
+{
+    // As on desktops (GNOME's among them) that leave shortcuts out of pop-up menus by default.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const bool shownBefore = hints->showShortcutsInContextMenus();
+    hints->setShowShortcutsInContextMenus(false);
+    const auto restore = qScopeGuard([&] { hints->setShowShortcutsInContextMenus(shownBefore); });
+    auto delegate = start();
+    QMenu *menu = delegate->ui()->menuButton->menu();
+    auto *recorder = new MenuTextRecorder;
+    recorder->setParent(menu);
+    menu->setStyle(recorder);
+    // The button's menu runs its own loop until it closes: closed as soon as it has been drawn.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        QTimer::singleShot(0, menu, [menu] {
+            if (QTest::qWaitForWindowExposed(menu))
+                menu->grab();
+            menu->close();
+        });
+    });
+    delegate->ui()->menuButton->showMenu();
+    QStringList expected;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        expected << (action->shortcut().isEmpty()
+                ? action->text()
+                : action->text() + QLatin1Char('\t') + action->shortcut().toString(QKeySequence::NativeText));
+    }
+    EXPECT_TRUE(expected.contains(QStringLiteral("Quit\tCtrl+Q"))) << expected.join(QLatin1Char('|')).toStdString();
+    for (const QString &item : std::as_const(expected))
+        EXPECT_TRUE(recorder->drawn.contains(item)) << item.toStdString() << " not in "
+                                                    << recorder->drawn.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TRVAppDelegateTest, SettingsWindowShowsTheDriveRecordsWindowAndCanFormat)
