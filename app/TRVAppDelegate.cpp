@@ -12,6 +12,7 @@
 #include "TRVCardMonitor.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
+#include "TRVFullScreenControls.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
 #include "TRVLog.h"
@@ -189,6 +190,8 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
 
+    m_fullScreenControls
+        = new TRVFullScreenControls(m_ui->mediaControlBox, m_ui->bodyLeftLayout, m_ui->videoBox, this);
     m_rightViewMode = kRightViewList;
     updateSideViewButton();
     loadMapPage();
@@ -851,7 +854,7 @@ void TRVAppDelegate::layoutWindow()
                                               : QMargins(kBodyMargin, 0, kBodyMargin, kBodyBottomMargin));
     m_ui->bodyLayout->setSpacing(full ? 0 : kBodyMargin);
     m_ui->gsensorBox->setVisible(!full);
-    m_ui->mediaControlBox->setVisible(!full);
+    m_fullScreenControls->setFullScreen(full);
     m_ui->mediaControlBoxForFullScreen->setVisible(full);
     m_ui->bodyLeftLayout->setSpacing(full ? 0 : kBodyLeftSpacing);
     if (!full)

@@ -23,6 +23,7 @@ class TRVDriveController;
 class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVFrameCapture;
+class TRVFullScreenControls;
 class TRVInsetPlayback;
 class TRVInsetView;
 class TRVMapPage;
@@ -66,6 +67,8 @@ public:
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_drive; }
     TRVImpactTicks *impactTicks() const { return m_impactTicks; }
+    // The transport bar over the video in full screen.
+    TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
     // The map's web view, made when the map is first shown; null before.
     QWebEngineView *mapWebView() const { return m_mapWebView; }
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
@@ -168,6 +171,7 @@ private:
     TRVDriveController *m_drive = nullptr; // child; released with the player
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
+    TRVFullScreenControls *m_fullScreenControls = nullptr; // child
     QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;

@@ -39,8 +39,13 @@ bool TRVTimelineAlignment::eventFilter(QObject *watched, QEvent *event)
 
 void TRVTimelineAlignment::align()
 {
-    if (!m_graph->isVisible() || !m_slider->isVisible())
+    if (!m_slider->isVisible())
         return;
+    // Without the graph (full screen) the slider has its row to itself.
+    if (!m_graph->isVisible()) {
+        m_sliderRow->setContentsMargins(m_baseMargins);
+        return;
+    }
     QWidget *common = m_graph->window();
     const int graphOrigin = m_graph->mapTo(common, QPoint(0, 0)).x();
     const int sliderOrigin = m_slider->mapTo(common, QPoint(0, 0)).x();

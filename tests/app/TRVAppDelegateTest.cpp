@@ -4,12 +4,14 @@
 #include "CustomWindow.h"
 #include "AppSettingsKeys.h"
 #include "TRVDriveRecordsWindow.h"
+#include "TRVFullScreenControls.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "IsolatedSettings.h"
 #include "TRVTimeSetupController.h"
 #include "TRVWindowLauncher.h"
+#include "ZNImageButton.h"
 #include "TestSupport.h"
 #include "ui_TRVAppDelegate.h"
 
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -35,6 +38,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -255,7 +259,8 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     EXPECT_FALSE(ui->headBox->isVisible());
     EXPECT_FALSE(ui->bodyRightBox->isVisible());
     EXPECT_FALSE(ui->gsensorBox->isVisible());
-    EXPECT_FALSE(ui->mediaControlBox->isVisible());
+    // The transport bar rests hidden once the mouse has been still.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->mediaControlBox->isVisible(); }));
     ASSERT_TRUE(ui->mediaControlBoxForFullScreen->isVisible());
     EXPECT_EQ(ui->mediaControlBoxForFullScreen->height(), 36);
     EXPECT_EQ(ui->bodyLeftBox->geometry(), QRect(0, 0, ui->bodyBox->width(), ui->bodyBox->height() - 2));
@@ -272,6 +277,60 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     EXPECT_EQ(ui->bodyRightBox->width(), 334);
     EXPECT_EQ(ui->gsensorBox->height(), 130);
     EXPECT_EQ(ui->mediaControlBox->height(), 72);
+}
+
+TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
+{
+    auto delegate = start();
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    QWidget *bar = ui->mediaControlBox;
+    QWindow *window = delegate->window()->windowHandle();
+    QTimer *hideTimer = delegate->fullScreenControls()->hideTimer();
+    QElapsedTimer clock;
+    delegate->toggleFullScreen();
+    clock.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isFullScreen(); }));
+    // Shown on entering, over the bottom of the picture, with the times and the way out.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
+    const QRect video(ui->videoBox->mapTo(delegate->window(), QPoint(0, 0)), ui->videoBox->size());
+    const QRect over(bar->mapTo(delegate->window(), QPoint(0, 0)), bar->size());
+    EXPECT_EQ(over.bottom(), video.bottom());
+    EXPECT_EQ(over.width(), video.width());
+    EXPECT_EQ(ui->videoBox->size(), video.size()) << "the picture keeps its size under the bar";
+    EXPECT_TRUE(ui->elapsedTimeLabel->isVisible());
+    EXPECT_TRUE(ui->fullScreenButton->isVisible());
+    // Still, the mouse lets it go after two seconds.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bar->isVisible(); }, 20000));
+    EXPECT_GE(clock.elapsed(), 1900);
+
+    // A move shows it; another before the two seconds are up starts them again.
+    QTest::mouseMove(window, QPoint(300, 300));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hideTimer->remainingTime() < 1000; }, 20000));
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseMove(window, QPoint(320, 300));
+    clock.restart();
+    EXPECT_GT(hideTimer->remainingTime(), 1500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bar->isVisible(); }, 20000));
+    EXPECT_GE(clock.elapsed(), 1900);
+
+    // Resting on the bar keeps it; leaving it there lets it go.
+    QTest::mouseMove(window, QPoint(300, 300));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
+    QSignalSpy waited(hideTimer, &QTimer::timeout);
+    QTest::mouseMove(window, bar->mapTo(delegate->window(), bar->rect().center()));
+    ASSERT_TRUE(waited.wait(20000));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(hideTimer->isActive());
+
+    // The bar's full-screen button is the way out; the bar is back in its place.
+    QTest::mouseClick(ui->fullScreenButton, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isFullScreen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 72);
+    EXPECT_EQ(ui->bodyLeftBox->height() - (bar->y() + bar->height()), 0);
+    EXPECT_FALSE(ui->mediaControlBoxForFullScreen->isVisible());
 }
 
 TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierCallsInOrder)
