@@ -6,6 +6,7 @@
 #include "AppSettingsKeys.h"
 #include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
+#include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TrackExport.h"
 #include "TRVCardBar.h"
@@ -283,9 +284,20 @@ void TRVAppDelegate::createDrive()
         m_impactTicksForFullScreen->setPositions(positions);
         m_ui->graphView->setImpactMarks(positions);
     });
-    connect(m_drive, &TRVDriveController::impactRowsChanged, m_mediaListModel, &TRVMediaListModel::setImpactRows);
+    // The list's red dots: what the background marking found, and what the drive's reading found.
+    m_impactMarker = new TRVImpactMarker(this);
+    connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
+    connect(m_drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
+        m_driveImpactRows = rows;
+        updateImpactRows();
+    });
     connect(m_drive, &TRVDriveController::trackExported, this, &TRVAppDelegate::trackExported);
     connect(m_mapPage, &TRVMapPage::drivePartPicked, m_drive, &TRVDriveController::playAt);
+}
+
+void TRVAppDelegate::updateImpactRows()
+{
+    m_mediaListModel->setImpactRows(m_driveImpactRows | m_impactMarker->impactRows());
 }
 
 void TRVAppDelegate::showDrive()
@@ -657,6 +669,8 @@ void TRVAppDelegate::reloadMediaList()
     if (m_drive)
         m_drive->setMedias(medias);
     emit mediaListReloaded();
+    // After the list is on show: the marks come as they are found.
+    m_impactMarker->start(medias);
 }
 
 void TRVAppDelegate::openMediaDirectoryDialog()
@@ -918,6 +932,7 @@ void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
         return;
     TRVLog() << "the open folder's volume is gone:" << mountPath;
     stopPlay();
+    m_impactMarker->cancel();
     m_mediaList->clear();
     m_mediaListModel->reload(*m_mediaList);
     setMediaIndex(-1);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 
 #include <memory>
@@ -20,6 +21,7 @@ class QModelIndex;
 class QWebEngineView;
 class TRVCupsPrintService;
 class TRVDriveController;
+class TRVImpactMarker;
 class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVFrameCapture;
@@ -67,6 +69,8 @@ public:
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_drive; }
     TRVImpactTicks *impactTicks() const { return m_impactTicks; }
+    // Marks the list's recordings that hold an impact, in the background after each scan.
+    TRVImpactMarker *impactMarker() const { return m_impactMarker; }
     // The transport bar over the video in full screen.
     TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
     // The map's web view, made when the map is first shown; null before.
@@ -147,6 +151,7 @@ private:
     void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
     void updateSizeText();
+    void updateImpactRows();
     void reloadMediaList();
     void selectRow(qint64 row);
     void windowWillClose();
@@ -172,6 +177,8 @@ private:
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
     TRVFullScreenControls *m_fullScreenControls = nullptr; // child
+    TRVImpactMarker *m_impactMarker = nullptr; // child
+    QSet<qint64> m_driveImpactRows; // found by reading the loaded recording's drive
     QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;

@@ -9,6 +9,7 @@
 #include "GraphView.h"
 #include "IsolatedSettings.h"
 #include "TRVDriveController.h"
+#include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVPlayInfo.h"
@@ -188,6 +189,35 @@ protected:
 testsupport::IsolatedSettings *DriveViewTest::s_settings = nullptr;
 
 } // namespace
+
+TEST_F(DriveViewTest, TheListMarksImpactsAfterTheScanWithoutPlayingAnything)
+{
+    start(g_folders->good);
+    TRVMediaListModel *model = m_delegate->mediaListModel();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return model->holdsImpact(kImpactRow); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_delegate->impactMarker()->isMarking(); }, 30000));
+    for (int row = 0; row < model->rowCount(); ++row)
+        EXPECT_EQ(model->holdsImpact(row), row == kImpactRow) << row;
+    EXPECT_EQ(playback->mediaIndex(), -1) << "nothing was played";
+}
+
+TEST_F(DriveViewTest, AnotherListStopsTheMarkingOfTheLastOne)
+{
+    start(g_folders->good);
+    const QVector<TRVMediaPtr> all = m_delegate->mediaList()->medias();
+    ASSERT_EQ(all.size(), 4);
+    TRVImpactMarker marker;
+    QSignalSpy finished(&marker, &TRVImpactMarker::finished);
+    marker.start(all);
+    // Another folder at once: only its rows count, the impact at row 2 of the first list never shows.
+    marker.start({ all.at(0), all.at(kImpactRow) });
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(marker.impactRows(), (QSet<qint64> { 1 }));
+    EXPECT_EQ(finished.count(), 1);
+    marker.cancel();
+    EXPECT_TRUE(marker.impactRows().isEmpty());
+    EXPECT_FALSE(marker.isMarking());
+}
 
 TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
 {
