@@ -287,6 +287,11 @@ void TRVAppDelegate::createDrive()
     // The list's red dots: what the background marking found, and what the drive's reading found.
     m_impactMarker = new TRVImpactMarker(this);
     connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
+    connect(m_playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+        [this](TRVPlaybackController::LoadState state) {
+            m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
+                || state == TRVPlaybackController::LoadState::Starting);
+        });
     connect(m_drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
         m_driveImpactRows = rows;
         updateImpactRows();

@@ -4,6 +4,13 @@
 #include "ImpactDetection.h"
 
 #include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+constexpr unsigned long kHeldPollMs = 20;
+
+} // namespace
 
 TRVImpactMarker::TRVImpactMarker(QObject *parent)
     : QObject(parent)
@@ -31,6 +38,11 @@ void TRVImpactMarker::cancel()
     }
 }
 
+void TRVImpactMarker::setHeld(bool held)
+{
+    m_held->store(held);
+}
+
 void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
 {
     cancel();
@@ -43,10 +55,17 @@ void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
     // The marker outlives its runs: its destructor waits for them, and calls it has not run yet
     // go with it.
     TRVImpactMarker *marker = this;
-    m_pool.start([marker, medias, cancelled, generation] {
+    m_pool.start([marker, medias, cancelled, held = m_held, generation] {
+        const auto mayGoOn = [&cancelled, &held] {
+            while (held->load() && !cancelled->load())
+                QThread::msleep(kHeldPollMs);
+            return !cancelled->load();
+        };
+        if (!mayGoOn())
+            return;
         const QVector<TRVDrive> drives = groupDrives(medias, movieHeaderLengths());
         for (const qsizetype row : newestDrivesFirst(drives)) {
-            if (cancelled->load())
+            if (!mayGoOn())
                 return;
             if (!recordingHoldsImpact(medias.at(row)->path()))
                 continue;

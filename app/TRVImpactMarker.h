@@ -23,6 +23,9 @@ public:
 
     void start(const QVector<TRVMediaPtr> &medias);
     void cancel();
+    // While held (a recording is being loaded) the marking waits before its next file, so that
+    // the load has the machine to itself.
+    void setHeld(bool held);
     // Rows of the current list found to hold an impact so far.
     const QSet<qint64> &impactRows() const { return m_rows; }
     bool isMarking() const { return m_marking; }
@@ -38,6 +41,7 @@ private:
 
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
+    std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(false);
     quint64 m_generation = 0;
     QSet<qint64> m_rows;
     bool m_marking = false;
