@@ -7,7 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
-TRVFullScreenControls::TRVFullScreenControls(QWidget *bar, QBoxLayout *layout, QWidget *video, QObject *parent)
+TRVFullScreenControls::TRVFullScreenControls(
+    QWidget *bar, QBoxLayout *layout, QWidget *video, QObject *parent)
     : QObject(parent)
     , m_bar(bar)
     , m_layout(layout)

@@ -32,7 +32,8 @@ TRVTimelineAlignment::TRVTimelineAlignment(
 bool TRVTimelineAlignment::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == m_graph || watched == m_slider)
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move
+            || event->type() == QEvent::Show))
         align();
     return QObject::eventFilter(watched, event);
 }
