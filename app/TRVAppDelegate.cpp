@@ -6,12 +6,14 @@
 #include "AppSettingsKeys.h"
 #include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
+#include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TrackExport.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
+#include "TRVFullScreenControls.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
 #include "TRVLog.h"
@@ -24,6 +26,7 @@
 #include "TRVSettingController.h"
 #include "TRVScanNotifier.h"
 #include "TRVTelemetryDisplay.h"
+#include "TRVTimelineAlignment.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
 #include "TRVTexts.h"
@@ -101,6 +104,31 @@ bool isOnVolume(const QString &folder, const QString &mountPath)
     return path == root || path.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
 }
 
+// The drive summary wraps only between its parts, and a separator ("·", "–") goes to the line of
+// the part after it: spaces inside a part and after a separator do not break.
+QString wrapBetweenParts(const QString &summary)
+{
+    const QChar noBreakSpace(0x00A0);
+    const QChar wordJoiner(0x2060); // a dash allows a break after it even before a no-break space
+    const auto isSeparator = [](const QString &word) {
+        return word == QStringLiteral("\u00B7") || word == QStringLiteral("\u2013");
+    };
+    const QStringList words = summary.split(QLatin1Char(' '));
+    QString text;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            if (isSeparator(words[i]))
+                text += QLatin1Char(' ');
+            else if (isSeparator(words[i - 1]))
+                text += QString(wordJoiner) + noBreakSpace;
+            else
+                text += noBreakSpace;
+        }
+        text += words[i];
+    }
+    return text;
+}
+
 } // namespace
 
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
@@ -164,6 +192,8 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
 
+    m_fullScreenControls
+        = new TRVFullScreenControls(m_ui->mediaControlBox, m_ui->bodyLeftLayout, m_ui->videoBox, this);
     m_rightViewMode = kRightViewList;
     updateSideViewButton();
     loadMapPage();
@@ -216,7 +246,7 @@ void TRVAppDelegate::createPlayback()
     views.video1View = m_video1View;
     views.player1BackgroundView = m_ui->player1BackgroundView;
     views.speedTextButton = m_ui->speedTextButton;
-    views.sizeTextButton = m_ui->sizeTextButton;
+    // The size readout is this window's: it tells the scale the picture is drawn at (below).
     views.playButton = m_ui->playButton;
     views.videoPositionSlider = m_ui->videoPositionSlider;
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
@@ -227,6 +257,9 @@ void TRVAppDelegate::createPlayback()
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_playback, views, m_playback);
+    connect(m_playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
+    connect(m_video1View, &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
+    m_video1View->installEventFilter(this);
     connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
     connect(m_playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
     connect(m_playback, &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
@@ -245,15 +278,32 @@ void TRVAppDelegate::createDrive()
     m_drive = new TRVDriveController(m_playback, this);
     m_impactTicks = new TRVImpactTicks(m_ui->videoPositionSlider);
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
+    new TRVTimelineAlignment(m_ui->graphView, m_ui->videoPositionSlider, m_impactTicks, m_ui->positionLayout, this);
     connect(m_drive, &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
     connect(m_drive, &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
         m_impactTicks->setPositions(positions);
         m_impactTicksForFullScreen->setPositions(positions);
         m_ui->graphView->setImpactMarks(positions);
     });
-    connect(m_drive, &TRVDriveController::impactRowsChanged, m_mediaListModel, &TRVMediaListModel::setImpactRows);
+    // The list's red dots: what the background marking found, and what the drive's reading found.
+    m_impactMarker = new TRVImpactMarker(this);
+    connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
+    connect(m_playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+        [this](TRVPlaybackController::LoadState state) {
+            m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
+                || state == TRVPlaybackController::LoadState::Starting);
+        });
+    connect(m_drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
+        m_driveImpactRows = rows;
+        updateImpactRows();
+    });
     connect(m_drive, &TRVDriveController::trackExported, this, &TRVAppDelegate::trackExported);
     connect(m_mapPage, &TRVMapPage::drivePartPicked, m_drive, &TRVDriveController::playAt);
+}
+
+void TRVAppDelegate::updateImpactRows()
+{
+    m_mediaListModel->setImpactRows(m_driveImpactRows | m_impactMarker->impactRows());
 }
 
 void TRVAppDelegate::showDrive()
@@ -261,7 +311,7 @@ void TRVAppDelegate::showDrive()
     if (!m_drive)
         return;
     m_mapPage->evaluateScript(TRVMapPage::driveScript(m_drive->otherParts()));
-    m_ui->driveSummaryField->setText(m_drive->summaryText());
+    m_ui->driveSummaryField->setText(wrapBetweenParts(m_drive->summaryText()));
 }
 
 // The other camera's recording of the moment, muted, in the video area's corner.
@@ -510,6 +560,7 @@ void TRVAppDelegate::buildMenu()
     auto addAction = [this](const char *key, const QKeySequence &shortcut, auto slot) {
         QAction *action = m_menu->addAction(trText(key));
         action->setShortcut(shortcut);
+        action->setShortcutVisibleInContextMenu(true);
         // Shortcuts must work while the menu is closed too.
         m_window->addAction(action);
         connect(action, &QAction::triggered, this, slot);
@@ -524,11 +575,15 @@ void TRVAppDelegate::buildMenu()
     m_menu->addSeparator();
     for (QAction *action :
          { m_frameCapture->captureAction(), m_frameCapture->captureBothAction(), m_frameCapture->printAction() }) {
+        action->setShortcutVisibleInContextMenu(true);
         m_menu->addAction(action);
         m_window->addAction(action);
     }
     m_menu->addSeparator();
-    addAction("menu.quit", QKeySequence::Quit, &TRVAppDelegate::closeWindow);
+    // Where the platform names no quit keys, the ones Linux desktops use.
+    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                                                            : QKeySequence(QKeySequence::Quit);
+    addAction("menu.quit", quitKeys, &TRVAppDelegate::closeWindow);
 
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);
@@ -621,6 +676,8 @@ void TRVAppDelegate::reloadMediaList()
     if (m_drive)
         m_drive->setMedias(medias);
     emit mediaListReloaded();
+    // After the list is on show: the marks come as they are found.
+    m_impactMarker->start(medias);
 }
 
 void TRVAppDelegate::openMediaDirectoryDialog()
@@ -821,15 +878,33 @@ void TRVAppDelegate::layoutWindow()
                                               : QMargins(kBodyMargin, 0, kBodyMargin, kBodyBottomMargin));
     m_ui->bodyLayout->setSpacing(full ? 0 : kBodyMargin);
     m_ui->gsensorBox->setVisible(!full);
-    m_ui->mediaControlBox->setVisible(!full);
+    m_fullScreenControls->setFullScreen(full);
     m_ui->mediaControlBoxForFullScreen->setVisible(full);
     m_ui->bodyLeftLayout->setSpacing(full ? 0 : kBodyLeftSpacing);
     if (!full)
         layoutMapContainer();
 }
 
+// The picture keeps its shape inside the video area, so the area's height alone overstates the
+// scale wherever the width limits the picture (as at the window's start size).
+void TRVAppDelegate::updateSizeText()
+{
+    const TRVPlayInfo *info = playInfo();
+    if (!info || info->scale() <= 0.0 || !m_player || !m_video1View)
+        return;
+    const QSize picture = m_player->videoSize();
+    if (picture.isEmpty())
+        return;
+    QRect drawn = m_video1View->pictureRect();
+    if (drawn.isEmpty())
+        drawn = QRect(QPoint(), picture.scaled(m_video1View->size(), Qt::KeepAspectRatio));
+    m_ui->sizeTextButton->setText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
+}
+
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_video1View && event->type() == QEvent::Resize)
+        updateSizeText();
     if (watched == m_window) {
         if (event->type() == QEvent::Close) {
             // A card being formatted gets its settings file back only if the viewer stays.
@@ -875,6 +950,7 @@ void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
         return;
     TRVLog() << "the open folder's volume is gone:" << mountPath;
     stopPlay();
+    m_impactMarker->cancel();
     m_mediaList->clear();
     m_mediaListModel->reload(*m_mediaList);
     setMediaIndex(-1);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 
 #include <memory>
@@ -20,9 +21,11 @@ class QModelIndex;
 class QWebEngineView;
 class TRVCupsPrintService;
 class TRVDriveController;
+class TRVImpactMarker;
 class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVFrameCapture;
+class TRVFullScreenControls;
 class TRVInsetPlayback;
 class TRVInsetView;
 class TRVMapPage;
@@ -66,6 +69,10 @@ public:
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_drive; }
     TRVImpactTicks *impactTicks() const { return m_impactTicks; }
+    // Marks the list's recordings that hold an impact, in the background after each scan.
+    TRVImpactMarker *impactMarker() const { return m_impactMarker; }
+    // The transport bar over the video in full screen.
+    TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
     // The map's web view, made when the map is first shown; null before.
     QWebEngineView *mapWebView() const { return m_mapWebView; }
     TRVFrameCapture *frameCapture() const { return m_frameCapture; }
@@ -143,6 +150,8 @@ private:
     void chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name);
     void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
+    void updateSizeText();
+    void updateImpactRows();
     void reloadMediaList();
     void selectRow(qint64 row);
     void windowWillClose();
@@ -167,6 +176,9 @@ private:
     TRVDriveController *m_drive = nullptr; // child; released with the player
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
+    TRVFullScreenControls *m_fullScreenControls = nullptr; // child
+    TRVImpactMarker *m_impactMarker = nullptr; // child
+    QSet<qint64> m_driveImpactRows; // found by reading the loaded recording's drive
     QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;

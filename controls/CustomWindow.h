@@ -5,9 +5,12 @@
 #include <QPointF>
 #include <QRect>
 
+class CustomWindowResizeGrip;
+
 // The borderless main window: moved by dragging its background (never above the top of the
-// screen's visible area) and with a full screen of its own that returns to initialFrame. Where the
-// desktop composes translucent windows it draws its own shadow in a margin around the content.
+// screen's visible area), resized by its edges and corners as a framed window is, and with a full
+// screen of its own that returns to initialFrame. Where the desktop composes translucent windows
+// it draws its own shadow in a margin around the content.
 class CustomWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
 
     void centerOnScreen();
 
+    // How far into the content its edges resize the window.
+    static constexpr int kResizeBorder = 5;
+
 public slots:
     void enterFullscreen();
     void leaveFullscreen();
@@ -51,10 +57,12 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     void applyPresentationOptions();
     void updateShadowMargins();
+    void placeResizeGrips();
 
     QPointF m_initialLocation;
     QRect m_initialFrame;
@@ -62,4 +70,5 @@ private:
     bool m_dragging = false;
     bool m_centered = false;
     bool m_shadowShown = false;
+    QList<CustomWindowResizeGrip *> m_resizeGrips; // children, over the content's edges
 };

@@ -2,7 +2,9 @@
 
 #include "MovieLength.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -91,6 +93,23 @@ QVector<qsizetype> driveOfEachRecording(const QVector<TRVDrive> &drives, qsizety
         }
     }
     return result;
+}
+
+QVector<qsizetype> newestDrivesFirst(const QVector<TRVDrive> &drives)
+{
+    QVector<qsizetype> order(drives.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&drives](qsizetype a, qsizetype b) {
+        const std::optional<qint64> &x = drives.at(a).startSecond;
+        const std::optional<qint64> &y = drives.at(b).startSecond;
+        if (x.has_value() != y.has_value())
+            return x.has_value();
+        return x.has_value() && *x > *y;
+    });
+    QVector<qsizetype> indexes;
+    for (const qsizetype d : std::as_const(order))
+        indexes += drives.at(d).members;
+    return indexes;
 }
 
 TRVLengthLookup movieHeaderLengths()

@@ -33,6 +33,10 @@ QVector<TRVDrive> groupDrives(const QVector<TRVMediaPtr> &medias, const TRVLengt
 // For each index of the list, the index of its drive in drives.
 QVector<qsizetype> driveOfEachRecording(const QVector<TRVDrive> &drives, qsizetype recordingCount);
 
+// Indexes of the list drive by drive, the newest drive (by its start) first and drives without a
+// time last; within a drive in list order. For work that should reach the latest recordings first.
+QVector<qsizetype> newestDrivesFirst(const QVector<TRVDrive> &drives);
+
 // The channel letter of the name ("_F", "_R"), whatever the extension.
 TRVMediaDirection recordingChannel(const TRVMedia &media);
 

@@ -1,5 +1,9 @@
 #include "ImpactDetection.h"
 
+#include "TRVBlackBoxData.h"
+
+#include <QFile>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -76,4 +80,12 @@ double impactPosition(qsizetype index, qsizetype count)
     if (count <= 0)
         return 0.0;
     return std::clamp(double(index) / double(count), 0.0, 1.0);
+}
+
+bool recordingHoldsImpact(const QString &path)
+{
+    TRVBlackBoxData data;
+    if (data.readStreamInformation(QFile::encodeName(path).constData()) != TRVBlackBoxData::ReadResult::Read)
+        return false;
+    return !findImpacts(data.gSensors()).isEmpty();
 }

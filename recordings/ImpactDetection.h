@@ -2,6 +2,7 @@
 
 #include "TRVGSensor.h"
 
+#include <QString>
 #include <QVector>
 
 #include <vector>
@@ -33,6 +34,9 @@ struct TRVImpact
 };
 
 QVector<TRVImpact> findImpacts(const std::vector<TRVGSensor> &samples);
+
+// Whether the recording file at path holds an impact; false when its telemetry cannot be read.
+bool recordingHoldsImpact(const QString &path);
 
 // The play position (0 to 1) at which sample index of count begins.
 double impactPosition(qsizetype index, qsizetype count);

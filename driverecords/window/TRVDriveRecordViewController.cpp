@@ -15,9 +15,12 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,8 +80,6 @@ void TRVDriveRecordViewController::awakeFromNib(const Views &views)
     QHeaderView *header = m_tableView->horizontalHeader();
     header->setFont(font());
     header->setDefaultAlignment(Qt::AlignCenter);
-    for (int column = 0; column < m_kind.columnCount; ++column)
-        header->resizeSection(column, m_model->columnWidth(column));
     // Rows of one height: a view of a million rows then needs no measuring.
     QHeaderView *rows = m_tableView->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
@@ -87,6 +88,7 @@ void TRVDriveRecordViewController::awakeFromNib(const Views &views)
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->setWordWrap(false);
+    fitColumnsToContents();
 
     m_openButton->setText(trText("open"));
     m_exportButton->setText(trText("export"));
@@ -94,6 +96,24 @@ void TRVDriveRecordViewController::awakeFromNib(const Views &views)
     connect(m_exportButton, &QPushButton::clicked, this, &TRVDriveRecordViewController::onSaveCSVFile);
     connect(m_tableView, &QTableView::doubleClicked, this,
         [this](const QModelIndex &index) { doubleClickTableRow(index.row()); });
+}
+
+void TRVDriveRecordViewController::fitColumnsToContents()
+{
+    QHeaderView *header = m_tableView->horizontalHeader();
+    for (int column = 0; column < m_kind.columnCount; ++column) {
+        // The table measures only the rows near the top: a long file costs no more than a short one.
+        const QAbstractItemView *view = m_tableView;
+        const int cells = m_model->rowCount() > 0 ? view->sizeHintForColumn(column) : 0;
+        header->resizeSection(
+            column, std::max({ m_model->columnWidth(column), header->sectionSizeHint(column), cells }));
+    }
+}
+
+int TRVDriveRecordViewController::contentWidth() const
+{
+    const int scrollBar = m_tableView->verticalScrollBar()->sizeHint().width();
+    return m_tableView->horizontalHeader()->length() + 2 * m_tableView->frameWidth() + scrollBar;
 }
 
 void TRVDriveRecordViewController::setFileData(_FILEDATA *fileData)
@@ -194,6 +214,7 @@ void TRVDriveRecordViewController::didReadFlashDataFile()
     case DriveRecordReadOutcome::Read:
         m_bFlashDataAccess = true;
         m_model->setTable(outcome.table);
+        fitColumnsToContents();
         break;
     }
     hideLoading();

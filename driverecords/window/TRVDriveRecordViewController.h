@@ -43,6 +43,11 @@ public:
     // Language of the map page ("ko" or "en").
     void setMapLanguage(const QString &language) { m_mapLanguage = language; }
 
+    // Widens each column to its title and the rows in view, never below the column's own width.
+    void fitColumnsToContents();
+    // The table's width that shows every column whole.
+    int contentWidth() const;
+
     TRVDriveRecordTableModel *model() const { return m_model; }
     QTableView *tableView() const { return m_tableView; }
     QPushButton *openButton() const { return m_openButton; }

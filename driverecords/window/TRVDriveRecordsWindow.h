@@ -49,6 +49,10 @@ protected:
 
 private:
     TRVDriveRecordViewController *viewerAt(int index) const;
+    // Widens the window until the current table shows every column, up to the screen's width, and
+    // keeps the whole window on that screen; the first time it is also centred over the window
+    // the user is working in.
+    void fitToScreen(bool place);
     void currentTabChanged(int index);
     void didFindFiles();
 
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<_FILEDATA> m_fileData;
     TRVLoadingSheet *m_loadingSheet = nullptr; // child
     int m_currentTab = -1;
+    bool m_placed = false;
     QFutureWatcher<DriveRecordPaths> m_finding;
     bool m_findingFiles = false; // until the paths are handed to the viewers
 };

@@ -55,19 +55,37 @@ void GraphView::updateTimePosition(double position)
     update();
 }
 
+void GraphView::setTimeSpan(qreal left, qreal right)
+{
+    if (left >= right)
+        left = right = 0.0;
+    if (left == m_spanLeft && right == m_spanRight)
+        return;
+    m_spanLeft = left;
+    m_spanRight = right;
+    m_layerValid = false;
+    update();
+}
+
+qreal GraphView::positionX(double position) const
+{
+    return graphAreaLeftBottom().x() + graphAreaSize().width() * std::clamp(position, 0.0, 1.0);
+}
+
 QPointF GraphView::graphAreaLeftBottom() const
 {
-    return QPointF(kAreaLeft, kAreaBottom);
+    return QPointF(m_spanLeft < m_spanRight ? m_spanLeft : kAreaLeft, kAreaBottom);
 }
 
 QSizeF GraphView::graphAreaSize() const
 {
-    return QSizeF(width() - 40.0, height() - 16.0);
+    const qreal areaWidth = m_spanLeft < m_spanRight ? m_spanRight - m_spanLeft : width() - 40.0;
+    return QSizeF(areaWidth, height() - 16.0);
 }
 
 QPointF GraphView::graphAreaZeroValuePoint() const
 {
-    return QPointF(kAreaLeft, kAreaBottom + graphAreaSize().height() * 0.5);
+    return QPointF(graphAreaLeftBottom().x(), kAreaBottom + graphAreaSize().height() * 0.5);
 }
 
 qreal GraphView::toWidgetY(qreal y) const
@@ -131,16 +149,17 @@ void GraphView::drawBackgroundRect(QPainter &painter)
 {
     painter.fillRect(QRectF(rect()), kBackground);
     const QSizeF area = graphAreaSize();
+    const qreal left = graphAreaLeftBottom().x();
     static const char *const labels[] = { "-2", "-1", "0", "+1", "+2" };
     for (int k = 0; k <= 4; ++k) {
         const qreal y = kAreaBottom + k * (area.height() / 4.0);
-        painter.fillRect(toWidget(QRectF(kAreaLeft, y, area.width(), 1.0)), kScaleLine);
+        painter.fillRect(toWidget(QRectF(left, y, area.width(), 1.0)), kScaleLine);
     }
-    painter.fillRect(toWidget(QRectF(kAreaLeft, kAreaBottom, 1.0, area.height())), kScaleLine);
+    painter.fillRect(toWidget(QRectF(left, kAreaBottom, 1.0, area.height())), kScaleLine);
     painter.setFont(labelFont());
     for (int k = 0; k <= 4; ++k) {
         const qreal y = kAreaBottom + k * (area.height() / 4.0);
-        drawString(painter, QLatin1String(labels[k]), QPointF(kAreaLeft, y));
+        drawString(painter, QLatin1String(labels[k]), QPointF(left, y));
     }
 }
 
@@ -181,7 +200,7 @@ void GraphView::drawGraphDataWithContext(QPainter &painter)
 void GraphView::drawTimePositionVerticalBarWithContext(QPainter &painter)
 {
     const QSizeF area = graphAreaSize();
-    const qreal x = kAreaLeft + area.width() * m_timePosition;
+    const qreal x = graphAreaLeftBottom().x() + area.width() * m_timePosition;
     painter.fillRect(toWidget(QRectF(x, kAreaBottom, 2.0, area.height())), Qt::white);
 }
 
@@ -191,7 +210,10 @@ void GraphView::drawString(QPainter &painter, const QString &text, QPointF point
     const qreal w = metrics.horizontalAdvance(text);
     const qreal h = metrics.height();
     // Right-aligned 2 points left of the point, about centred on it.
-    const QRectF box(point.x() - (w + 2.0), point.y() - (h * 0.5 - 2.0), w, h);
+    QRectF box(point.x() - (w + 2.0), point.y() - (h * 0.5 - 2.0), w, h);
+    // The top and bottom labels stay whole inside the view (their rim included) rather than
+    // being cut at its edge.
+    box.moveTop(std::clamp(box.top(), 1.0, std::max(1.0, height() - 1.0 - h)));
     const QRectF target = toWidget(box);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
     // White alone hardly shows on the light grey: a dark rim around the letters keeps them readable.
@@ -212,7 +234,7 @@ void GraphView::drawImpactMarks(QPainter &painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const double position : std::as_const(m_impactMarks)) {
-        const qreal x = area.left() + area.width() * std::clamp(position, 0.0, 1.0);
+        const qreal x = positionX(position);
         painter.fillRect(QRectF(x - 0.5, area.top(), 1.0, area.height()), red);
         QPolygonF triangle;
         triangle << QPointF(x - 4, area.top() - 6) << QPointF(x + 4, area.top() - 6) << QPointF(x, area.top());

@@ -36,6 +36,12 @@ public:
     const QVector<double> &impactMarks() const { return m_impactMarks; }
     double timePosition() const { return m_timePosition; }
 
+    // The x of play positions 0 and 1 in the view, so that the graph's moments stand over the
+    // position slider's; an empty span (left >= right) keeps the standard area.
+    void setTimeSpan(qreal left, qreal right);
+    // Where the moment at a play position (0 to 1) is drawn, in the view's coordinates.
+    qreal positionX(double position) const;
+
     QPointF graphAreaLeftBottom() const;
     QSizeF graphAreaSize() const;
     QPointF graphAreaZeroValuePoint() const;
@@ -70,6 +76,8 @@ private:
 
     Values m_values;
     double m_timePosition = 0.0;
+    qreal m_spanLeft = 0.0;
+    qreal m_spanRight = 0.0;
     QVector<double> m_impactMarks;
     QColor m_backgroundColor;
     // Background and curves, rebuilt only when the data or the size change, so that moving the

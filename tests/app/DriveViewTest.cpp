@@ -10,15 +10,18 @@
 #include "IsolatedSettings.h"
 #include "NativePath.h"
 #include "TRVDriveController.h"
+#include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
 #include "TRVTexts.h"
+#include "TRVVideoView.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
 #include "ui_TRVAppDelegate.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -80,6 +84,24 @@ void writeDrive(const QString &folder, int malformedRow)
             file.write(QByteArray(file.size() - 32, '\xff'));
         }
     }
+}
+
+// The lines a word-wrapping label shows its text in at a width, trailing spaces dropped.
+QStringList wrappedLines(const QLabel *label, int width)
+{
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width - 2 * label->margin());
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 class DriveViewTest : public ::testing::Test
@@ -219,6 +241,59 @@ testsupport::IsolatedSettings *DriveViewTest::s_settings = nullptr;
 
 } // namespace
 
+TEST_F(DriveViewTest, TheListMarksImpactsAfterTheScanWithoutPlayingAnything)
+{
+    start(g_folders->good);
+    TRVMediaListModel *model = m_delegate->mediaListModel();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return model->holdsImpact(kImpactRow); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_delegate->impactMarker()->isMarking(); }, 30000));
+    for (int row = 0; row < model->rowCount(); ++row)
+        EXPECT_EQ(model->holdsImpact(row), row == kImpactRow) << row;
+    EXPECT_EQ(playback->mediaIndex(), -1) << "nothing was played";
+}
+
+TEST_F(DriveViewTest, AnotherListStopsTheMarkingOfTheLastOne)
+{
+    start(g_folders->good);
+    const QVector<TRVMediaPtr> all = m_delegate->mediaList()->medias();
+    ASSERT_EQ(all.size(), 4);
+    TRVImpactMarker marker;
+    QSignalSpy finished(&marker, &TRVImpactMarker::finished);
+    marker.start(all);
+    // Another folder at once: only its rows count, the impact at row 2 of the first list never shows.
+    marker.start({ all.at(0), all.at(kImpactRow) });
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(marker.impactRows(), (QSet<qint64> { 1 }));
+    EXPECT_EQ(finished.count(), 1);
+    marker.cancel();
+    EXPECT_TRUE(marker.impactRows().isEmpty());
+    EXPECT_FALSE(marker.isMarking());
+}
+
+TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
+{
+    start(g_folders->good);
+    playRow(0);
+    QWidget *view = m_delegate->video1View();
+    QAbstractButton *readout = m_delegate->ui()->sizeTextButton;
+    const auto drawnScale = [&] {
+        const QSize drawn = QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio);
+        return QString::asprintf("%.2fx", drawn.height() / 180.0);
+    };
+    // At the start size the area is wider than the picture's shape: the width sets the scale.
+    ASSERT_LT(QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio).height(), view->height());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return readout->text() == drawnScale(); }))
+        << readout->text().toStdString() << " for " << drawnScale().toStdString();
+    // A wider window: now the height does.
+    QWidget *window = m_delegate->window();
+    window->resize(window->width() + 400, window->height());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio).height() == view->height();
+    }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return readout->text() == drawnScale(); }))
+        << readout->text().toStdString() << " for " << drawnScale().toStdString();
+}
+
 TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
 {
     start(g_folders->good);
@@ -229,11 +304,23 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     const QJsonObject state = mapState();
     EXPECT_TRUE(state.value(QLatin1String("drive")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
-    const QString summary = m_delegate->ui()->driveSummaryField->text();
+    QLabel *summaryField = m_delegate->ui()->driveSummaryField;
+    // As read on screen: no-break spaces look like spaces, word joiners are not seen.
+    const QString summary = QString(summaryField->text()).replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060));
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:30"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:54"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QLatin1String("0:00:24"))) << summary.toStdString();
     EXPECT_GT(drive->distanceKm(), 0.0);
+    // However narrow the field, a line never ends on a separator nor breaks inside a time.
+    for (int width = 80; width <= summaryField->width(); width += 6) {
+        SCOPED_TRACE(width);
+        const QStringList lines = wrappedLines(summaryField, width);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString &line : lines) {
+            EXPECT_FALSE(line.endsWith(QChar(0x00B7)) || line.endsWith(QChar(0x2013))) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(QLatin1String("2024-05-17"))) << line.toStdString();
+        }
+    }
 
     // A click near the middle of the last recording's line.
     QSignalSpy picked(m_delegate->mapPage(), &TRVMapPage::drivePartPicked);

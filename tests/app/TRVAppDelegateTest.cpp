@@ -4,23 +4,32 @@
 #include "CustomWindow.h"
 #include "AppSettingsKeys.h"
 #include "TRVDriveRecordsWindow.h"
+#include "TRVFullScreenControls.h"
+#include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "IsolatedSettings.h"
 #include "TRVTimeSetupController.h"
 #include "TRVWindowLauncher.h"
+#include "ZNImageButton.h"
 #include "TestSupport.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMutex>
 #include <QPushButton>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleHints>
+#include <QStyleOptionMenuItem>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -29,9 +38,11 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -100,6 +111,39 @@ QString runScript(QWebEngineView *view, const QString &script)
     });
     testsupport::waitUntil([&] { return done; }, 20000);
     return result;
+}
+
+// Keeps the texts of the menu items as the style is asked to draw them.
+class MenuTextRecorder : public QProxyStyle
+{
+public:
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+            element == CE_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Normal)
+            drawn << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList drawn;
+};
+
+// Centres of the runs of impact red along one row of the image.
+QVector<double> redCentres(const QImage &image, int row)
+{
+    QVector<double> centres;
+    int runStart = -1;
+    for (int x = 0; x <= image.width(); ++x) {
+        const QRgb p = x < image.width() ? image.pixel(x, row) : qRgb(0, 0, 0);
+        const bool red = qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60;
+        if (red && runStart < 0)
+            runStart = x;
+        if (!red && runStart >= 0) {
+            centres << (runStart + x - 1) / 2.0;
+            runStart = -1;
+        }
+    }
+    return centres;
 }
 
 } // namespace
@@ -175,6 +219,36 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     EXPECT_FALSE(ui->mapContainerView->isVisible());
 }
 
+TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
+{
+    auto delegate = start();
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    const QVector<double> impacts { 0.0, 0.3, 0.73, 1.0 };
+    delegate->impactTicks()->setPositions(impacts);
+    ui->graphView->setImpactMarks(impacts);
+    QWidget *window = delegate->window();
+    const auto marksLineUp = [&] {
+        const QImage image = window->grab().toImage();
+        const int graphRow = ui->graphView->mapTo(window, QPoint(0, ui->graphView->height() / 2)).y();
+        const int sliderRow = ui->videoPositionSlider->mapTo(window, QPoint(0, 1)).y();
+        const QVector<double> onGraph = redCentres(image, graphRow);
+        const QVector<double> onSlider = redCentres(image, sliderRow);
+        if (onGraph.size() != impacts.size() || onSlider.size() != impacts.size())
+            return false;
+        for (qsizetype i = 0; i < impacts.size(); ++i) {
+            if (std::abs(onGraph[i] - onSlider[i]) > 1.0)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
+    // Longer times beside the slider, and a wider window, keep them together.
+    ui->elapsedTimeLabel->setText(QStringLiteral("10:00:00"));
+    EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
+    window->resize(window->width() + 200, window->height());
+    EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
+}
+
 TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
 {
     auto delegate = start();
@@ -185,7 +259,8 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     EXPECT_FALSE(ui->headBox->isVisible());
     EXPECT_FALSE(ui->bodyRightBox->isVisible());
     EXPECT_FALSE(ui->gsensorBox->isVisible());
-    EXPECT_FALSE(ui->mediaControlBox->isVisible());
+    // The transport bar rests hidden once the mouse has been still.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->mediaControlBox->isVisible(); }));
     ASSERT_TRUE(ui->mediaControlBoxForFullScreen->isVisible());
     EXPECT_EQ(ui->mediaControlBoxForFullScreen->height(), 36);
     EXPECT_EQ(ui->bodyLeftBox->geometry(), QRect(0, 0, ui->bodyBox->width(), ui->bodyBox->height() - 2));
@@ -202,6 +277,60 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     EXPECT_EQ(ui->bodyRightBox->width(), 334);
     EXPECT_EQ(ui->gsensorBox->height(), 130);
     EXPECT_EQ(ui->mediaControlBox->height(), 72);
+}
+
+TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
+{
+    auto delegate = start();
+    Ui::TRVAppDelegate *ui = delegate->ui();
+    QWidget *bar = ui->mediaControlBox;
+    QWindow *window = delegate->window()->windowHandle();
+    QTimer *hideTimer = delegate->fullScreenControls()->hideTimer();
+    QElapsedTimer clock;
+    delegate->toggleFullScreen();
+    clock.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isFullScreen(); }));
+    // Shown on entering, over the bottom of the picture, with the times and the way out.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
+    const QRect video(ui->videoBox->mapTo(delegate->window(), QPoint(0, 0)), ui->videoBox->size());
+    const QRect over(bar->mapTo(delegate->window(), QPoint(0, 0)), bar->size());
+    EXPECT_EQ(over.bottom(), video.bottom());
+    EXPECT_EQ(over.width(), video.width());
+    EXPECT_EQ(ui->videoBox->size(), video.size()) << "the picture keeps its size under the bar";
+    EXPECT_TRUE(ui->elapsedTimeLabel->isVisible());
+    EXPECT_TRUE(ui->fullScreenButton->isVisible());
+    // Still, the mouse lets it go after two seconds.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bar->isVisible(); }, 20000));
+    EXPECT_GE(clock.elapsed(), 1900);
+
+    // A move shows it; another before the two seconds are up starts them again.
+    QTest::mouseMove(window, QPoint(300, 300));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hideTimer->remainingTime() < 1000; }, 20000));
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseMove(window, QPoint(320, 300));
+    clock.restart();
+    EXPECT_GT(hideTimer->remainingTime(), 1500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bar->isVisible(); }, 20000));
+    EXPECT_GE(clock.elapsed(), 1900);
+
+    // Resting on the bar keeps it; leaving it there lets it go.
+    QTest::mouseMove(window, QPoint(300, 300));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
+    QSignalSpy waited(hideTimer, &QTimer::timeout);
+    QTest::mouseMove(window, bar->mapTo(delegate->window(), bar->rect().center()));
+    ASSERT_TRUE(waited.wait(20000));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(hideTimer->isActive());
+
+    // The bar's full-screen button is the way out; the bar is back in its place.
+    QTest::mouseClick(ui->fullScreenButton, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isFullScreen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->height(), 72);
+    EXPECT_EQ(ui->bodyLeftBox->height() - (bar->y() + bar->height()), 0);
+    EXPECT_FALSE(ui->mediaControlBoxForFullScreen->isVisible());
 }
 
 TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierCallsInOrder)
@@ -369,6 +498,41 @@ TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastO
     for (const QAction *action : delegate->ui()->menuButton->menu()->actions())
         menu << action->text();
     EXPECT_TRUE(menu.contains(QStringLiteral("Open Settings File…")));
+}
+
+TEST_F(TRVAppDelegateTest, TheMenuShowsEachCommandsShortcutBesideIt)
+{
+    // As on desktops (GNOME's among them) that leave shortcuts out of pop-up menus by default.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const bool shownBefore = hints->showShortcutsInContextMenus();
+    hints->setShowShortcutsInContextMenus(false);
+    const auto restore = qScopeGuard([&] { hints->setShowShortcutsInContextMenus(shownBefore); });
+    auto delegate = start();
+    QMenu *menu = delegate->ui()->menuButton->menu();
+    auto *recorder = new MenuTextRecorder;
+    recorder->setParent(menu);
+    menu->setStyle(recorder);
+    // The button's menu runs its own loop until it closes: closed as soon as it has been drawn.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        QTimer::singleShot(0, menu, [menu] {
+            if (QTest::qWaitForWindowExposed(menu))
+                menu->grab();
+            menu->close();
+        });
+    });
+    delegate->ui()->menuButton->showMenu();
+    QStringList expected;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        expected << (action->shortcut().isEmpty()
+                ? action->text()
+                : action->text() + QLatin1Char('\t') + action->shortcut().toString(QKeySequence::NativeText));
+    }
+    EXPECT_TRUE(expected.contains(QStringLiteral("Quit\tCtrl+Q"))) << expected.join(QLatin1Char('|')).toStdString();
+    for (const QString &item : std::as_const(expected))
+        EXPECT_TRUE(recorder->drawn.contains(item)) << item.toStdString() << " not in "
+                                                    << recorder->drawn.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TRVAppDelegateTest, SettingsWindowShowsTheDriveRecordsWindowAndCanFormat)

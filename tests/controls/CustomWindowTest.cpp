@@ -58,6 +58,54 @@ TEST_F(WindowFixture, DragMovesFreelyButNotAboveTheVisibleArea)
     EXPECT_EQ(CustomWindow::constrainedOrigin(QPoint(-900, 30), QRect(0, 24, 800, 600)), QPoint(-900, 30));
 }
 
+// The content covers the whole window, as the main window's does; its edges and corners still
+// show resize cursors and resize the window by a drag, never below its minimum size.
+TEST_F(WindowFixture, EdgesAndCornersResizeLikeAFramedWindow)
+{
+    auto *content = new QWidget;
+    window.setCentralWidget(content);
+    window.setMinimumSize(300, 200);
+    const struct
+    {
+        const char *name;
+        QPoint at; // in the window, 400 x 300
+        Qt::CursorShape cursor;
+        QPoint drag;
+        QMargins grown; // left, top, right, bottom
+    } cases[] = {
+        { "right", { 398, 150 }, Qt::SizeHorCursor, { 40, 9 }, { 0, 0, 40, 0 } },
+        { "left", { 1, 150 }, Qt::SizeHorCursor, { -30, 0 }, { 30, 0, 0, 0 } },
+        { "top", { 200, 1 }, Qt::SizeVerCursor, { 0, 20 }, { 0, -20, 0, 0 } },
+        { "bottom", { 200, 298 }, Qt::SizeVerCursor, { 5, 25 }, { 0, 0, 0, 25 } },
+        { "bottom right", { 398, 298 }, Qt::SizeFDiagCursor, { 10, 15 }, { 0, 0, 10, 15 } },
+        { "top left", { 1, 1 }, Qt::SizeFDiagCursor, { -10, -15 }, { 10, 15, 0, 0 } },
+        { "top right", { 398, 1 }, Qt::SizeBDiagCursor, { 10, -5 }, { 0, 5, 10, 0 } },
+        { "bottom left", { 1, 298 }, Qt::SizeBDiagCursor, { -10, 5 }, { 10, 0, 0, 5 } },
+        { "no smaller than the minimum", { 398, 150 }, Qt::SizeHorCursor, { -200, 0 }, { 0, 0, -100, 0 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setGeometry(QRect(available.topLeft() + QPoint(150, 150), QSize(400, 300)));
+        QCoreApplication::processEvents();
+        const QRect before = window.geometry();
+        QWidget *under = window.childAt(c.at);
+        ASSERT_NE(under, nullptr);
+        ASSERT_NE(under, content) << "the content takes the edge";
+        EXPECT_EQ(under->cursor().shape(), c.cursor);
+        const QPoint local = under->mapFrom(&window, c.at);
+        mouse::press(under, local);
+        mouse::drag(under, local + c.drag);
+        mouse::release(under, local + c.drag);
+        EXPECT_EQ(window.geometry(), before.marginsAdded(c.grown));
+    }
+    // Inside the edges the content has the mouse; in full screen there are no edges.
+    EXPECT_EQ(window.childAt(QPoint(200, 150)), content);
+    window.enterFullscreen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.childAt(QPoint(window.width() - 1, 150)), content);
+    window.leaveFullscreen();
+}
+
 TEST_F(WindowFixture, FullScreenTogglesReturnToTheInitialFrame)
 {
     QSignalSpy changed(&window, &CustomWindow::isFullScreenChanged);

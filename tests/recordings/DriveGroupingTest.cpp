@@ -115,3 +115,21 @@ TEST(DriveGrouping, DriveTimesAndTheIndexOfEachRecording)
     EXPECT_EQ(drives[2].channel, TRVMediaDirectionRear);
     EXPECT_EQ(driveOfEachRecording(drives, medias.size()), (QVector<qsizetype> { 0, 1, 1, 2 }));
 }
+
+TEST(DriveGrouping, NewestDriveFirstThenOlderOnesAndThoseWithoutATimeLast)
+{
+    QVector<TRVMediaPtr> medias;
+    for (const char *name : { "clip.mp4", "alwa_20240517_080000_F.mp4", "alwa_20240517_080100_F.mp4",
+             "alwa_20240517_090000_F.mp4", "alwa_20240517_090100_F.mp4", "alwa_20240517_085000_R.mp4" })
+        medias.append(TRVMedia::mediaWithPath(QStringLiteral("/card/") + QLatin1String(name)));
+    TRVMediaList::sortMedias(medias);
+    const QVector<TRVDrive> drives = groupDrives(medias, [](const TRVMedia &) { return 60.0; });
+    QStringList order;
+    for (const qsizetype index : newestDrivesFirst(drives))
+        order << medias.at(index)->mediaName();
+    EXPECT_EQ(order,
+        (QStringList { QStringLiteral("alwa_20240517_090000_F"), QStringLiteral("alwa_20240517_090100_F"),
+            QStringLiteral("alwa_20240517_085000_R"), QStringLiteral("alwa_20240517_080000_F"),
+            QStringLiteral("alwa_20240517_080100_F"), QStringLiteral("clip") }));
+    EXPECT_TRUE(newestDrivesFirst({}).isEmpty());
+}

@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +49,10 @@ TEST(DriveRecordsMenu, OpensTheRecordsOfTheOpenedFolder)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Drive Records"));
     TRVDriveRecordViewController *viewer = window->flashDataViewController();
     ASSERT_TRUE(testsupport::waitUntil([viewer] { return viewer->flashDataNum() == 5; }, 30000));
+    // The desktop is wide enough for every column of the flash data, and the window opens on it.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [viewer] { return viewer->tableView()->horizontalScrollBar()->maximum() == 0; }, 30000));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     EXPECT_EQ(
         viewer->flashDataFilePath(), QDir(card.path()).filePath(QStringLiteral("DrvInfo/torva_000.drv")));
 }

@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -65,6 +68,24 @@ protected:
     QTemporaryDir dir;
 };
 
+// Every title and every cell in view is shown whole; the table needs no sideways scrolling
+// unless the window already spans the screen.
+void expectReadableOnScreen(TRVDriveRecordsWindow &window, TRVDriveRecordViewController *viewer)
+{
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << "window " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    const QAbstractItemView *table = viewer->tableView();
+    QHeaderView *header = viewer->tableView()->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "title of " << column;
+        EXPECT_GE(header->sectionSize(column), table->sizeHintForColumn(column)) << "cells of " << column;
+    }
+    EXPECT_TRUE(viewer->tableView()->horizontalScrollBar()->maximum() == 0
+        || window.frameGeometry().width() == available.width());
+}
+
 QString readAll(const QString &path)
 {
     QFile file(path);
@@ -91,7 +112,7 @@ TEST_F(DriveRecordsWindowTest, ShowsTheCardFileUnderTheLoadingSheet)
     EXPECT_EQ(table->model()->index(0, 2).data().toString(), QStringLiteral("2024/05/18"));
     EXPECT_EQ(table->model()->index(0, 15).data().toString(), QStringLiteral(" 0.5"));
     EXPECT_EQ(table->model()->headerData(14, Qt::Horizontal).toString(), QStringLiteral("Battery"));
-    EXPECT_EQ(table->horizontalHeader()->sectionSize(2), 86);
+    EXPECT_GE(table->horizontalHeader()->sectionSize(2), 86);
     EXPECT_EQ(viewer->ui()->exportButton->text(), QStringLiteral("Export"));
 
     // The OBD tab has no file yet: it says so when first shown.
@@ -100,6 +121,28 @@ TEST_F(DriveRecordsWindowTest, ShowsTheCardFileUnderTheLoadingSheet)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Alarm"));
     EXPECT_EQ(dismissAlert(alert), QStringLiteral("No drive-record file was found on the card."));
+}
+
+TEST_F(DriveRecordsWindowTest, OpensOnTheScreenWithEveryColumnReadable)
+{
+    // Opened from a window near the screen's lower right corner, as from the settings window.
+    QWidget opener;
+    const QRect available = opener.screen()->availableGeometry();
+    opener.setGeometry(available.right() - 300, available.bottom() - 200, 300, 200);
+    opener.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+    fixtures::writeRecordFile(dir.filePath(QStringLiteral("drive.obd")),
+        std::vector<_OBD_SAVE_VALUE_STRUCT>(2, fixtures::obdRecord()));
+    auto *window = new TRVDriveRecordsWindow(flashFile(3), dir.filePath(QStringLiteral("drive.obd")));
+    window->setParent(&opener, Qt::Window);
+    ASSERT_TRUE(showAndWaitForRecords(*window, window->flashDataViewController()));
+    expectReadableOnScreen(*window, window->flashDataViewController());
+
+    QSignalSpy obdLoaded(window->obdDriveInfoViewController(), &TRVDriveRecordViewController::recordsLoaded);
+    clickTab(*window, 1);
+    ASSERT_TRUE(obdLoaded.wait(20000));
+    ASSERT_TRUE(waitForSheetToClose(*window));
+    expectReadableOnScreen(*window, window->obdDriveInfoViewController());
 }
 
 TEST_F(DriveRecordsWindowTest, WithoutACardFileTheFlashViewerStaysEmptyAndQuiet)

@@ -56,7 +56,7 @@ TEST(RecordMapWindow, StandsBesideTheViewerAndMarksTheRecord)
     TRVDriveRecordsWindow window(
         fixtures::writeRecordFile(dir.filePath(QStringLiteral("torva_000.drv")), records), QString());
     window.move(100, 200);
-    window.resize(800, 600);
+    window.resize(600, 300);
     TRVSettingForFlashDataViewController *viewer = window.flashDataViewController();
     ASSERT_TRUE(showAndWaitForRecords(window, viewer));
     const QRect frame = window.frameGeometry();

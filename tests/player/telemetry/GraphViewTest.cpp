@@ -87,6 +87,48 @@ TEST(GraphView, ScaleLabelsStandOutFromTheBackground)
     }
 }
 
+TEST(GraphView, TheTopAndBottomLabelsKeepClearOfTheEdges)
+{
+    GraphView view;
+    view.resize(340, 130);
+    const QImage image = drawn(view);
+    // The labels, their rims included, keep clear of the view's edges: a cut or cramped label
+    // leaves its strokes in the two outermost rows.
+    for (const int row : { 0, 1, 128, 129 }) {
+        for (int x = 0; x < 19; ++x)
+            EXPECT_TRUE(isBackground(image.pixel(x, row))) << "row " << row << " x " << x;
+    }
+}
+
+TEST(GraphView, DrawsItsMomentsOverTheSpanItIsGiven)
+{
+    GraphView view;
+    view.resize(340, 130);
+    view.show();
+    view.setTimeSpan(50, 250);
+    EXPECT_DOUBLE_EQ(view.positionX(0.0), 50);
+    EXPECT_DOUBLE_EQ(view.positionX(0.5), 150);
+    view.setImpactMarks({ 0.5 });
+    const QImage image = drawn(view);
+    QVector<int> red;
+    for (int x = 0; x < 340; ++x) {
+        const QRgb p = image.pixel(x, 65);
+        if (qRed(p) - qGreen(p) > 60 && qRed(p) - qBlue(p) > 60)
+            red << x;
+    }
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_GE(red.first(), 149);
+    EXPECT_LE(red.last(), 150);
+    // A click follows the same axis.
+    QSignalSpy seeks(&view, &GraphView::seekRequested);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(100, 60));
+    ASSERT_EQ(seeks.count(), 1);
+    EXPECT_DOUBLE_EQ(seeks.first().first().toDouble(), 0.25);
+    // An empty span is the standard area again.
+    view.setTimeSpan(0, 0);
+    EXPECT_EQ(view.graphAreaLeftBottom(), QPointF(20, 8));
+}
+
 TEST(GraphView, DrawsTheScaleCurvesAndTimeBarWithPlusTwoAtTheTop)
 {
     GraphView view;

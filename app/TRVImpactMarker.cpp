@@ -1,0 +1,92 @@
+#include "TRVImpactMarker.h"
+
+#include "DriveGrouping.h"
+#include "ImpactDetection.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+constexpr unsigned long kHeldPollMs = 20;
+
+} // namespace
+
+TRVImpactMarker::TRVImpactMarker(QObject *parent)
+    : QObject(parent)
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setThreadPriority(QThread::LowestPriority);
+}
+
+TRVImpactMarker::~TRVImpactMarker()
+{
+    cancel();
+    m_pool.waitForDone();
+}
+
+void TRVImpactMarker::cancel()
+{
+    if (m_cancelled)
+        m_cancelled->store(true);
+    m_cancelled.reset();
+    ++m_generation;
+    m_marking = false;
+    if (!m_rows.isEmpty()) {
+        m_rows.clear();
+        emit impactRowsChanged(m_rows);
+    }
+}
+
+void TRVImpactMarker::setHeld(bool held)
+{
+    m_held->store(held);
+}
+
+void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
+{
+    cancel();
+    if (medias.isEmpty())
+        return;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_cancelled = cancelled;
+    m_marking = true;
+    const quint64 generation = m_generation;
+    // The marker outlives its runs: its destructor waits for them, and calls it has not run yet
+    // go with it.
+    TRVImpactMarker *marker = this;
+    m_pool.start([marker, medias, cancelled, held = m_held, generation] {
+        const auto mayGoOn = [&cancelled, &held] {
+            while (held->load() && !cancelled->load())
+                QThread::msleep(kHeldPollMs);
+            return !cancelled->load();
+        };
+        if (!mayGoOn())
+            return;
+        const QVector<TRVDrive> drives = groupDrives(medias, movieHeaderLengths());
+        for (const qsizetype row : newestDrivesFirst(drives)) {
+            if (!mayGoOn())
+                return;
+            if (!recordingHoldsImpact(medias.at(row)->path()))
+                continue;
+            QMetaObject::invokeMethod(marker, [marker, generation, row] { marker->found(generation, row); });
+        }
+        QMetaObject::invokeMethod(marker, [marker, generation] { marker->ended(generation); });
+    });
+}
+
+void TRVImpactMarker::found(quint64 generation, qint64 row)
+{
+    if (generation != m_generation || m_rows.contains(row))
+        return;
+    m_rows.insert(row);
+    emit impactRowsChanged(m_rows);
+}
+
+void TRVImpactMarker::ended(quint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_marking = false;
+    emit finished();
+}
