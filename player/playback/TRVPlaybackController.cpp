@@ -440,10 +440,16 @@ void TRVPlaybackController::timerPlayNext()
     });
 }
 
+// Settled only for the latest seek: an older one's timer must not end a newer one's settling.
 void TRVPlaybackController::syncVideoPositionDelay(double delay)
 {
-    if (m_player->hasMedia())
-        runLater(msFromSeconds(delay), [this] { m_moving = false; });
+    if (!m_player->hasMedia())
+        return;
+    const quint64 seek = m_seekSerial;
+    runLater(msFromSeconds(delay), [this, seek] {
+        if (seek == m_seekSerial)
+            m_moving = false;
+    });
 }
 
 void TRVPlaybackController::setVideoScaleIndex(qint64 step)
@@ -548,13 +554,17 @@ void TRVPlaybackController::videoPositionSliderMoved(int value)
     }
     const double old = double(m_player->position());
     m_movingPosition = v;
+    const quint64 seek = ++m_seekSerial;
     m_player->setPosition(float(v));
     if (old > v) {
-        // A step back: set it once more when the first seek has settled (on the same item).
+        // A step back: set it once more when the first seek has settled (on the same item),
+        // unless another seek came since.
         const quint64 generation = m_player->generation();
-        runLater(100, [this, generation] {
+        runLater(100, [this, generation, seek, v] {
+            if (seek != m_seekSerial)
+                return;
             if (m_player->generation() == generation)
-                m_player->setPosition(float(m_movingPosition));
+                m_player->setPosition(float(v));
             syncVideoPositionDelay(0.2);
         });
     } else {
@@ -573,10 +583,12 @@ void TRVPlaybackController::jumpForward()
         return;
     }
     m_moving = true;
+    ++m_seekSerial;
     const qint64 length = m_player->length();
     m_movingPosition
         = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
-    setSliderPosition(m_movingPosition);
+    // The sliders and time labels go there at once; at rest no time notice would move them.
+    m_playInfo->setPosition(std::min(m_movingPosition, 1.0));
     m_player->jumpForward(kJumpSeconds);
     syncVideoPositionDelay(0.3);
 }
@@ -589,21 +601,27 @@ void TRVPlaybackController::jumpBackward()
     if (t < float(kJumpSeconds)) {
         m_player->setTime(0);
         m_player->setPosition(0.0f);
-        runLater(0, [this] {
-            if (m_moving)
-                return; // a jump forward came first
+        m_playInfo->setPosition(0.0);
+        const quint64 seek = ++m_seekSerial;
+        runLater(0, [this, seek] {
+            if (m_moving || seek != m_seekSerial)
+                return; // another seek came first
             m_player->setPosition(0.0f);
             syncVideoPositionDelay(0.1);
         });
         return;
     }
     m_moving = true;
+    const quint64 seek = ++m_seekSerial;
     const float length = float(std::max<qint64>(1, m_player->length()));
     const double p = std::max(0.0, double(m_player->position() - float(kJumpSeconds * 1000) / length));
     m_movingPosition = p;
     m_player->setPosition(float(p));
+    m_playInfo->setPosition(p);
     const quint64 generation = m_player->generation();
-    runLater(200, [this, p, generation] {
+    runLater(200, [this, p, generation, seek] {
+        if (seek != m_seekSerial)
+            return;
         if (m_player->generation() == generation)
             m_player->setPosition(float(p));
         syncVideoPositionDelay(0.1);
