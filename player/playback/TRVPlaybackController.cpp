@@ -264,18 +264,22 @@ void TRVPlaybackController::failLoad()
     emit loadFailed(path);
 }
 
+// The next recording of the same camera: its twin, the other camera's recording of the same
+// moment, often stands in the next row and comes along as the inset anyway.
 bool TRVPlaybackController::playNext()
 {
-    if (m_mediaList && m_mediaIndex + 1 < m_mediaList->count())
-        return playAtIndex(m_mediaIndex + 1);
-    return false;
+    if (!m_mediaList)
+        return false;
+    const qint64 next = neighbourMediaIndex(m_mediaList->medias(), m_mediaIndex, 1);
+    return next >= 0 && playAtIndex(next);
 }
 
 bool TRVPlaybackController::playPrevious()
 {
-    if (m_mediaIndex > 0)
-        return playAtIndex(m_mediaIndex - 1);
-    return false;
+    if (!m_mediaList)
+        return false;
+    const qint64 previous = neighbourMediaIndex(m_mediaList->medias(), m_mediaIndex, -1);
+    return previous >= 0 && playAtIndex(previous);
 }
 
 void TRVPlaybackController::stopPlay()
