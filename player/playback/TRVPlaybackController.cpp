@@ -338,6 +338,12 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
         return;
     }
     m_playInfo->setIsPlaying(isPlaying(m_player));
+    // At rest the time labels and sliders show the picture's moment (libVLC's own time stays
+    // where its last report left it, up to half a second off).
+    const qint64 length = m_player->length();
+    if (state == TRVMediaPlayer::State::Paused && m_loadState == LoadState::Started && !m_moving && !m_sliderHeld
+        && length > 0)
+        m_playInfo->setPosition(std::clamp(double(m_player->shownTime()) / double(length), 0.0, 1.0));
     if (state == TRVMediaPlayer::State::Ended)
         didFinishPlay();
     else if (state == TRVMediaPlayer::State::Playing && !waitingForPlayStart())
@@ -682,7 +688,8 @@ void TRVPlaybackController::swapPlayer()
     const qint64 twin = twinMediaIndex(m_mediaList->medias(), m_mediaIndex);
     if (twin < 0)
         return;
-    const qint64 time = m_player->time();
+    // The moment of the picture on show: at rest libVLC's own time can be a dozen pictures off.
+    const qint64 time = m_player->shownTime();
     const bool paused = !isPlaying(m_player);
     if (!playAtIndex(twin))
         return;

@@ -341,6 +341,36 @@ TEST_F(InsetPlaybackTest, NextRecordingKeepsToTheCameraAndBringsItsTwin)
     ASSERT_TRUE(loadsNext(nextPath)) << qPrintable(loads.value(0).value(0).toString());
 }
 
+// Paused where it happened to be (between key frames, where libVLC's own time is off the picture),
+// S shows the other camera's picture of the same moment, paused, with the time beside it.
+TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
+{
+    start(g_clips->pair);
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= 100; }));
+    key(Qt::Key_Space);
+    const auto [paused, insetPaused] = restingFrames();
+    ASSERT_GE(paused, 100);
+    EXPECT_LE(std::abs(paused - insetPaused), 1);
+    const QString elapsed = ui->elapsedTimeLabel->text();
+
+    key(Qt::Key_S);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return player->mediaPath() == g_clips->rear && playback->loadState() == TRVPlaybackController::LoadState::Started
+            && player->state() == State::Paused && inset->twinPath() == g_clips->front;
+    }, 15000)) << int(playback->loadState()) << " " << int(player->state());
+    // Within two pictures: the moment is that of the picture on show, counted from the start,
+    // where libVLC's times begin at the first picture's delay (two pictures in these clips).
+    const auto [swapped, front] = restingFrames();
+    EXPECT_LE(std::abs(swapped - paused), 2) << "rear " << swapped << ", front was " << paused;
+    EXPECT_LE(std::abs(front - swapped), 1) << "front now " << front << ", rear " << swapped;
+    EXPECT_EQ(ui->elapsedTimeLabel->text(), elapsed);
+    EXPECT_FALSE(playback->playInfo()->isPlaying());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible()) << "an alert is open";
+}
+
 TEST_F(InsetPlaybackTest, VHidesAndShowsTheInsetAndTheChoiceIsKept)
 {
     start(g_clips->pair);
