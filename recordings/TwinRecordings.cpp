@@ -21,6 +21,20 @@ QString twinMediaName(const QString &mediaName)
     return twin;
 }
 
+namespace {
+
+// 'F' or 'R' of a recording name, 0 when it ends in no channel letter.
+char channelOf(const TRVMediaPtr &media)
+{
+    const QString name = media ? media->mediaName() : QString();
+    if (name.size() < 3 || name.at(name.size() - 2) != QLatin1Char('_'))
+        return 0;
+    const char letter = name.back().toUpper().toLatin1();
+    return letter == 'F' || letter == 'R' ? letter : 0;
+}
+
+} // namespace
+
 qint64 twinMediaIndex(const QVector<TRVMediaPtr> &medias, qint64 index)
 {
     if (index < 0 || index >= medias.size() || !medias.at(index))
@@ -49,4 +63,37 @@ qint64 twinMediaIndex(const QVector<TRVMediaPtr> &medias, qint64 index)
             return i;
     }
     return -1;
+}
+
+qint64 neighbourMediaIndex(const QVector<TRVMediaPtr> &medias, qint64 index, int step)
+{
+    const qint64 count = medias.size();
+    step = step < 0 ? -1 : 1;
+    if (index < 0 || index >= count)
+        return step > 0 && count > 0 ? 0 : -1;
+    const auto inList = [count](qint64 i) { return i >= 0 && i < count; };
+    const char channel = channelOf(medias.at(index));
+    const qint64 twin = twinMediaIndex(medias, index);
+    if (twin >= 0 && channel) {
+        // Front and rear rows of one moment stand in either order: the twin is skipped, and the
+        // same camera goes on (the other comes along beside it).
+        for (qint64 i = index + step; inList(i); i += step) {
+            if (i != twin && channelOf(medias.at(i)) == channel)
+                return i;
+        }
+        for (qint64 i = index + step; inList(i); i += step) {
+            if (i != twin)
+                return i;
+        }
+        return -1;
+    }
+    const qint64 next = index + step;
+    if (!inList(next))
+        return -1;
+    if (channel && channelOf(medias.at(next)) != channel) {
+        const qint64 pair = twinMediaIndex(medias, next);
+        if (pair >= 0 && (pair - index) * step > 0 && channelOf(medias.at(pair)) == channel)
+            return pair;
+    }
+    return next;
 }

@@ -56,7 +56,8 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual void nextFrame() = 0;
-    // The next start of the item (play() while it does not run) comes to rest on its first picture.
+    // The next start of the item (play() while it does not run) comes to rest on its first picture,
+    // without sound.
     virtual void setStartPaused(bool paused) = 0;
     virtual bool isPlaying() const = 0;
     virtual State state() const = 0;
@@ -68,6 +69,9 @@ public:
     virtual void setTime(qint64 ms) = 0;
     virtual qint64 length() const = 0;
     virtual qint64 remainingTime() const = 0; // time - length: negative or 0
+    // The time of the picture on show (libVLC's own time can be a dozen pictures off it, and
+    // stays where it was when the item comes to rest).
+    virtual qint64 shownTime() const = 0;
     virtual void jumpForward(int seconds) = 0;
     virtual void jumpBackward(int seconds) = 0;
 
@@ -102,6 +106,8 @@ signals:
     // A seek was asked for, with the time or position given (before libVLC has done it).
     void timeSet(qint64 ms);
     void positionSet(float position);
+    // pause() was called (before libVLC has paused).
+    void pauseRequested();
     void lengthChanged(qint64 ms);
     void playing();
     void paused();

@@ -51,11 +51,15 @@ std::shared_ptr<TRVVideoFrameBuffer::Plane> TRVVideoFrameBuffer::backPlane(quint
     return epoch == m_epoch ? planeLocked() : nullptr;
 }
 
-bool TRVVideoFrameBuffer::present(quint64 epoch, const std::shared_ptr<Plane> &plane)
+bool TRVVideoFrameBuffer::present(quint64 epoch, const std::shared_ptr<Plane> &plane, bool *shown)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (epoch != m_epoch || !plane || plane != m_back)
+    if (shown)
+        *shown = false;
+    if (epoch != m_epoch || !plane || plane != m_back || (m_holdAfterFirst && m_hasFrame))
         return false;
+    if (shown)
+        *shown = true;
     std::swap(m_back, m_ready);
     m_fresh = true;
     m_hasFrame = true;
@@ -149,6 +153,7 @@ quint64 TRVVideoFrameBuffer::clear()
     m_fresh = false;
     m_hasFrame = false;
     m_firstPending = true;
+    m_holdAfterFirst = false;
     m_videoSize = QSize();
     // The old item's decoder may still be writing its back plane; the new one gets its own.
     m_back.reset();
@@ -195,6 +200,12 @@ void TRVVideoFrameBuffer::releaseStill()
     m_still.reset();
     if (m_notifier)
         m_notifier();
+}
+
+void TRVVideoFrameBuffer::holdAfterFirstPicture(bool hold)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdAfterFirst = hold;
 }
 
 bool TRVVideoFrameBuffer::hasStill() const

@@ -44,8 +44,8 @@ public:
     // Keep it until present().
     std::shared_ptr<Plane> backPlane(quint64 epoch);
     // plane (from backPlane()) holds a finished picture. Returns true for the first picture
-    // since clear() or configure().
-    bool present(quint64 epoch, const std::shared_ptr<Plane> &plane);
+    // since clear() or configure(); *shown tells whether it is shown at all.
+    bool present(quint64 epoch, const std::shared_ptr<Plane> &plane, bool *shown = nullptr);
 
     // The size (in pixels) to have libVLC deliver pictures at, for a picture of sourceSize:
     // fitted into the preferred size when that is smaller, else the picture's own.
@@ -80,6 +80,9 @@ public:
     bool showStill(const QImage &image, quint64 epoch);
     void releaseStill();
     bool hasStill() const;
+    // While held, the pictures after the item's first are not shown (a start that is to come to
+    // rest on its first picture runs a few pictures on before the pause lands).
+    void holdAfterFirstPicture(bool hold);
 
     // Painter side: the newest presented picture, or an invalid frame when none is shown.
     Frame currentFrame();
@@ -103,6 +106,7 @@ private:
     bool m_fresh = false;    // ready holds a picture the painter has not taken
     bool m_hasFrame = false; // front or ready holds a picture of the current item
     bool m_firstPending = true;
+    bool m_holdAfterFirst = false;
     std::function<void()> m_notifier;
     std::atomic<qint64> m_presented{0};
 };

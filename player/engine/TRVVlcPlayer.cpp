@@ -14,6 +14,8 @@
 #include <vlc/vlc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <malloc.h>
 #include <utility>
@@ -93,6 +95,29 @@ VlcSharedInstance makeInstance(const QStringList &extraArgs)
     return VlcSharedInstance(std::move(instance));
 }
 
+qint64 steadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Tells a new picture from the same one shown again: 64 pixels spread over it.
+quint64 pictureContent(const TRVVideoFrameBuffer::Plane &plane)
+{
+    quint64 hash = 1469598103934665603ULL;
+    if (plane.width == 0 || plane.height == 0)
+        return hash;
+    for (unsigned y = 0; y < 8; ++y) {
+        const uchar *line = plane.data() + size_t((2 * y + 1) * plane.height / 16) * plane.pitch;
+        for (unsigned x = 0; x < 8; ++x) {
+            quint32 pixel;
+            std::memcpy(&pixel, line + size_t((2 * x + 1) * plane.width / 16) * 4, sizeof pixel);
+            hash = (hash ^ pixel) * 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
 bool writeJpeg(const QImage &image, const QString &filePath)
 {
     QSaveFile file(filePath);
@@ -111,6 +136,7 @@ struct TRVVlcPlayer::Output
     std::shared_ptr<TRVVideoFrameBuffer> frames;
     std::atomic<quint64> generation{0};
     std::atomic<quint64> epoch{0};
+    std::shared_ptr<TRVPictureClock> clock;
     // Video output thread only.
     std::shared_ptr<TRVVideoFrameBuffer::Plane> writing;
     std::vector<uchar> scratch; // written by a decoder whose pictures are no longer wanted
@@ -127,6 +153,15 @@ struct TRVVlcPlayer::Callbacks
         notice.type = event->type;
         notice.generation = output->generation.load();
         switch (event->type) {
+        case libvlc_MediaPlayerPlaying:
+            output->clock->setRunning(true);
+            break;
+        case libvlc_MediaPlayerPaused:
+        case libvlc_MediaPlayerStopped:
+        case libvlc_MediaPlayerEndReached:
+        case libvlc_MediaPlayerEncounteredError:
+            output->clock->setRunning(false);
+            break;
         case libvlc_MediaPlayerTimeChanged:
             notice.value = event->u.media_player_time_changed.new_time;
             break;
@@ -177,7 +212,11 @@ struct TRVVlcPlayer::Callbacks
     {
         auto *output = static_cast<Output *>(opaque);
         const std::shared_ptr<TRVVideoFrameBuffer::Plane> plane = std::move(output->writing);
-        if (output->frames->present(output->epoch.load(), plane)) {
+        bool shown = false;
+        const bool first = output->frames->present(output->epoch.load(), plane, &shown);
+        if (shown)
+            output->clock->shown(steadyMicroseconds(), pictureContent(*plane));
+        if (first) {
             Notice notice;
             notice.type = firstFrameNotice;
             notice.generation = output->generation.load();
@@ -223,6 +262,7 @@ void TRVVlcPlayer::init(VlcSharedInstance instance)
 {
     m_releases.setMaxThreadCount(1);
     m_frames = std::make_shared<TRVVideoFrameBuffer>();
+    m_clock = std::make_shared<TRVPictureClock>();
     // One restart after a window drag or the full-screen animation, not one per step.
     m_outputResize.setSingleShot(true);
     m_outputResize.setInterval(200);
@@ -251,6 +291,7 @@ void TRVVlcPlayer::createPlayer(float rate)
     m_output = std::make_shared<Output>();
     m_output->owner = this;
     m_output->frames = m_frames;
+    m_output->clock = m_clock;
     m_output->generation = m_generation.load();
     m_output->epoch = m_frames->epoch();
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
@@ -298,6 +339,9 @@ void TRVVlcPlayer::deliver(const Notice &notice)
     switch (notice.type) {
     case firstFrameNotice:
         m_frames->setVisibleSize(videoSize());
+        learnFrameDuration();
+        if (m_pauseAtFirstPicture)
+            pause(); // the pictures after this one are held back meanwhile
         emit firstFrameShown();
         break;
     case libvlc_MediaPlayerNothingSpecial:
@@ -311,6 +355,7 @@ void TRVVlcPlayer::deliver(const Notice &notice)
         m_sincePaused.invalidate();
         applyDeferredSeek(); // running, a seek shows its pictures
         applyAudioSettings(); // a new sound output starts at its own volume
+        learnFrameDuration();
         if (m_frames->outputTooSmall())
             m_outputResize.start(); // the view grew while paused
         emit stateChanged(State::Playing);
@@ -392,6 +437,8 @@ void TRVVlcPlayer::releaseMedia()
         libvlc_media_player_set_media(m_player.get(), nullptr);
     }
     ++m_stillRequest; // clear() dropped the still
+    m_clock->reset();
+    m_pauseAtFirstPicture = false;
     m_media.reset();
     m_path.clear();
     m_pendingTime.reset();
@@ -424,18 +471,43 @@ void TRVVlcPlayer::play()
     const State current = state();
     if (current == State::Ended || current == State::Error)
         libvlc_media_player_stop(m_player.get());
+    const bool resuming = current == State::Paused;
+    const bool starting = !resuming && !hasRunningInput();
     m_playerUsed = true;
     applyDeferredSeek();
     dropSharpStill();
+    m_frames->holdAfterFirstPicture(false);
+    if (resuming) {
+        m_clock->resume();
+    } else if (starting) {
+        const qint64 len = length();
+        if (m_pendingTime)
+            m_clock->startAt(double(*m_pendingTime));
+        else if (m_pendingPosition && len > 0)
+            m_clock->startAt(double(*m_pendingPosition) * double(len));
+        else if (m_pendingPosition)
+            m_clock->reset();
+        else
+            m_clock->startAt(0.0);
+        m_clock->setRate(double(rate()));
+    }
+    m_clock->setRunning(true);
     // A time set before the item runs is where its input starts: a seek right after play can be
     // lost while the decoder starts (its picture then stays at the start). The option stays
     // with the item, so every start says where it starts.
-    const bool startPaused = std::exchange(m_startPaused, false);
-    if (m_pendingTime || startPaused || m_startOptions) {
+    if (m_pendingTime || m_startOptions) {
         const double startSeconds = m_pendingTime ? double(*m_pendingTime) / 1000.0 : 0.0;
         libvlc_media_add_option(m_media.get(), QByteArray(":start-time=" + QByteArray::number(startSeconds, 'f', 3)).constData());
-        libvlc_media_add_option(m_media.get(), startPaused ? ":start-paused" : ":no-start-paused");
+        libvlc_media_add_option(m_media.get(), ":no-start-paused");
         m_startOptions = true;
+    }
+    // libVLC's own paused start rests before any picture when the start is between key frames
+    // (the pictures up to it are decoded but not shown): it runs instead, unheard, and pauses at
+    // its first picture, the later ones held back.
+    if (std::exchange(m_startPaused, false) && starting) {
+        m_pauseAtFirstPicture = true;
+        m_frames->holdAfterFirstPicture(true);
+        applyAudioSettings();
     }
     libvlc_media_player_play(m_player.get());
     if (m_pendingPosition && !m_pendingTime)
@@ -451,6 +523,9 @@ void TRVVlcPlayer::pause()
     if (state() != State::Paused)
         m_pauseAsked = true;
     libvlc_media_player_set_pause(m_player.get(), 1);
+    if (std::exchange(m_pauseAtFirstPicture, false))
+        applyAudioSettings();
+    emit pauseRequested();
 }
 
 void TRVVlcPlayer::seekNowOrAtRest(const Seek &seek)
@@ -469,6 +544,14 @@ void TRVVlcPlayer::seekNowOrAtRest(const Seek &seek)
 void TRVVlcPlayer::applySeek(const Seek &seek)
 {
     dropSharpStill();
+    m_frames->holdAfterFirstPicture(false);
+    const qint64 len = length();
+    if (!seek.byTime && len <= 0)
+        m_clock->reset();
+    else if (state() == State::Paused)
+        m_clock->seekAtRest(seek.byTime ? double(seek.ms) : double(seek.position) * double(len));
+    else
+        m_clock->seekWhileRunning(seek.byTime ? double(seek.ms) : double(seek.position) * double(len));
     if (seek.byTime)
         libvlc_media_player_set_time(m_player.get(), seek.ms);
     else
@@ -496,6 +579,7 @@ void TRVVlcPlayer::stop()
         return;
     dropDeferredSeek();
     dropSharpStill();
+    m_clock->reset();
     libvlc_media_player_stop(m_player.get());
     m_pendingTime.reset();
     m_pendingPosition.reset();
@@ -507,6 +591,8 @@ void TRVVlcPlayer::nextFrame()
         return;
     applyDeferredSeek(); // the step is from where the seek went
     dropSharpStill();
+    m_frames->holdAfterFirstPicture(false);
+    m_clock->stepAtRest();
     libvlc_media_player_next_frame(m_player.get());
     // The next picture comes from libVLC's queue at once; sharpen it too.
     if (m_frames->outputTooSmall())
@@ -579,6 +665,36 @@ void TRVVlcPlayer::setTime(qint64 ms)
     emit timeSet(ms);
 }
 
+qint64 TRVVlcPlayer::shownTime() const
+{
+    if (!m_player || !m_media)
+        return 0;
+    if (state() == State::Ended)
+        return length();
+    if (m_deferredSeek)
+        return qint64(std::llround(m_clock->onGrid(double(time()))));
+    const double shown = m_clock->shownTime();
+    return shown < 0 ? time() : qint64(std::llround(shown));
+}
+
+void TRVVlcPlayer::learnFrameDuration()
+{
+    if (!m_media || m_clock->frameDuration() > 0)
+        return;
+    libvlc_media_track_t **tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(m_media.get(), &tracks);
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t *track = tracks[i];
+        if (track->i_type == libvlc_track_video && track->video && track->video->i_frame_rate_num > 0
+            && track->video->i_frame_rate_den > 0) {
+            m_clock->setFrameDuration(1000.0 * track->video->i_frame_rate_den / track->video->i_frame_rate_num);
+            break;
+        }
+    }
+    if (tracks)
+        libvlc_media_tracks_release(tracks, count);
+}
+
 qint64 TRVVlcPlayer::length() const
 {
     if (!m_player || !m_media)
@@ -612,8 +728,10 @@ float TRVVlcPlayer::rate() const
 
 void TRVVlcPlayer::setRate(float rate)
 {
-    if (m_player && rate > 0)
+    if (m_player && rate > 0) {
         libvlc_media_player_set_rate(m_player.get(), rate);
+        m_clock->setRate(double(rate));
+    }
 }
 
 bool TRVVlcPlayer::hasVideoOut() const
@@ -663,7 +781,7 @@ void TRVVlcPlayer::setMuted(bool muted)
 {
     m_muted = muted;
     if (m_player)
-        libvlc_audio_set_mute(m_player.get(), muted ? 1 : 0);
+        libvlc_audio_set_mute(m_player.get(), muted || m_pauseAtFirstPicture ? 1 : 0);
 }
 
 void TRVVlcPlayer::setVolume(int volume)
@@ -755,7 +873,7 @@ void TRVVlcPlayer::dropSharpStill()
 void TRVVlcPlayer::applyAudioSettings()
 {
     libvlc_audio_set_volume(m_player.get(), m_volume);
-    libvlc_audio_set_mute(m_player.get(), m_muted ? 1 : 0);
+    libvlc_audio_set_mute(m_player.get(), m_muted || m_pauseAtFirstPicture ? 1 : 0);
 }
 
 // libVLC 3 takes a snapshot synchronously (it waits for the output and writes a PNG, a few hundred

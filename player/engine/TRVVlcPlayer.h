@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TRVMediaPlayer.h"
+#include "TRVPictureClock.h"
 #include "VlcHandles.h"
 
 #include <QStringList>
@@ -67,6 +68,7 @@ public:
     void setTime(qint64 ms) override;
     qint64 length() const override;
     qint64 remainingTime() const override;
+    qint64 shownTime() const override;
     void jumpForward(int seconds) override;
     void jumpBackward(int seconds) override;
 
@@ -127,6 +129,10 @@ private:
     // A seek asked for while no input runs (stopped or ended), applied by the next play().
     std::optional<qint64> m_pendingTime;
     bool m_startPaused = false;
+    // A start made to come to rest: paused (and heard again) at its first picture.
+    bool m_pauseAtFirstPicture = false;
+    std::shared_ptr<TRVPictureClock> m_clock;
+    void learnFrameDuration();
     bool m_startOptions = false; // the item has start options, which every later start sets anew
     std::optional<float> m_pendingPosition;
     QTemporaryDir m_snapshotDir; // private (0700): libVLC writes PNG there, we convert to JPEG

@@ -56,8 +56,15 @@ TRVInsetPlayback::TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPl
             seekInset(qint64(double(mainLength) * double(position)));
         }
     });
-    // Play and pause at once, not at the next comparison: paused within a few milliseconds of each
-    // other, players that ran together rest on the same picture or the next.
+    // Paused in the same call as the main one: through its notice the inset ran on for a picture or
+    // two, more on a busy machine.
+    connect(m_main, &TRVMediaPlayer::pauseRequested, this, [this] {
+        if (following() && m_playAsked) {
+            m_playAsked = false;
+            m_inset->pause();
+        }
+    });
+    // Play at once, not at the next comparison.
     connect(m_main, &TRVMediaPlayer::stateChanged, this, [this](TRVMediaPlayer::State state) {
         if (following())
             followTransport(state);
@@ -132,7 +139,6 @@ void TRVInsetPlayback::unloadTwin()
     m_landingPending = false;
     m_settleUntil = 0;
     m_resting = false;
-    m_runningEstimate = -1;
     m_mainClock = {};
     m_insetClock = {};
     updateShown();
@@ -192,17 +198,18 @@ void TRVInsetPlayback::followTransport(TRVMediaPlayer::State mainState)
     }
 }
 
-// libVLC reports a playing item's time in coarse steps; between them it moves with the clock.
+// The time of the picture on show, which changes a picture at a time; between them it moves with
+// the clock.
 qint64 TRVInsetPlayback::estimatedTime(TRVMediaPlayer *player, TimeClock &clock, bool running)
 {
-    const qint64 reported = player->time();
+    const qint64 reported = player->shownTime();
     const qint64 now = m_clock.elapsed();
     if (reported != clock.reported || !running) {
         clock.reported = reported;
         clock.seenAt = now;
         return reported;
     }
-    // Capped in wall time: at 2x libVLC reports only every 250-300 ms.
+    // Capped in wall time: no picture may come for a while (a seek).
     const qint64 since = std::min<qint64>(now - clock.seenAt, kMaxExtrapolationMs);
     return reported + qint64(double(since) * double(player->rate()));
 }
@@ -214,20 +221,22 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     const bool insetRuns = insetState == TRVMediaPlayer::State::Playing;
     const qint64 mainTime = estimatedTime(m_main, m_mainClock, mainRuns);
     const qint64 insetTime = estimatedTime(m_inset, m_insetClock, insetRuns);
-    m_runningEstimate = mainRuns ? mainTime : m_runningEstimate;
-    // At rest the inset is left where it paused when it ran with the main one, and moved where
-    // the main one's clock had got only when it had drifted well away.
+    // At rest the inset is brought to the main one's picture when it rests more than a picture
+    // away from it.
     if (!mainRuns && !insetRuns && mainState == TRVMediaPlayer::State::Paused) {
         if (insetState != TRVMediaPlayer::State::Paused && insetState != TRVMediaPlayer::State::Ended)
             return; // still opening: it comes to rest first
-        if (!m_resting && m_runningEstimate >= 0 && std::llabs(m_lastDrift) > kMaxRestDriftMs)
-            seekInset(m_runningEstimate);
-        m_resting = true;
+        if (m_clock.elapsed() < m_settleUntil)
+            return; // a seek of the inset is still landing
+        const qint64 insetLength = m_inset->length();
+        m_lastDrift = insetTime - mainTime;
+        const bool pastTwinsEnd = insetLength > 0 && mainTime >= insetLength - kEndMarginMs;
+        m_resting = pastTwinsEnd || std::llabs(m_lastDrift) <= kFrameMs + kFrameSlackMs;
+        if (!m_resting)
+            seekInset(mainTime);
         return;
     }
     m_resting = false;
-    if (!mainRuns)
-        m_runningEstimate = -1;
     if (m_clock.elapsed() < m_settleUntil)
         return;
     // Only an item that runs (or rests paused) has a time worth comparing.
@@ -239,8 +248,8 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     // A shorter twin rests on its last picture.
     if (insetLength > 0 && mainTime >= insetLength - kEndMarginMs)
         return;
-    // libVLC's coarse times make single comparisons noisy by up to half a frame; only a drift
-    // that stays is corrected (a seek while running lands a little late, so never for less).
+    // The two players' pictures change at their own instants, so single comparisons are noisy by
+    // up to a frame; only a drift that stays is corrected (a seek while running lands a little late, so never for less).
     m_lastDrift = insetTime - mainTime;
     // A seek while running lands late by the time the inset takes to decode up to it (two or three
     // pictures on a busy machine): the next one aims that much ahead, or it never catches up.

@@ -32,9 +32,8 @@ public:
     static constexpr int kSeekSettleMs = 400;
     // How long a time is carried on with the clock past libVLC's last report.
     static constexpr qint64 kMaxExtrapolationMs = 500;
-    // Drift at a pause beyond this moves the inset; below it, libVLC's times are too coarse to
-    // place it better than where it paused.
-    static constexpr qint64 kMaxRestDriftMs = 100;
+    // Times of pictures are whole milliseconds of a frame grid of 33.3 ms.
+    static constexpr qint64 kFrameSlackMs = 3;
 
     // The controller and the inset player must outlive this; the inset player is not owned.
     TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPlayer *inset, QObject *parent = nullptr);
@@ -99,7 +98,6 @@ private:
     bool m_playAsked = false;
     QElapsedTimer m_clock;
     qint64 m_settleUntil = 0; // on m_clock
-    bool m_resting = false; // both at rest, the pause looked at
-    qint64 m_runningEstimate = -1; // the main's time at the last comparison while it ran
+    bool m_resting = false; // both at rest on pictures at most one apart
     TimeClock m_mainClock, m_insetClock;
 };

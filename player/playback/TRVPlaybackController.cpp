@@ -264,18 +264,22 @@ void TRVPlaybackController::failLoad()
     emit loadFailed(path);
 }
 
+// The next recording of the same camera: its twin, the other camera's recording of the same
+// moment, often stands in the next row and comes along as the inset anyway.
 bool TRVPlaybackController::playNext()
 {
-    if (m_mediaList && m_mediaIndex + 1 < m_mediaList->count())
-        return playAtIndex(m_mediaIndex + 1);
-    return false;
+    if (!m_mediaList)
+        return false;
+    const qint64 next = neighbourMediaIndex(m_mediaList->medias(), m_mediaIndex, 1);
+    return next >= 0 && playAtIndex(next);
 }
 
 bool TRVPlaybackController::playPrevious()
 {
-    if (m_mediaIndex > 0)
-        return playAtIndex(m_mediaIndex - 1);
-    return false;
+    if (!m_mediaList)
+        return false;
+    const qint64 previous = neighbourMediaIndex(m_mediaList->medias(), m_mediaIndex, -1);
+    return previous >= 0 && playAtIndex(previous);
 }
 
 void TRVPlaybackController::stopPlay()
@@ -334,6 +338,12 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
         return;
     }
     m_playInfo->setIsPlaying(isPlaying(m_player));
+    // At rest the time labels and sliders show the picture's moment (libVLC's own time stays
+    // where its last report left it, up to half a second off).
+    const qint64 length = m_player->length();
+    if (state == TRVMediaPlayer::State::Paused && m_loadState == LoadState::Started && !m_moving && !m_sliderHeld
+        && length > 0)
+        m_playInfo->setPosition(std::clamp(double(m_player->shownTime()) / double(length), 0.0, 1.0));
     if (state == TRVMediaPlayer::State::Ended)
         didFinishPlay();
     else if (state == TRVMediaPlayer::State::Playing && !waitingForPlayStart())
@@ -440,10 +450,16 @@ void TRVPlaybackController::timerPlayNext()
     });
 }
 
+// Settled only for the latest seek: an older one's timer must not end a newer one's settling.
 void TRVPlaybackController::syncVideoPositionDelay(double delay)
 {
-    if (m_player->hasMedia())
-        runLater(msFromSeconds(delay), [this] { m_moving = false; });
+    if (!m_player->hasMedia())
+        return;
+    const quint64 seek = m_seekSerial;
+    runLater(msFromSeconds(delay), [this, seek] {
+        if (seek == m_seekSerial)
+            m_moving = false;
+    });
 }
 
 void TRVPlaybackController::setVideoScaleIndex(qint64 step)
@@ -548,13 +564,17 @@ void TRVPlaybackController::videoPositionSliderMoved(int value)
     }
     const double old = double(m_player->position());
     m_movingPosition = v;
+    const quint64 seek = ++m_seekSerial;
     m_player->setPosition(float(v));
     if (old > v) {
-        // A step back: set it once more when the first seek has settled (on the same item).
+        // A step back: set it once more when the first seek has settled (on the same item),
+        // unless another seek came since.
         const quint64 generation = m_player->generation();
-        runLater(100, [this, generation] {
+        runLater(100, [this, generation, seek, v] {
+            if (seek != m_seekSerial)
+                return;
             if (m_player->generation() == generation)
-                m_player->setPosition(float(m_movingPosition));
+                m_player->setPosition(float(v));
             syncVideoPositionDelay(0.2);
         });
     } else {
@@ -573,10 +593,12 @@ void TRVPlaybackController::jumpForward()
         return;
     }
     m_moving = true;
+    ++m_seekSerial;
     const qint64 length = m_player->length();
     m_movingPosition
         = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
-    setSliderPosition(m_movingPosition);
+    // The sliders and time labels go there at once; at rest no time notice would move them.
+    m_playInfo->setPosition(std::min(m_movingPosition, 1.0));
     m_player->jumpForward(kJumpSeconds);
     syncVideoPositionDelay(0.3);
 }
@@ -589,21 +611,27 @@ void TRVPlaybackController::jumpBackward()
     if (t < float(kJumpSeconds)) {
         m_player->setTime(0);
         m_player->setPosition(0.0f);
-        runLater(0, [this] {
-            if (m_moving)
-                return; // a jump forward came first
+        m_playInfo->setPosition(0.0);
+        const quint64 seek = ++m_seekSerial;
+        runLater(0, [this, seek] {
+            if (m_moving || seek != m_seekSerial)
+                return; // another seek came first
             m_player->setPosition(0.0f);
             syncVideoPositionDelay(0.1);
         });
         return;
     }
     m_moving = true;
+    const quint64 seek = ++m_seekSerial;
     const float length = float(std::max<qint64>(1, m_player->length()));
     const double p = std::max(0.0, double(m_player->position() - float(kJumpSeconds * 1000) / length));
     m_movingPosition = p;
     m_player->setPosition(float(p));
+    m_playInfo->setPosition(p);
     const quint64 generation = m_player->generation();
-    runLater(200, [this, p, generation] {
+    runLater(200, [this, p, generation, seek] {
+        if (seek != m_seekSerial)
+            return;
         if (m_player->generation() == generation)
             m_player->setPosition(float(p));
         syncVideoPositionDelay(0.1);
@@ -660,7 +688,8 @@ void TRVPlaybackController::swapPlayer()
     const qint64 twin = twinMediaIndex(m_mediaList->medias(), m_mediaIndex);
     if (twin < 0)
         return;
-    const qint64 time = m_player->time();
+    // The moment of the picture on show: at rest libVLC's own time can be a dozen pictures off.
+    const qint64 time = m_player->shownTime();
     const bool paused = !isPlaying(m_player);
     if (!playAtIndex(twin))
         return;

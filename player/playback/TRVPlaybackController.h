@@ -199,6 +199,7 @@ private:
     int m_sliderValue = 0;
     int m_videoAreaHeight = 0;
     double m_movingPosition = 0.0;
+    quint64 m_seekSerial = 0; // counts seeks: delayed steps act only for the latest
     double m_progress = 0.0;
     int m_timeNoticeCounter = -1;
     // Counts loads (and stops): a telemetry read hands over only while it belongs to the latest.

@@ -80,3 +80,37 @@ TEST(TwinRecordingsTest, TwinNameSwapsOnlyTheChannelLetter)
     EXPECT_TRUE(twinMediaName(QStringLiteral("alwa_20240101_120000")).isEmpty());
     EXPECT_TRUE(twinMediaName(QStringLiteral("R")).isEmpty());
 }
+
+// Front and rear rows of one moment stand in the list in either order.
+TEST(TwinRecordingsTest, NextAndPreviousKeepToTheCameraAndSkipTheTwin)
+{
+    const auto path = [](const char *time, char channel) {
+        return QStringLiteral("/card/alwa_20240101_%1_%2.mp4").arg(QLatin1String(time)).arg(QLatin1Char(channel));
+    };
+    const struct
+    {
+        const char *what;
+        QStringList rows; // in list order
+        int from, step, expected;
+    } cases[] = {
+        { "rear first: its next is the next rear, not the front of the same moment",
+          { path("120000", 'R'), path("120000", 'F'), path("120015", 'F'), path("120015", 'R') }, 0, 1, 3 },
+        { "front second: the next front", { path("120000", 'R'), path("120000", 'F'), path("120015", 'F'), path("120015", 'R') }, 1, 1, 2 },
+        { "back to the rear of the moment before", { path("120000", 'R'), path("120000", 'F'), path("120015", 'F'), path("120015", 'R') }, 3, -1, 0 },
+        { "back from the first moment: none", { path("120000", 'R'), path("120000", 'F'), path("120015", 'F'), path("120015", 'R') }, 1, -1, -1 },
+        { "the last moment: none", { path("120000", 'R'), path("120000", 'F'), path("120015", 'F'), path("120015", 'R') }, 2, 1, -1 },
+        { "no more of the camera: the next other one",
+          { path("120000", 'F'), path("120000", 'R'), path("120015", 'R') }, 0, 1, 2 },
+        { "without a twin, the next row", { path("120000", 'F'), path("120015", 'R'), path("120030", 'F') }, 0, 1, 1 },
+        { "without a twin, into a pair by its own camera",
+          { path("120000", 'F'), path("120015", 'R'), path("120015", 'F') }, 0, 1, 2 },
+        { "nothing loaded: the first row", { path("120000", 'R'), path("120000", 'F') }, -1, 1, 0 },
+        { "nothing loaded, back: none", { path("120000", 'R'), path("120000", 'F') }, -1, -1, -1 },
+    };
+    for (const auto &c : cases) {
+        QVector<TRVMediaPtr> medias;
+        for (const QString &row : c.rows)
+            medias << TRVMedia::mediaWithPath(row);
+        EXPECT_EQ(neighbourMediaIndex(medias, c.from, c.step), c.expected) << c.what;
+    }
+}

@@ -9,6 +9,7 @@
 #include "TRVFrameCapture.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
+#include "TRVMediaList.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaPlayer.h"
 #include "TRVPlayInfo.h"
@@ -47,15 +48,15 @@ constexpr int kClipFps = 30; // the camera's rate
 struct Clips
 {
     QTemporaryDir root;
-    QString pair, single, brokenTwin;
+    QString pair, single, brokenTwin, twoMoments;
     QString front, rear; // of pair
 };
 Clips *g_clips = nullptr;
 
-void makeOrFail(const QString &path, ClipOptions::Picture picture)
+void makeOrFail(const QString &path, ClipOptions::Picture picture, double seconds = kClipSeconds)
 {
     ClipOptions options;
-    options.durationSeconds = kClipSeconds;
+    options.durationSeconds = seconds;
     options.width = 320;
     options.height = 180;
     options.fps = kClipFps;
@@ -78,11 +79,18 @@ protected:
         s_settings = new testsupport::IsolatedSettings;
         g_clips = new Clips;
         const QDir root(g_clips->root.path());
-        for (const char *sub : { "pair", "single", "brokenTwin" })
+        for (const char *sub : { "pair", "single", "brokenTwin", "twoMoments" })
             root.mkpath(QLatin1String(sub));
         g_clips->pair = root.filePath(QStringLiteral("pair"));
         g_clips->single = root.filePath(QStringLiteral("single"));
         g_clips->brokenTwin = root.filePath(QStringLiteral("brokenTwin"));
+        g_clips->twoMoments = root.filePath(QStringLiteral("twoMoments"));
+        for (const char *name : { "alwa_20240101_120000_F.mp4", "alwa_20240101_120000_R.mp4",
+                                  "alwa_20240101_120015_F.mp4", "alwa_20240101_120015_R.mp4" }) {
+            const bool front = QLatin1String(name).contains(QLatin1String("_F."));
+            makeOrFail(QDir(g_clips->twoMoments).filePath(QLatin1String(name)),
+                       front ? ClipOptions::Picture::TestPicture : ClipOptions::Picture::ColourBars, 2.0);
+        }
         g_clips->front = QDir(g_clips->pair).filePath(QStringLiteral("alwa_20240101_120000_F.mp4"));
         g_clips->rear = QDir(g_clips->pair).filePath(QStringLiteral("alwa_20240101_120000_R.mp4"));
         makeOrFail(g_clips->front, ClipOptions::Picture::TestPicture);
@@ -290,6 +298,77 @@ TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
     // The swap button does the same, back again.
     ui->swapButton->click();
     EXPECT_TRUE(testsupport::waitUntil([&] { return player->mediaPath() == g_clips->front; }, 15000));
+}
+
+// The list holds the front and rear rows of a moment in either order: the next recording is the
+// same camera's of the next moment, with the other camera's beside it, never the twin of the moment
+// just seen.
+TEST_F(InsetPlaybackTest, NextRecordingKeepsToTheCameraAndBringsItsTwin)
+{
+    start(g_clips->twoMoments);
+    const QVector<TRVMediaPtr> rows = playback->mediaList()->medias();
+    ASSERT_EQ(rows.size(), 4);
+    const auto camera = [&](int row) { return rows.at(row)->mediaName().back(); };
+    // Rows 0 and 1 are the first moment, 2 and 3 the next. Start with the camera whose row of the
+    // first moment is not followed by its own camera's row: the row below it is then the twin
+    // or the other camera.
+    const int from = camera(0) != camera(2) ? 0 : 1;
+    const int mainNext = camera(2) == camera(from) ? 2 : 3;
+    const QString firstPath = rows.at(from)->path();
+    const QString nextPath = rows.at(mainNext)->path(), nextTwinPath = rows.at(5 - mainNext)->path();
+    // Each step loads the expected recording first, not on the way to it.
+    QSignalSpy loads(playback, &TRVPlaybackController::loadBegan);
+    const auto loadsNext = [&](const QString &path) {
+        return testsupport::waitUntil([&] { return !loads.isEmpty(); }, 15000)
+            && loads.first().at(0).toString() == path
+            && testsupport::waitUntil([&] {
+                   return playback->loadState() == TRVPlaybackController::LoadState::Started;
+               }, 15000);
+    };
+
+    playRow(from);
+    loads.clear();
+    // At the end, the same camera's next recording plays, with its twin as the inset.
+    ASSERT_TRUE(loadsNext(nextPath)) << qPrintable(loads.value(0).value(0).toString());
+    EXPECT_EQ(playback->mediaIndex(), mainNext);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inset->twinPath() == nextTwinPath && m_delegate->insetView()->isVisible(); }));
+
+    loads.clear();
+    key(Qt::Key_PageUp);
+    ASSERT_TRUE(loadsNext(firstPath)) << qPrintable(loads.value(0).value(0).toString());
+    loads.clear();
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(loadsNext(nextPath)) << qPrintable(loads.value(0).value(0).toString());
+}
+
+// Paused where it happened to be (between key frames, where libVLC's own time is off the picture),
+// S shows the other camera's picture of the same moment, paused, with the time beside it.
+TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
+{
+    start(g_clips->pair);
+    playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= 100; }));
+    key(Qt::Key_Space);
+    const auto [paused, insetPaused] = restingFrames();
+    ASSERT_GE(paused, 100);
+    EXPECT_LE(std::abs(paused - insetPaused), 1);
+    const QString elapsed = ui->elapsedTimeLabel->text();
+
+    key(Qt::Key_S);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return player->mediaPath() == g_clips->rear && playback->loadState() == TRVPlaybackController::LoadState::Started
+            && player->state() == State::Paused && inset->twinPath() == g_clips->front;
+    }, 15000)) << int(playback->loadState()) << " " << int(player->state());
+    // Within two pictures: the moment is that of the picture on show, counted from the start,
+    // where libVLC's times begin at the first picture's delay (two pictures in these clips).
+    const auto [swapped, front] = restingFrames();
+    EXPECT_LE(std::abs(swapped - paused), 2) << "rear " << swapped << ", front was " << paused;
+    EXPECT_LE(std::abs(front - swapped), 1) << "front now " << front << ", rear " << swapped;
+    EXPECT_EQ(ui->elapsedTimeLabel->text(), elapsed);
+    EXPECT_FALSE(playback->playInfo()->isPlaying());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible()) << "an alert is open";
 }
 
 TEST_F(InsetPlaybackTest, VHidesAndShowsTheInsetAndTheChoiceIsKept)

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,46 @@ TEST_F(PlaybackControllerTest, JumpsSettleAndStopAtTheEnds)
     playback->jumpForward();
     EXPECT_FALSE(playback->moving());
     ASSERT_TRUE(waitEnded(8000));
+}
+
+// Paused, the 10-second jumps move the picture, the time labels and the sliders alike, and they stay.
+TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
+{
+    start(g_clips->longOne);
+    ASSERT_TRUE(playback->playAtIndex(0));
+    ASSERT_TRUE(waitPlaying());
+    ui->videoPositionSlider->setValue(480); // 12 s
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 11500 && !playback->moving(); }));
+    playback->clickPlayButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
+    ui->videoPositionSlider->setValue(200); // 5 s, at rest
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ui->elapsedTimeLabel->text() == QStringLiteral("00:05"); }));
+
+    const struct
+    {
+        void (TRVPlaybackController::*jump)();
+        const char *elapsed, *remaining;
+        int slider;
+    } steps[] = {
+        { &TRVPlaybackController::jumpForward, "00:15", "-00:10", 600 },
+        { &TRVPlaybackController::jumpBackward, "00:05", "-00:20", 200 },
+        { &TRVPlaybackController::jumpForward, "00:15", "-00:10", 600 },
+    };
+    for (const auto &step : steps) {
+        (playback->*step.jump)();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return ui->elapsedTimeLabel->text() == QLatin1String(step.elapsed)
+                && ui->remainingTimeLabel->text() == QLatin1String(step.remaining)
+                && std::abs(ui->videoPositionSlider->value() - step.slider) <= 10
+                && std::abs(ui->videoPositionSliderForFullScreen->value() - step.slider) <= 10;
+        }, 3000)) << step.elapsed << ": " << qPrintable(ui->elapsedTimeLabel->text()) << " "
+                  << qPrintable(ui->remainingTimeLabel->text()) << " slider " << ui->videoPositionSlider->value();
+        EXPECT_EQ(player->state(), State::Paused);
+        // The picture went there too (libVLC reports the time once the seek has landed).
+        const qint64 target = QTime::fromString(QLatin1String(step.elapsed), QStringLiteral("mm:ss")).msecsSinceStartOfDay();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return std::abs(player->time() - target) <= 700; })) << player->time();
+    }
 }
 
 // A seek's delayed second step belongs to the item it was made on, not to the next load.
