@@ -644,7 +644,7 @@ void TRVVlcPlayer::setPosition(float position)
 qint64 TRVVlcPlayer::time() const
 {
     if (!m_player || !m_media)
-        return -1;
+        return 0;
     if (state() == State::Ended)
         return length();
     if (m_deferredSeek)
@@ -699,7 +699,7 @@ void TRVVlcPlayer::learnFrameDuration()
 qint64 TRVVlcPlayer::length() const
 {
     if (!m_player || !m_media)
-        return 0;
+        return -1;
     return std::max<qint64>(0, libvlc_media_player_get_length(m_player.get()));
 }
 
