@@ -70,7 +70,7 @@ public:
     virtual qint64 length() const = 0;
     virtual qint64 remainingTime() const = 0; // time - length: negative or 0
     // The time of the picture on show (libVLC's own time can be a dozen pictures off it, and
-    // stays where it was when the item comes to rest).
+    // stays where it was when the item comes to rest); -1 when not known.
     virtual qint64 shownTime() const = 0;
     virtual void jumpForward(int seconds) = 0;
     virtual void jumpBackward(int seconds) = 0;

@@ -69,9 +69,10 @@ void TRVPictureClock::resume()
     m_seekPicturePending = m_stepPending = false;
 }
 
-void TRVPictureClock::seekWhileRunning(double ms)
+void TRVPictureClock::seekWhileRunning(double ms, qint64 nowUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_seekAskedUs = nowUs;
     m_anchorPending = true;
     m_anchorNeedsGap = true;
     m_anchorMs = gridLocked(std::max(0.0, ms));
@@ -121,6 +122,11 @@ void TRVPictureClock::shown(qint64 nowUs, quint64 content)
         return;
     }
     if (m_anchorPending) {
+        if (m_anchorNeedsGap && nowUs - m_seekAskedUs > kSeekGapTimeoutUs) {
+            m_anchorPending = false;
+            m_known = false;
+            return;
+        }
         if (!(m_anchorNeedsGap && previousUs > 0 && nowUs - previousUs < kSeekGapUs)) {
             m_anchorPending = false;
             m_known = true;

@@ -26,8 +26,9 @@ public:
     // Running again after a rest: the next picture is the one after the picture on show (or the
     // picture a seek at rest is still to show).
     void resume();
-    // A seek while running: pictures already on their way may still come before the seek's first.
-    void seekWhileRunning(double ms);
+    // A seek while running, asked for at nowUs: pictures already on their way may still come
+    // before the seek's first.
+    void seekWhileRunning(double ms, qint64 nowUs);
     // A seek at rest: the picture to show is the one at ms.
     void seekAtRest(double ms);
     // A step at rest: the next new picture is one frame on.
@@ -47,6 +48,8 @@ public:
     // taken as the seek's first (libVLC buffers anew after a seek, pictures then pause for 100 ms
     // or more; pictures still on their way come at the usual pace).
     static constexpr qint64 kSeekGapUs = 60000;
+    // No such pause this long after the seek: which picture was its first is not known.
+    static constexpr qint64 kSeekGapTimeoutUs = 700000;
 
 private:
     double gridLocked(double ms) const;
@@ -61,6 +64,7 @@ private:
     bool m_anchorPending = false;
     bool m_anchorNeedsGap = false;
     double m_anchorMs = 0;
+    qint64 m_seekAskedUs = 0;
     // On the steady clock, when the anchor was shown.
     qint64 m_baseUs = 0;
     double m_baseMs = 0;

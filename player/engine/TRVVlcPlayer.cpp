@@ -551,7 +551,8 @@ void TRVVlcPlayer::applySeek(const Seek &seek)
     else if (state() == State::Paused)
         m_clock->seekAtRest(seek.byTime ? double(seek.ms) : double(seek.position) * double(len));
     else
-        m_clock->seekWhileRunning(seek.byTime ? double(seek.ms) : double(seek.position) * double(len));
+        m_clock->seekWhileRunning(seek.byTime ? double(seek.ms) : double(seek.position) * double(len),
+                                  steadyMicroseconds());
     if (seek.byTime)
         libvlc_media_player_set_time(m_player.get(), seek.ms);
     else
@@ -668,13 +669,13 @@ void TRVVlcPlayer::setTime(qint64 ms)
 qint64 TRVVlcPlayer::shownTime() const
 {
     if (!m_player || !m_media)
-        return 0;
+        return -1;
     if (state() == State::Ended)
         return length();
     if (m_deferredSeek)
         return qint64(std::llround(m_clock->onGrid(double(time()))));
     const double shown = m_clock->shownTime();
-    return shown < 0 ? time() : qint64(std::llround(shown));
+    return shown < 0 ? -1 : qint64(std::llround(shown));
 }
 
 void TRVVlcPlayer::learnFrameDuration()
@@ -698,7 +699,7 @@ void TRVVlcPlayer::learnFrameDuration()
 qint64 TRVVlcPlayer::length() const
 {
     if (!m_player || !m_media)
-        return 0;
+        return -1;
     return std::max<qint64>(0, libvlc_media_player_get_length(m_player.get()));
 }
 

@@ -202,7 +202,8 @@ void TRVInsetPlayback::followTransport(TRVMediaPlayer::State mainState)
 // the clock.
 qint64 TRVInsetPlayback::estimatedTime(TRVMediaPlayer *player, TimeClock &clock, bool running)
 {
-    const qint64 reported = player->shownTime();
+    const qint64 shown = player->shownTime();
+    const qint64 reported = shown >= 0 ? shown : player->time();
     const qint64 now = m_clock.elapsed();
     if (reported != clock.reported || !running) {
         clock.reported = reported;
@@ -231,7 +232,9 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
         const qint64 insetLength = m_inset->length();
         m_lastDrift = insetTime - mainTime;
         const bool pastTwinsEnd = insetLength > 0 && mainTime >= insetLength - kEndMarginMs;
-        m_resting = pastTwinsEnd || std::llabs(m_lastDrift) <= kFrameMs + kFrameSlackMs;
+        // Without the time of either picture, libVLC's times are too coarse to move it by.
+        const bool unknown = m_main->shownTime() < 0 || m_inset->shownTime() < 0;
+        m_resting = unknown || pastTwinsEnd || std::llabs(m_lastDrift) <= kFrameMs + kFrameSlackMs;
         if (!m_resting)
             seekInset(mainTime);
         return;

@@ -341,9 +341,10 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
     // At rest the time labels and sliders show the picture's moment (libVLC's own time stays
     // where its last report left it, up to half a second off).
     const qint64 length = m_player->length();
+    const qint64 shown = m_player->shownTime();
     if (state == TRVMediaPlayer::State::Paused && m_loadState == LoadState::Started && !m_moving && !m_sliderHeld
-        && length > 0)
-        m_playInfo->setPosition(std::clamp(double(m_player->shownTime()) / double(length), 0.0, 1.0));
+        && length > 0 && shown >= 0)
+        m_playInfo->setPosition(std::clamp(double(shown) / double(length), 0.0, 1.0));
     if (state == TRVMediaPlayer::State::Ended)
         didFinishPlay();
     else if (state == TRVMediaPlayer::State::Playing && !waitingForPlayStart())
@@ -689,7 +690,8 @@ void TRVPlaybackController::swapPlayer()
     if (twin < 0)
         return;
     // The moment of the picture on show: at rest libVLC's own time can be a dozen pictures off.
-    const qint64 time = m_player->shownTime();
+    const qint64 shown = m_player->shownTime();
+    const qint64 time = shown >= 0 ? shown : m_player->time();
     const bool paused = !isPlaying(m_player);
     if (!playAtIndex(twin))
         return;

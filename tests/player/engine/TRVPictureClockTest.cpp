@@ -53,9 +53,17 @@ TEST(PictureClockTest, CountsPicturesBySlotsFromTheLastKnownOne)
 
     // A seek while running: the pictures still coming at the usual pace are not its first.
     now += 6 * kSlotUs / 2;
-    clock.seekWhileRunning(2000);
+    clock.seekWhileRunning(2000, now);
     clock.shown(now + kSlotUs / 2, ++content);
     EXPECT_NEAR(clock.shownTime(), 159 * kFrame, 0.01);
     clock.shown(now + kSlotUs / 2 + 150000, ++content);
     EXPECT_NEAR(clock.shownTime(), 60 * kFrame, 0.01);
+
+    // A seek whose first picture cannot be told: not known until the next start or seek.
+    now += 200000;
+    clock.shown(now, ++content);
+    clock.seekWhileRunning(4000, now);
+    for (int i = 1; i <= 30; ++i)
+        clock.shown(now + i * kSlotUs, ++content);
+    EXPECT_LT(clock.shownTime(), 0);
 }
