@@ -699,7 +699,7 @@ void TRVVlcPlayer::learnFrameDuration()
 qint64 TRVVlcPlayer::length() const
 {
     if (!m_player || !m_media)
-        return -1;
+        return 0;
     return std::max<qint64>(0, libvlc_media_player_get_length(m_player.get()));
 }
 
