@@ -649,7 +649,15 @@ qint64 TRVVlcPlayer::time() const
         return length();
     if (m_deferredSeek)
         return m_deferredSeek->byTime ? m_deferredSeek->ms : qint64(double(m_deferredSeek->position) * double(length()));
-    return std::max<qint64>(0, libvlc_media_player_get_time(m_player.get()));
+    const qint64 reported = libvlc_media_player_get_time(m_player.get());
+    if (reported <= 0) {
+        // Started at a later moment and paused on its first picture, libVLC can still say 0 for a
+        // while; the time of the picture on show is known.
+        const double shown = m_clock->shownTime();
+        if (shown > 0)
+            return qint64(std::llround(shown));
+    }
+    return std::max<qint64>(0, reported);
 }
 
 void TRVVlcPlayer::setTime(qint64 ms)
