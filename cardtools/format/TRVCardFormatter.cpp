@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -34,14 +33,6 @@ constexpr int kPromptDismissed = 126;
 QString errorMessage(const QVariantMap &record)
 {
     return record.value(kShellErrorMessageKey).toString().trimmed();
-}
-
-// A private folder: made for the user alone, and made so even when it was already there.
-bool makePrivateDir(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
 void removeKept(const QString &keptFile)
@@ -133,10 +124,7 @@ QStringList TRVCardFormatter::formatCommand(const QString &deviceFile, std::uint
 
 QString TRVCardFormatter::makeKeepDir() const
 {
-    if (!makePrivateDir(m_keepFolder))
-        return {};
-    const QString dir = QDir(m_keepFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return makePrivateDir(dir) ? dir : QString();
+    return makePrivateRunFolder(m_keepFolder);
 }
 
 QString TRVCardFormatter::keepSettings(const QByteArray &data, QString *why) const

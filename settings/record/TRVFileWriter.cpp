@@ -170,15 +170,6 @@ bool takeOverOwnerAndMode(int fd, const struct stat &existing)
         && (made.st_mode & 07777) == (existing.st_mode & 07777);
 }
 
-bool makePrivateFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        return false;
-    const QByteArray native = nativePath(path);
-    struct stat info;
-    return ::chmod(native.constData(), 0700) == 0 && ::lstat(native.constData(), &info) == 0
-        && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-}
 
 // Writes bytes to a new file of the user's alone and flushes them; 0 or the errno of the failure.
 int writeKeptFile(const QByteArray &path, const QByteArray &bytes)
@@ -370,9 +361,8 @@ bool TRVFileWriter::writeInPlace(const QByteArray &target, const QByteArray &dat
     }
     // The old bytes go somewhere safe first, so that nothing is lost whatever happens next.
     const QString folder = m_keepFolder.isEmpty() ? defaultKeepFolder() : m_keepFolder;
-    const QString keptFolder
-        = folder.isEmpty() ? QString() : QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (keptFolder.isEmpty() || !makePrivateFolder(folder) || !makePrivateFolder(keptFolder)) {
+    const QString keptFolder = makePrivateRunFolder(folder);
+    if (keptFolder.isEmpty()) {
         m_error = head + QStringLiteral(", and no private folder for the old bytes can be made at ")
             + displayPath(folder);
         return false;
@@ -460,4 +450,26 @@ bool TRVFileWriter::replaceFile(const QString &path, const QByteArray &data)
     removeStrayTemporaries(folder, name);
     syncFolder(folder);
     return true;
+}
+
+namespace {
+
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QByteArray native = nativePath(path);
+    struct stat info;
+    return ::chmod(native.constData(), 0700) == 0 && ::lstat(native.constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+} // namespace
+
+QString makePrivateRunFolder(const QString &parent)
+{
+    if (parent.isEmpty() || !makePrivateFolder(parent))
+        return {};
+    const QString folder = QDir(parent).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return makePrivateFolder(folder) ? folder : QString();
 }

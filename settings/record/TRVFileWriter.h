@@ -60,3 +60,7 @@ private:
     bool m_inPlace = false;
     bool m_overwriteReadOnly = false;
 };
+
+// A new folder of the user's alone (mode 0700) inside parent, itself made private when needed, named
+// uniquely so that runs never share one; empty when it cannot be made.
+QString makePrivateRunFolder(const QString &parent);
