@@ -9,6 +9,9 @@ PACKAGES=(
     qt6-l10n-tools libqt6opengl6-dev libgl-dev libvlc-dev libcups2-dev
     libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin
     libx11-dev libxext-dev
+    # media writing (clips, composed videos, repair) and the library index
+    libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
+    libqt6sql6-sqlite
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n
@@ -19,6 +22,8 @@ PACKAGES=(
     # benchmarks only: VLC's own Qt interface is the peer of the viewer's start, memory and CPU
     vlc-bin vlc-plugin-qt xdotool
     clang libclang-rt-14-dev
+    # the format check run by the tests
+    clang-format
     # benchmarks (measuring peers)
     libimage-exiftool-perl
     # installing and packaging
