@@ -88,7 +88,10 @@ QStringList ffmpegArguments(const QString &path, const ClipOptions &options, con
     }
     args << QStringLiteral("-vf") << videoFilter(options, textFolder) << QStringLiteral("-c:v")
          << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("veryfast")
-         << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-g") << QString::number(options.fps);
+         << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-g") << QString::number(options.fps)
+         // No B-frames, as a camera's low-delay encoder writes: libVLC lands a seek at rest up to
+         // four pictures early in a stream with them.
+         << QStringLiteral("-bf") << QStringLiteral("0");
     if (options.withAudio)
         args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k");
     args << QStringLiteral("-map_metadata") << QStringLiteral("-1") << QStringLiteral("-movflags")

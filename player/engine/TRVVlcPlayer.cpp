@@ -383,10 +383,10 @@ void TRVVlcPlayer::deliver(const Notice &notice)
         emit encounteredError();
         break;
     case libvlc_MediaPlayerTimeChanged:
-        emit timeChanged(notice.value);
+        emit timeChanged(m_aimedAtRest && state() == State::Paused ? time() : notice.value);
         break;
     case libvlc_MediaPlayerPositionChanged:
-        emit positionChanged(notice.fraction);
+        emit positionChanged(m_aimedAtRest && state() == State::Paused ? position() : notice.fraction);
         break;
     case libvlc_MediaPlayerLengthChanged:
         emit lengthChanged(notice.value);
@@ -438,6 +438,7 @@ void TRVVlcPlayer::releaseMedia()
     }
     ++m_stillRequest; // clear() dropped the still
     m_clock->reset();
+    m_aimedAtRest = false;
     m_pauseAtFirstPicture = false;
     m_media.reset();
     m_path.clear();
@@ -474,6 +475,7 @@ void TRVVlcPlayer::play()
     const bool resuming = current == State::Paused;
     const bool starting = !resuming && !hasRunningInput();
     m_playerUsed = true;
+    m_aimedAtRest = false;
     applyDeferredSeek();
     dropSharpStill();
     m_frames->holdAfterFirstPicture(false);
@@ -496,7 +498,8 @@ void TRVVlcPlayer::play()
     // lost while the decoder starts (its picture then stays at the start). The option stays
     // with the item, so every start says where it starts.
     if (m_pendingTime || m_startOptions) {
-        const double startSeconds = m_pendingTime ? double(*m_pendingTime) / 1000.0 : 0.0;
+        // Into the picture meant, not on its start (that shows the one before).
+        const double startSeconds = m_pendingTime && *m_pendingTime > 0 ? (double(*m_pendingTime) + kStartAimMs) / 1000.0 : 0.0;
         libvlc_media_add_option(m_media.get(), QByteArray(":start-time=" + QByteArray::number(startSeconds, 'f', 3)).constData());
         libvlc_media_add_option(m_media.get(), ":no-start-paused");
         m_startOptions = true;
@@ -505,6 +508,7 @@ void TRVVlcPlayer::play()
     // (the pictures up to it are decoded but not shown): it runs instead, unheard, and pauses at
     // its first picture, the later ones held back.
     if (std::exchange(m_startPaused, false) && starting) {
+        m_aimedAtRest = m_startOptions; // at rest on the first picture, its time is the clock's
         m_pauseAtFirstPicture = true;
         m_frames->holdAfterFirstPicture(true);
         applyAudioSettings();
@@ -546,13 +550,27 @@ void TRVVlcPlayer::applySeek(const Seek &seek)
     dropSharpStill();
     m_frames->holdAfterFirstPicture(false);
     const qint64 len = length();
-    if (!seek.byTime && len <= 0)
+    const double target = seek.byTime ? double(seek.ms) : double(seek.position) * double(len);
+    m_aimedAtRest = false;
+    if (!seek.byTime && len <= 0) {
         m_clock->reset();
-    else if (state() == State::Paused)
-        m_clock->seekAtRest(seek.byTime ? double(seek.ms) : double(seek.position) * double(len));
-    else
-        m_clock->seekWhileRunning(seek.byTime ? double(seek.ms) : double(seek.position) * double(len),
-                                  steadyMicroseconds());
+    } else if (state() == State::Paused) {
+        // libVLC rests on the last picture that starts before the time asked for, so a time on a
+        // picture's start shows the one before it: ask for the middle of the picture meant.
+        const double picture = m_clock->onGrid(target);
+        m_clock->seekAtRest(picture);
+        const double aimed = picture + m_clock->frameDuration() / 2.0;
+        if (m_clock->frameDuration() > 0 && len > 0 && aimed < double(len)) {
+            m_aimedAtRest = true; // libVLC's time is now the aimed one, not the picture's
+            if (seek.byTime)
+                libvlc_media_player_set_time(m_player.get(), qint64(std::llround(aimed)));
+            else
+                libvlc_media_player_set_position(m_player.get(), float(aimed / double(len)));
+            return;
+        }
+    } else {
+        m_clock->seekWhileRunning(target, steadyMicroseconds());
+    }
     if (seek.byTime)
         libvlc_media_player_set_time(m_player.get(), seek.ms);
     else
@@ -581,6 +599,7 @@ void TRVVlcPlayer::stop()
     dropDeferredSeek();
     dropSharpStill();
     m_clock->reset();
+    m_aimedAtRest = false;
     libvlc_media_player_stop(m_player.get());
     m_pendingTime.reset();
     m_pendingPosition.reset();
@@ -624,6 +643,8 @@ float TRVVlcPlayer::position() const
         return m_deferredSeek->position;
     if (m_deferredSeek && length() > 0)
         return std::clamp(float(double(m_deferredSeek->ms) / double(length())), 0.0f, 1.0f);
+    if (m_aimedAtRest && state() == State::Paused && length() > 0)
+        return std::clamp(float(double(time()) / double(length())), 0.0f, 1.0f);
     return std::clamp(libvlc_media_player_get_position(m_player.get()), 0.0f, 1.0f);
 }
 
@@ -649,6 +670,11 @@ qint64 TRVVlcPlayer::time() const
         return length();
     if (m_deferredSeek)
         return m_deferredSeek->byTime ? m_deferredSeek->ms : qint64(double(m_deferredSeek->position) * double(length()));
+    if (m_aimedAtRest && state() == State::Paused) {
+        const double shown = m_clock->shownTime();
+        if (shown >= 0)
+            return qint64(std::llround(shown));
+    }
     const qint64 reported = libvlc_media_player_get_time(m_player.get());
     if (reported <= 0) {
         // Started at a later moment and paused on its first picture, libVLC can still say 0 for a

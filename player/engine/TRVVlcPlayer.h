@@ -142,6 +142,9 @@ private:
     // loses the picture of a seek made then (the time moves, the picture stays). Seeks 50 ms
     // after the pause notice or later were all seen to show their picture.
     static constexpr int kPauseSettleMs = 100;
+    // A start at a later moment asks for a little past it, inside the picture of that moment
+    // (the frame duration is not known before the first picture).
+    static constexpr double kStartAimMs = 10.0;
     struct Seek
     {
         bool byTime = true;
@@ -153,6 +156,7 @@ private:
     void applyDeferredSeek();
     void dropDeferredSeek();
     QTimer m_settledSeek;
+    bool m_aimedAtRest = false; // at rest after a seek aimed into its picture
     std::optional<Seek> m_deferredSeek;
     QElapsedTimer m_sincePaused; // valid while at rest after a pause notice
     bool m_pauseAsked = false; // pause() called, its notice not yet here

@@ -360,11 +360,9 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
         return player->mediaPath() == g_clips->rear && playback->loadState() == TRVPlaybackController::LoadState::Started
             && player->state() == State::Paused && inset->twinPath() == g_clips->front;
     }, 15000)) << int(playback->loadState()) << " " << int(player->state());
-    // The moment is that of the picture on show, counted from the start, where libVLC's times
-    // begin at the first picture's delay (two pictures in these clips), and one picture more when
-    // the paused picture came late.
+    // The other camera's picture of the same moment: the pictures of a moment carry one code.
     const auto [swapped, front] = restingFrames();
-    EXPECT_LE(std::abs(swapped - paused), 3) << "rear " << swapped << ", front was " << paused;
+    EXPECT_LE(std::abs(swapped - paused), 1) << "rear " << swapped << ", front was " << paused;
     EXPECT_LE(std::abs(front - swapped), 1) << "front now " << front << ", rear " << swapped;
     EXPECT_EQ(ui->elapsedTimeLabel->text(), elapsed);
     EXPECT_FALSE(playback->playInfo()->isPlaying());
