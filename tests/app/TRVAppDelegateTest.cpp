@@ -338,9 +338,9 @@ TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierC
     auto delegate = start();
     EXPECT_EQ(delegate->mapWebView(), nullptr);
     TRVMapPage *page = delegate->mapPage();
-    page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
+    page->evaluateScript(TRVMapPage::markerPositionScript(127.0, 37.5));
     page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
-    page->evaluateScript(TRVMapPage::setLatLagScript(126.5, 37.25));
+    page->evaluateScript(TRVMapPage::markerPositionScript(126.5, 37.25));
     delegate->clickMediaListViewButton();
     EXPECT_EQ(delegate->mapWebView(), nullptr);
 
