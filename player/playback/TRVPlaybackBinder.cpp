@@ -71,43 +71,24 @@ void TRVPlaybackBinder::bindPositionSlider(QSlider *slider)
         [this](int value) { showSliderValue(value); });
 }
 
-// Elapsed and remaining time as every player shows them, following the player's time notices.
+// Elapsed and remaining time, as the play state tells them.
 void TRVPlaybackBinder::bindTimeLabels()
 {
     if (!m_views.elapsedTimeLabel && !m_views.remainingTimeLabel)
         return;
-    TRVMediaPlayer *player = m_controller->player();
-    connect(player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(player, &TRVMediaPlayer::lengthChanged, this, &TRVPlaybackBinder::showTimes);
-    // A seek while paused brings no time notice; the position follows it.
-    connect(player, &TRVMediaPlayer::positionChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller->playInfo(), &TRVPlayInfo::positionChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller, &TRVPlaybackController::controlsReset, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVPlaybackBinder::showTimes);
+    TRVPlayInfo *info = m_controller->playInfo();
+    connect(info, &TRVPlayInfo::timeChanged, this, &TRVPlaybackBinder::showTimes);
+    connect(info, &TRVPlayInfo::lengthChanged, this, &TRVPlaybackBinder::showTimes);
     showTimes();
 }
 
 void TRVPlaybackBinder::showTimes()
 {
-    const TRVMediaPlayer *player = m_controller->player();
-    qint64 elapsed = 0, remaining = 0;
-    if (player->hasMedia()) {
-        elapsed = player->time();
-        remaining = player->remainingTime();
-        // Stopped in a place (paused, a seek waiting): where the position says, which a seek
-        // sets at once and the player's time only later.
-        const qint64 length = player->length();
-        if (!player->isPlaying() && length > 0 && player->state() != TRVMediaPlayer::State::Ended) {
-            elapsed = qint64(std::llround(m_controller->playInfo()->position() * double(length)));
-            remaining = elapsed - length;
-        }
-    }
+    const TRVPlayInfo *info = m_controller->playInfo();
     if (m_views.elapsedTimeLabel)
-        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(elapsed));
+        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(info->time()));
     if (m_views.remainingTimeLabel)
-        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(remaining));
+        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(info->remainingTime()));
 }
 
 void TRVPlaybackBinder::showSliderValue(int value)

@@ -488,7 +488,7 @@ TEST_F(PlaybackControllerTest, TheLastSecondIsNotPlaying)
         const qint64 left = player->remainingTime();
         if (player->state() != State::Playing || left <= -1000 || left >= 0)
             return false;
-        playingInLastSecond = TRVPlaybackController::isPlaying(player);
+        playingInLastSecond = TRVPlaybackController::playsBeforeEnd(player);
         return true;
     }));
     EXPECT_FALSE(playingInLastSecond);
