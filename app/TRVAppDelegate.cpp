@@ -10,6 +10,9 @@
 #include "TRVImpactTicks.h"
 #include "TrackExport.h"
 #include "TRVCardBar.h"
+#include "TRVSettingsFileFlow.h"
+#include "TRVTrackExportFlow.h"
+#include "TRVCommandTable.h"
 #include "TRVCardMonitor.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
@@ -140,6 +143,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     m_window->installEventFilter(this);
     m_windowLauncher = new TRVWindowLauncher(this);
     registerWindowFactories(*m_windowLauncher, *this);
+    m_settingsFileFlow = new TRVSettingsFileFlow(m_window, m_windowLauncher, this);
 
     m_errorAlerts = new TRVErrorAlerts(m_window, this);
     createPlayer();
@@ -179,8 +183,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     initMediaListTableView();
     createPlayback();
     buildMenu();
-    installPlaybackShortcuts();
-    setToolTips();
     setFieldCaptions();
 
     m_mediaList->setDelegate(m_scanNotifier);
@@ -188,7 +190,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
         m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
     connect(
         m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
-    connect(m_ui->fullScreenButton, &ZNImageButton::clicked, this, &TRVAppDelegate::toggleFullScreen);
     connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
 
@@ -297,8 +298,8 @@ void TRVAppDelegate::createDrive()
         m_driveImpactRows = rows;
         updateImpactRows();
     });
-    connect(m_drive, &TRVDriveController::trackExported, this, &TRVAppDelegate::trackExported);
     connect(m_mapPage, &TRVMapPage::drivePartPicked, m_drive, &TRVDriveController::playAt);
+    m_trackExportFlow = new TRVTrackExportFlow(m_window, m_drive, this);
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -328,7 +329,6 @@ void TRVAppDelegate::createInset()
     m_ui->swapButton->setEnabled(false);
     connect(m_insetPlayback, &TRVInsetPlayback::twinChanged, m_ui->swapButton,
         [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });
-    connect(m_ui->swapButton, &QToolButton::clicked, m_playback, &TRVPlaybackController::swapPlayer);
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -345,24 +345,8 @@ void TRVAppDelegate::selectRow(qint64 row)
 
 void TRVAppDelegate::connectMediaControls()
 {
-    TRVPlaybackController *playback = m_playback;
-    const std::pair<ZNImageButton *, void (TRVPlaybackController::*)()> actions[] = {
-        { m_ui->playButton, &TRVPlaybackController::clickPlayButton },
-        { m_ui->jumpBackwardButton, &TRVPlaybackController::jumpBackward },
-        { m_ui->jumpForwardButton, &TRVPlaybackController::jumpForward },
-        { m_ui->decreaseSpeedButton, &TRVPlaybackController::decreaseSpeed },
-        { m_ui->increaseSpeedButton, &TRVPlaybackController::increaseSpeed },
-        { m_ui->sizeDownButton, &TRVPlaybackController::sizeDown },
-        { m_ui->sizeUpButton, &TRVPlaybackController::sizeUp },
-        { m_ui->volumeDownButton, &TRVPlaybackController::volumeDown },
-        { m_ui->volumeUpButton, &TRVPlaybackController::volumeUp },
-    };
-    for (const auto &[button, action] : actions)
-        connect(button, &ZNImageButton::clicked, playback, action);
-    connect(m_ui->captureButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::captureVideo);
-    connect(m_ui->printButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::print);
     // A click in the graph seeks there, as the position slider does.
-    connect(m_ui->graphView, &GraphView::seekRequested, playback, &TRVPlaybackController::seekToFraction);
+    connect(m_ui->graphView, &GraphView::seekRequested, m_playback, &TRVPlaybackController::seekToFraction);
 }
 
 namespace {
@@ -383,105 +367,98 @@ bool focusTakesKey(const QWidget *map)
 
 } // namespace
 
-// The keys users of video players expect, window-wide.
-void TRVAppDelegate::installPlaybackShortcuts()
+// Every command of the window, one row each: menu entry, keys, tooltip and the controls that run
+// it. A new command is a new row here.
+QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
 {
-    struct Shortcut
-    {
-        int key;
-        bool textKey; // left to a focused text field
-        std::function<void(TRVPlaybackController *)> run;
-    };
-    const Shortcut shortcuts[] = {
-        { Qt::Key_Space, true, [](TRVPlaybackController *p) { p->clickPlayButton(); } },
-        { Qt::Key_Right, true, [](TRVPlaybackController *p) { p->jumpForward(); } },
-        { Qt::Key_Left, true, [](TRVPlaybackController *p) { p->jumpBackward(); } },
-        { Qt::Key_Up, true, [](TRVPlaybackController *p) { p->volumeUp(); } },
-        { Qt::Key_Down, true, [](TRVPlaybackController *p) { p->volumeDown(); } },
-        { Qt::Key_BracketRight, false, [](TRVPlaybackController *p) { p->increaseSpeed(); } },
-        { Qt::Key_BracketLeft, false, [](TRVPlaybackController *p) { p->decreaseSpeed(); } },
-        { Qt::Key_PageDown, false, [](TRVPlaybackController *p) { p->playNext(); } },
-        { Qt::Key_PageUp, false, [](TRVPlaybackController *p) { p->playPrevious(); } },
-        { Qt::Key_Period, false, [](TRVPlaybackController *p) { p->stepFrame(); } },
-        { Qt::Key_S, true, [](TRVPlaybackController *p) { p->swapPlayer(); } },
-    };
-    // Ctrl+Right and Ctrl+Left: the next and the previous impact of the drive.
-    for (const int direction : { 1, -1 }) {
-        auto *action = new QAction(m_window);
-        action->setShortcut(QKeySequence(Qt::CTRL | (direction > 0 ? Qt::Key_Right : Qt::Key_Left)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        m_window->addAction(action);
-        connect(action, &QAction::triggered, this, [this, direction] {
-            if (!focusTakesKey(m_mapWebView) && m_drive)
-                m_drive->jumpToImpact(direction);
-        });
-    }
-    for (const Shortcut &shortcut : shortcuts) {
-        auto *action = new QAction(m_window);
-        action->setShortcut(QKeySequence(shortcut.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        m_window->addAction(action);
-        connect(action, &QAction::triggered, this, [this, shortcut] {
-            // A focused field claims the keys it uses before any shortcut runs; the others it
-            // is not given, and the player is not changed behind the user's typing either.
-            if (shortcut.textKey && focusTakesKey(m_mapWebView))
-                return;
+    using F = TRVCommandTable::Flag;
+    const auto playback = [this](void (TRVPlaybackController::*slot)()) {
+        return [this, slot] {
             if (m_playback)
-                shortcut.run(m_playback);
-        });
-    }
-    auto *inset = new QAction(m_window);
-    inset->setShortcut(QKeySequence(Qt::Key_V));
-    m_window->addAction(inset);
-    connect(inset, &QAction::triggered, this, [this] {
-        if (m_insetPlayback && !focusTakesKey(m_mapWebView))
-            m_insetPlayback->toggleEnabled();
-    });
-    auto *fullScreen = new QAction(m_window);
-    fullScreen->setShortcut(QKeySequence(Qt::Key_F));
-    m_window->addAction(fullScreen);
-    connect(fullScreen, &QAction::triggered, this, &TRVAppDelegate::toggleFullScreen);
-}
+                (m_playback->*slot)();
+        };
+    };
+    const auto impact = [this](int direction) {
+        return [this, direction] {
+            if (m_drive)
+                m_drive->jumpToImpact(direction);
+        };
+    };
+    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+                                                                            : QKeySequence(QKeySequence::Quit);
+    const TRVCommandTable::Flags menu = F::InMenu;
+    const TRVCommandTable::Flags key = F::YieldsToFocus;
+    return {
+        // The main menu, in its order.
+        { "openFolder", "menu.open_folder", QKeySequence::Open, "main.tooltip.open_folder", menu,
+            [this] { openMediaDirectoryDialog(); }, { m_ui->openFolderButton } },
+        { "settings", "menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), "main.tooltip.settings", menu,
+            [this] { showSettingPanel(); }, { m_ui->settingButton } },
+        { "openSettingsFile", "menu.open_settings_file", {}, nullptr, menu, [this] { openSettingFileDialog(); } },
+        { "clock", "menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), "main.tooltip.time_setup", menu,
+            [this] { showTimeSetupPanel(); }, { m_ui->clockButton } },
+        { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
+        { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
+            [this] { exportTrackDialog(); } },
+        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {}, { m_ui->captureButton },
+            m_frameCapture->captureAction() },
+        { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_frameCapture->captureBothAction() },
+        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { m_ui->printButton }, m_frameCapture->printAction() },
+        { "quit", "menu.quit", quitKeys, nullptr, menu | F::SeparatorBefore, [this] { closeWindow(); } },
+        { "close", nullptr, {}, "main.tooltip.close", {}, [this] { closeWindow(); }, { m_ui->closeButton } },
 
-namespace {
+        // The keys users of video players expect, window-wide, and the transport buttons.
+        { "play", nullptr, QKeySequence(Qt::Key_Space), "main.tooltip.play", key,
+            playback(&TRVPlaybackController::clickPlayButton), { m_ui->playButton } },
+        { "jumpForward", nullptr, QKeySequence(Qt::Key_Right), "main.tooltip.forward", key,
+            playback(&TRVPlaybackController::jumpForward), { m_ui->jumpForwardButton } },
+        { "jumpBackward", nullptr, QKeySequence(Qt::Key_Left), "main.tooltip.backward", key,
+            playback(&TRVPlaybackController::jumpBackward), { m_ui->jumpBackwardButton } },
+        { "volumeUp", nullptr, QKeySequence(Qt::Key_Up), "main.tooltip.volume_up", key,
+            playback(&TRVPlaybackController::volumeUp), { m_ui->volumeUpButton } },
+        { "volumeDown", nullptr, QKeySequence(Qt::Key_Down), "main.tooltip.volume_down", key,
+            playback(&TRVPlaybackController::volumeDown), { m_ui->volumeDownButton } },
+        { "increaseSpeed", nullptr, QKeySequence(Qt::Key_BracketRight), "main.tooltip.speed_up", {},
+            playback(&TRVPlaybackController::increaseSpeed), { m_ui->increaseSpeedButton } },
+        { "decreaseSpeed", nullptr, QKeySequence(Qt::Key_BracketLeft), "main.tooltip.speed_down", {},
+            playback(&TRVPlaybackController::decreaseSpeed), { m_ui->decreaseSpeedButton } },
+        { "sizeUp", nullptr, {}, "main.tooltip.size_up", {}, playback(&TRVPlaybackController::sizeUp),
+            { m_ui->sizeUpButton } },
+        { "sizeDown", nullptr, {}, "main.tooltip.size_down", {}, playback(&TRVPlaybackController::sizeDown),
+            { m_ui->sizeDownButton } },
+        { "playNext", nullptr, QKeySequence(Qt::Key_PageDown), nullptr, {},
+            [this] {
+                if (m_playback)
+                    m_playback->playNext();
+            } },
+        { "playPrevious", nullptr, QKeySequence(Qt::Key_PageUp), nullptr, {},
+            [this] {
+                if (m_playback)
+                    m_playback->playPrevious();
+            } },
+        { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {}, playback(&TRVPlaybackController::stepFrame) },
+        { "swap", nullptr, QKeySequence(Qt::Key_S), "main.tooltip.swap", key,
+            playback(&TRVPlaybackController::swapPlayer), { m_ui->swapButton } },
+        { "nextImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Right), nullptr, key, impact(1) },
+        { "previousImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr, key, impact(-1) },
+        { "inset", nullptr, QKeySequence(Qt::Key_V), nullptr, key,
+            [this] {
+                if (m_insetPlayback)
+                    m_insetPlayback->toggleEnabled();
+            } },
+        { "fullScreen", nullptr, QKeySequence(Qt::Key_F), "main.tooltip.fullscreen", {},
+            [this] { toggleFullScreen(); }, { m_ui->fullScreenButton } },
 
-void setToolTip(QWidget *widget, const char *key, const QKeySequence &keys = QKeySequence())
-{
-    QString text = trText(key);
-    if (!keys.isEmpty())
-        text += QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText));
-    widget->setToolTip(text);
-}
-
-} // namespace
-
-void TRVAppDelegate::setToolTips()
-{
-    setToolTip(m_ui->playButton, "main.tooltip.play", QKeySequence(Qt::Key_Space));
-    setToolTip(m_ui->jumpBackwardButton, "main.tooltip.backward", QKeySequence(Qt::Key_Left));
-    setToolTip(m_ui->jumpForwardButton, "main.tooltip.forward", QKeySequence(Qt::Key_Right));
-    setToolTip(m_ui->decreaseSpeedButton, "main.tooltip.speed_down", QKeySequence(Qt::Key_BracketLeft));
-    setToolTip(m_ui->increaseSpeedButton, "main.tooltip.speed_up", QKeySequence(Qt::Key_BracketRight));
-    setToolTip(m_ui->speedTextButton, "main.tooltip.speed");
-    setToolTip(m_ui->sizeDownButton, "main.tooltip.size_down");
-    setToolTip(m_ui->sizeUpButton, "main.tooltip.size_up");
-    setToolTip(m_ui->sizeTextButton, "main.tooltip.size");
-    setToolTip(m_ui->fullScreenButton, "main.tooltip.fullscreen", QKeySequence(Qt::Key_F));
-    setToolTip(m_ui->swapButton, "main.tooltip.swap", QKeySequence(Qt::Key_S));
-    setToolTip(m_ui->captureButton, "main.tooltip.capture", QKeySequence::Save);
-    setToolTip(m_ui->printButton, "main.tooltip.print", QKeySequence::Print);
-    setToolTip(m_ui->volumeDownButton, "main.tooltip.volume_down", QKeySequence(Qt::Key_Down));
-    setToolTip(m_ui->volumeUpButton, "main.tooltip.volume_up", QKeySequence(Qt::Key_Up));
-    setToolTip(m_ui->volumeSlider, "main.tooltip.volume");
-    setToolTip(m_ui->videoPositionSlider, "main.tooltip.position");
-    setToolTip(m_ui->videoPositionSliderForFullScreen, "main.tooltip.position");
-    setToolTip(m_ui->recordButtonImageView, "main.tooltip.list");
-    setToolTip(m_ui->informationButtonImageView, "main.tooltip.map");
-    setToolTip(m_ui->openFolderButton, "main.tooltip.open_folder", QKeySequence::Open);
-    setToolTip(m_ui->settingButton, "main.tooltip.settings");
-    setToolTip(m_ui->clockButton, "main.tooltip.time_setup");
-    setToolTip(m_ui->menuButton, "menu.title");
-    setToolTip(m_ui->closeButton, "main.tooltip.close");
+        // Tooltips of the controls that are no commands.
+        { nullptr, nullptr, {}, "main.tooltip.speed", {}, {}, { m_ui->speedTextButton } },
+        { nullptr, nullptr, {}, "main.tooltip.size", {}, {}, { m_ui->sizeTextButton } },
+        { nullptr, nullptr, {}, "main.tooltip.volume", {}, {}, { m_ui->volumeSlider } },
+        { nullptr, nullptr, {}, "main.tooltip.position", {}, {},
+            { m_ui->videoPositionSlider, m_ui->videoPositionSliderForFullScreen } },
+        { nullptr, nullptr, {}, "main.tooltip.list", {}, {}, { m_ui->recordButtonImageView } },
+        { nullptr, nullptr, {}, "main.tooltip.map", {}, {}, { m_ui->informationButtonImageView } },
+        { nullptr, nullptr, {}, "menu.title", {}, {}, { m_ui->menuButton } },
+    };
 }
 
 // Captions of the GPS fields under the map.
@@ -557,41 +534,11 @@ void TRVAppDelegate::createPlayer()
 void TRVAppDelegate::buildMenu()
 {
     m_menu = new QMenu(m_window);
-    auto addAction = [this](const char *key, const QKeySequence &shortcut, auto slot) {
-        QAction *action = m_menu->addAction(trText(key));
-        action->setShortcut(shortcut);
-        action->setShortcutVisibleInContextMenu(true);
-        // Shortcuts must work while the menu is closed too.
-        m_window->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    addAction("menu.open_folder", QKeySequence::Open, &TRVAppDelegate::openMediaDirectoryDialog);
-    addAction("menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), &TRVAppDelegate::showSettingPanel);
-    addAction("menu.open_settings_file", QKeySequence(), &TRVAppDelegate::openSettingFileDialog);
-    addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
-    addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
-    addAction("menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TRVAppDelegate::exportTrackDialog);
-    m_menu->addSeparator();
-    for (QAction *action :
-         { m_frameCapture->captureAction(), m_frameCapture->captureBothAction(), m_frameCapture->printAction() }) {
-        action->setShortcutVisibleInContextMenu(true);
-        m_menu->addAction(action);
-        m_window->addAction(action);
-    }
-    m_menu->addSeparator();
-    // Where the platform names no quit keys, the ones Linux desktops use.
-    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
-                                                                            : QKeySequence(QKeySequence::Quit);
-    addAction("menu.quit", quitKeys, &TRVAppDelegate::closeWindow);
-
+    m_commands = new TRVCommandTable(m_window, m_menu, [this] { return focusTakesKey(m_mapWebView); }, this);
+    m_commands->add(commandRows());
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);
     m_ui->menuButton->setText(trText("menu.title"));
-    connect(m_ui->openFolderButton, &ZNImageButton::clicked, this, &TRVAppDelegate::openMediaDirectoryDialog);
-    connect(m_ui->settingButton, &ZNImageButton::clicked, this, &TRVAppDelegate::showSettingPanel);
-    connect(m_ui->clockButton, &ZNImageButton::clicked, this, &TRVAppDelegate::showTimeSetupPanel);
-    connect(m_ui->closeButton, &ZNImageButton::clicked, this, &TRVAppDelegate::closeWindow);
 }
 
 void TRVAppDelegate::initMediaListTableView()
@@ -704,17 +651,7 @@ void TRVAppDelegate::showSettingPanel()
 
 void TRVAppDelegate::openSettingFileDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        m_window, trText("menu.open_settings_file"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        QStringLiteral("config.bin (config.bin);;*.bin (*.bin);;* (*)"));
-    if (path.isEmpty())
-        return;
-    if (!TRVSettingController::isSettingFile(path)) {
-        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.not_setting_file"));
-        return;
-    }
-    openSettingsWindowOnFile(*m_windowLauncher, path);
+    m_settingsFileFlow->start();
 }
 
 void TRVAppDelegate::showDriveRecordsPanel()
@@ -724,64 +661,7 @@ void TRVAppDelegate::showDriveRecordsPanel()
 
 void TRVAppDelegate::exportTrackDialog()
 {
-    if (!m_drive || m_drive->currentRow() < 0) {
-        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.export_track_none"));
-        return;
-    }
-    // What is exported is fixed now: playback may move on while the panels are open.
-    const QVector<TRVMediaPtr> recording = m_drive->exportRecordings(false);
-    const QVector<TRVMediaPtr> drive = m_drive->exportRecordings(true);
-    const QString name = recording.isEmpty() ? QStringLiteral("track") : recording.first()->mediaName();
-    if (drive.size() <= 1) {
-        chooseExportPath(recording, name);
-        return;
-    }
-    auto *box = new QMessageBox(QMessageBox::Question, trText("dialog.export_track"),
-        trText("export.track_question").arg(drive.size()), QMessageBox::Cancel, m_window);
-    box->setObjectName(QStringLiteral("exportTrackQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *whole = box->addButton(trText("export.whole_drive"), QMessageBox::AcceptRole);
-    whole->setObjectName(QStringLiteral("wholeDriveButton"));
-    box->addButton(trText("export.this_recording"), QMessageBox::AcceptRole)
-        ->setObjectName(QStringLiteral("thisRecordingButton"));
-    box->setDefaultButton(whole);
-    connect(box, &QMessageBox::buttonClicked, this,
-        [this, box, whole, recording, drive, name](QAbstractButton *button) {
-            if (box->buttonRole(button) == QMessageBox::AcceptRole)
-                chooseExportPath(button == whole ? drive : recording, name);
-        });
-    box->open();
-}
-
-void TRVAppDelegate::chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto *dialog = new QFileDialog(m_window, trText("dialog.export_track"),
-        QDir(folder).filePath(displayPath(name) + QStringLiteral(".gpx")), QStringLiteral("GPX (*.gpx);;KML (*.kml)"));
-    dialog->setObjectName(QStringLiteral("exportTrackDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    // The panel asks before replacing a file; the export then replaces it.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog->setDefaultSuffix(QStringLiteral("gpx"));
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
-        dialog->setDefaultSuffix(filter.contains(QLatin1String("kml")) ? QStringLiteral("kml") : QStringLiteral("gpx"));
-    });
-    connect(dialog, &QFileDialog::fileSelected, this, [this, recordings](const QString &path) {
-        if (m_drive)
-            m_drive->exportTrack(path, recordings);
-    });
-    dialog->open();
-}
-
-void TRVAppDelegate::trackExported(const QString &path, bool ok, const QString &error)
-{
-    if (ok)
-        showSuccess(m_window, QStringLiteral("TORVA"), trText("msg.track_exported").arg(QDir::toNativeSeparators(path)));
-    else
-        showAlert(m_window, QStringLiteral("Warning"), error);
+    m_trackExportFlow->start();
 }
 
 void TRVAppDelegate::showTimeSetupPanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TRVCommandTable.h"
 #include "TRVMediaList.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
 class TRVScanNotifier;
+class TRVSettingsFileFlow;
+class TRVTrackExportFlow;
 class TRVTelemetryDisplay;
 class TRVVideoView;
 class TRVWindowLauncher;
@@ -136,8 +139,7 @@ private:
     void createPlayback();
     void createInset();
     void connectMediaControls();
-    void installPlaybackShortcuts();
-    void setToolTips();
+    QVector<TRVCommandTable::Row> commandRows();
     void setFieldCaptions();
     void buildMenu();
     void initMediaListTableView();
@@ -147,8 +149,6 @@ private:
     void readSpeedUnit();
     void createDrive();
     void showDrive();
-    void chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name);
-    void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
     void updateSizeText();
     void updateImpactRows();
@@ -164,6 +164,10 @@ private:
     std::unique_ptr<CustomWindow> m_windowHolder; // the main window (top level, so not a child)
     CustomWindow *m_window = nullptr;             // m_windowHolder's window
     QMenu *m_menu = nullptr;
+    TRVCommandTable *m_commands = nullptr; // child
+    // Dialog flows of the menu, each its own small class.
+    TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
+    TRVTrackExportFlow *m_trackExportFlow = nullptr;   // child
     std::unique_ptr<TRVMediaList> m_mediaList;
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMediaPlayer *m_player = nullptr; // player1, owned
