@@ -137,6 +137,7 @@ QString wrapBetweenParts(const QString &summary)
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
+    , m_parts(std::make_unique<PlayerParts>())
 {
     m_windowHolder.reset(createWindow());
     m_window = m_windowHolder.get();
@@ -191,7 +192,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     connect(
         m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
     connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
 
     m_fullScreenControls
         = new TRVFullScreenControls(m_ui->mediaControlBox, m_ui->bodyLeftLayout, m_ui->videoBox, this);
@@ -226,7 +227,7 @@ void TRVAppDelegate::setDisplayMile(quint32 value)
 // transport widgets from the playback controller, the window follows its other signals.
 void TRVAppDelegate::createPlayback()
 {
-    m_playback = new TRVPlaybackController(m_player, m_mediaList.get(), this);
+    m_parts->playback = std::make_unique<TRVPlaybackController>(m_parts->player.get(), m_mediaList.get());
     // The web view (and its web processes) waits until the map is first shown; the page keeps the
     // calls made before then and runs them, in order, once it has loaded.
     m_mapPage = new TRVMapPage(nullptr, this);
@@ -244,7 +245,7 @@ void TRVAppDelegate::createPlayback()
     TRVPlaybackBinder::Views views;
     views.window = m_window;
     views.videoContainerView = m_ui->videoContainerView;
-    views.video1View = m_video1View;
+    views.video1View = m_parts->video1View.get();
     views.player1BackgroundView = m_ui->player1BackgroundView;
     views.speedTextButton = m_ui->speedTextButton;
     // The size readout is this window's: it tells the scale the picture is drawn at (below).
@@ -257,16 +258,16 @@ void TRVAppDelegate::createPlayback()
     views.progressIndicator = m_ui->progressIndicator;
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
-    new TRVPlaybackBinder(m_playback, views, m_playback);
-    connect(m_playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
-    connect(m_video1View, &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
-    m_video1View->installEventFilter(this);
-    connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
-    connect(m_playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
-    connect(m_playback, &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
+    new TRVPlaybackBinder(m_parts->playback.get(), views, m_parts->playback.get());
+    connect(m_parts->playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
+    connect(m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
+    m_parts->video1View->installEventFilter(this);
+    connect(m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(m_parts->playback.get(), &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
+    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
 
     m_printService = std::make_unique<TRVCupsPrintService>();
-    m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
+    m_parts->frameCapture = std::make_unique<TRVFrameCapture>(m_parts->player.get(), m_printService.get(), m_window);
     createInset();
     connectMediaControls();
     createDrive();
@@ -276,12 +277,12 @@ void TRVAppDelegate::createPlayback()
 // graph and the list.
 void TRVAppDelegate::createDrive()
 {
-    m_drive = new TRVDriveController(m_playback, this);
+    m_parts->drive = std::make_unique<TRVDriveController>(m_parts->playback.get());
     m_impactTicks = new TRVImpactTicks(m_ui->videoPositionSlider);
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
     new TRVTimelineAlignment(m_ui->graphView, m_ui->videoPositionSlider, m_impactTicks, m_ui->positionLayout, this);
-    connect(m_drive, &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
-    connect(m_drive, &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
+    connect(m_parts->drive.get(), &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
+    connect(m_parts->drive.get(), &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
         m_impactTicks->setPositions(positions);
         m_impactTicksForFullScreen->setPositions(positions);
         m_ui->graphView->setImpactMarks(positions);
@@ -289,17 +290,17 @@ void TRVAppDelegate::createDrive()
     // The list's red dots: what the background marking found, and what the drive's reading found.
     m_impactMarker = new TRVImpactMarker(this);
     connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
-    connect(m_playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+    connect(m_parts->playback.get(), &TRVPlaybackController::loadStateChanged, m_impactMarker,
         [this](TRVPlaybackController::LoadState state) {
             m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
                 || state == TRVPlaybackController::LoadState::Starting);
         });
-    connect(m_drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
+    connect(m_parts->drive.get(), &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
         m_driveImpactRows = rows;
         updateImpactRows();
     });
-    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_drive, &TRVDriveController::playAt);
-    m_trackExportFlow = new TRVTrackExportFlow(m_window, m_drive, this);
+    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_parts->drive.get(), &TRVDriveController::playAt);
+    m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -309,25 +310,26 @@ void TRVAppDelegate::updateImpactRows()
 
 void TRVAppDelegate::showDrive()
 {
-    if (!m_drive)
+    if (!m_parts)
         return;
-    m_mapPage->evaluateScript(TRVMapPage::driveScript(m_drive->otherParts()));
-    m_ui->driveSummaryField->setText(wrapBetweenParts(m_drive->summaryText()));
+    m_mapPage->evaluateScript(TRVMapPage::driveScript(m_parts->drive->otherParts()));
+    m_ui->driveSummaryField->setText(wrapBetweenParts(m_parts->drive->summaryText()));
 }
 
 // The other camera's recording of the moment, muted, in the video area's corner.
 void TRVAppDelegate::createInset()
 {
-    m_insetPlayer = new TRVVlcPlayer(this);
-    m_insetView = new TRVInsetView(m_ui->videoContainerView);
-    m_insetView->setPlayer(m_insetPlayer);
-    m_insetView->hide();
-    m_insetPlayback = new TRVInsetPlayback(m_playback, m_insetPlayer, this);
-    m_frameCapture->setSecondPlayer(m_insetPlayer);
-    connect(m_insetPlayback, &TRVInsetPlayback::shownChanged, m_insetView, &QWidget::setVisible);
+    m_parts->insetPlayer = std::make_unique<TRVVlcPlayer>();
+    m_parts->insetView.reset(new TRVInsetView(m_ui->videoContainerView));
+    m_parts->insetView->setPlayer(m_parts->insetPlayer.get());
+    m_parts->insetView->hide();
+    m_parts->insetPlayback = std::make_unique<TRVInsetPlayback>(m_parts->playback.get(), m_parts->insetPlayer.get());
+    m_parts->frameCapture->setSecondPlayer(m_parts->insetPlayer.get());
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->insetView.get(), &QWidget::setVisible);
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->playback->playInfo(), &TRVPlayInfo::setInsetShown);
     m_ui->swapButton->setText(trText("main.swap"));
     m_ui->swapButton->setEnabled(false);
-    connect(m_insetPlayback, &TRVInsetPlayback::twinChanged, m_ui->swapButton,
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::twinChanged, m_ui->swapButton,
         [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });
 }
 
@@ -346,7 +348,7 @@ void TRVAppDelegate::selectRow(qint64 row)
 void TRVAppDelegate::connectMediaControls()
 {
     // A click in the graph seeks there, as the position slider does.
-    connect(m_ui->graphView, &GraphView::seekRequested, m_playback, &TRVPlaybackController::seekToFraction);
+    connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(), &TRVPlaybackController::seekToFraction);
 }
 
 namespace {
@@ -374,14 +376,14 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
     using F = TRVCommandTable::Flag;
     const auto playback = [this](void (TRVPlaybackController::*slot)()) {
         return [this, slot] {
-            if (m_playback)
-                (m_playback->*slot)();
+            if (m_parts)
+                (m_parts->playback.get()->*slot)();
         };
     };
     const auto impact = [this](int direction) {
         return [this, direction] {
-            if (m_drive)
-                m_drive->jumpToImpact(direction);
+            if (m_parts)
+                m_parts->drive->jumpToImpact(direction);
         };
     };
     const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
@@ -401,9 +403,9 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
         { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
             [this] { exportTrackDialog(); } },
         { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {}, { m_ui->captureButton },
-            m_frameCapture->captureAction() },
-        { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_frameCapture->captureBothAction() },
-        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { m_ui->printButton }, m_frameCapture->printAction() },
+            m_parts->frameCapture->captureAction() },
+        { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
+        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { m_ui->printButton }, m_parts->frameCapture->printAction() },
         { "quit", "menu.quit", quitKeys, nullptr, menu | F::SeparatorBefore, [this] { closeWindow(); } },
         { "close", nullptr, {}, "main.tooltip.close", {}, [this] { closeWindow(); }, { m_ui->closeButton } },
 
@@ -428,13 +430,13 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
             { m_ui->sizeDownButton } },
         { "playNext", nullptr, QKeySequence(Qt::Key_PageDown), nullptr, {},
             [this] {
-                if (m_playback)
-                    m_playback->playNext();
+                if (m_parts)
+                    m_parts->playback->playNext();
             } },
         { "playPrevious", nullptr, QKeySequence(Qt::Key_PageUp), nullptr, {},
             [this] {
-                if (m_playback)
-                    m_playback->playPrevious();
+                if (m_parts)
+                    m_parts->playback->playPrevious();
             } },
         { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {}, playback(&TRVPlaybackController::stepFrame) },
         { "swap", nullptr, QKeySequence(Qt::Key_S), "main.tooltip.swap", key,
@@ -443,8 +445,8 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
         { "previousImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr, key, impact(-1) },
         { "inset", nullptr, QKeySequence(Qt::Key_V), nullptr, key,
             [this] {
-                if (m_insetPlayback)
-                    m_insetPlayback->toggleEnabled();
+                if (m_parts)
+                    m_parts->insetPlayback->toggleEnabled();
             } },
         { "fullScreen", nullptr, QKeySequence(Qt::Key_F), "main.tooltip.fullscreen", {},
             [this] { toggleFullScreen(); }, { m_ui->fullScreenButton } },
@@ -477,27 +479,25 @@ void TRVAppDelegate::setFieldCaptions()
 
 TRVPlayInfo *TRVAppDelegate::playInfo() const
 {
-    return m_playback ? m_playback->playInfo() : nullptr;
+    return m_parts ? m_parts->playback->playInfo() : nullptr;
 }
 
 qint64 TRVAppDelegate::mediaIndex() const
 {
-    return m_playback ? m_playback->mediaIndex() : -1;
+    return m_parts ? m_parts->playback->mediaIndex() : -1;
 }
 
 void TRVAppDelegate::setMediaIndex(qint64 index)
 {
-    if (m_playback)
-        m_playback->setMediaIndex(index);
+    if (m_parts)
+        m_parts->playback->setMediaIndex(index);
 }
 
 TRVAppDelegate::~TRVAppDelegate()
 {
-    die();
+    applicationWillTerminate();
     // Scans waiting for the main thread are let go before the library waits for them.
     m_scanNotifier->close();
-    m_mediaList.reset();
-    m_windowHolder.reset();
 }
 
 // The one place the main window is made; the content of the window resource goes into it.
@@ -515,16 +515,17 @@ CustomWindow *TRVAppDelegate::createWindow()
 // loading indicator stays above both.
 void TRVAppDelegate::createPlayer()
 {
-    m_video1View = new TRVVideoView(m_ui->videoContainerView);
-    m_video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_ui->videoContainerLayout->addWidget(m_video1View, 0, 0);
-    m_video1View->hide();
+    m_parts->video1View.reset(new TRVVideoView(m_ui->videoContainerView));
+    m_parts->video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_ui->videoContainerLayout->addWidget(m_parts->video1View.get(), 0, 0);
+    m_parts->video1View->hide();
     // Placed by the playback binder (centred over the head box), so no layout moves it back.
     m_ui->videoContainerLayout->removeWidget(m_ui->progressIndicator);
     m_ui->progressIndicator->raise();
-    auto *player = new TRVVlcPlayer(this); // starts the shared libVLC instance
-    m_player = player;
-    m_video1View->setPlayer(m_player);
+    auto owned = std::make_unique<TRVVlcPlayer>(); // starts the shared libVLC instance
+    TRVVlcPlayer *player = owned.get();
+    m_parts->player = std::move(owned);
+    m_parts->video1View->setPlayer(m_parts->player.get());
     // The window still opens; it says why nothing can play once it is on screen.
     m_playerStartError = player->startError();
     if (!m_playerStartError.isEmpty())
@@ -620,8 +621,8 @@ void TRVAppDelegate::reloadMediaList()
     updateSideViewButton();
     const QVector<TRVMediaPtr> medias = m_mediaList->medias();
     m_mediaListModel->setMedias(medias);
-    if (m_drive)
-        m_drive->setMedias(medias);
+    if (m_parts)
+        m_parts->drive->setMedias(medias);
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
     m_impactMarker->start(medias);
@@ -676,8 +677,8 @@ void TRVAppDelegate::closeWindow()
 
 void TRVAppDelegate::toggleFullScreen()
 {
-    if (m_playback) {
-        m_playback->toggleFullScreen();
+    if (m_parts) {
+        m_parts->playback->toggleFullScreen();
         return;
     }
     if (isFullScreen())
@@ -707,14 +708,14 @@ void TRVAppDelegate::changeAndPlay(const QModelIndex &index)
     if (!index.isValid())
         return;
     emit playRequested(index.row());
-    if (m_playback)
-        m_playback->changeAndPlay(index.row());
+    if (m_parts)
+        m_parts->playback->changeAndPlay(index.row());
 }
 
 void TRVAppDelegate::stopPlay()
 {
-    if (m_playback)
-        m_playback->stopPlay();
+    if (m_parts)
+        m_parts->playback->stopPlay();
 }
 
 void TRVAppDelegate::updateSideViewButton()
@@ -770,20 +771,20 @@ void TRVAppDelegate::layoutWindow()
 void TRVAppDelegate::updateSizeText()
 {
     const TRVPlayInfo *info = playInfo();
-    if (!info || info->scale() <= 0.0 || !m_player || !m_video1View)
+    if (!info || info->scale() <= 0.0 || !m_parts)
         return;
-    const QSize picture = m_player->videoSize();
+    const QSize picture = m_parts->player->videoSize();
     if (picture.isEmpty())
         return;
-    QRect drawn = m_video1View->pictureRect();
+    QRect drawn = m_parts->video1View->pictureRect();
     if (drawn.isEmpty())
-        drawn = QRect(QPoint(), picture.scaled(m_video1View->size(), Qt::KeepAspectRatio));
+        drawn = QRect(QPoint(), picture.scaled(m_parts->video1View->size(), Qt::KeepAspectRatio));
     m_ui->sizeTextButton->setText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
 }
 
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_video1View && event->type() == QEvent::Resize)
+    if (m_parts && watched == m_parts->video1View.get() && event->type() == QEvent::Resize)
         updateSizeText();
     if (watched == m_window) {
         if (event->type() == QEvent::Close) {
@@ -844,28 +845,13 @@ void TRVAppDelegate::windowWillClose()
     stopPlay();
 }
 
-// Stops playback and releases the player and its view.
-void TRVAppDelegate::die()
+// The application ends: a running format is let finish, the other windows close and playback
+// stops. The players and everything holding them go with this object, in member order.
+void TRVAppDelegate::applicationWillTerminate()
 {
     // Quitting by other ways than the window still lets a running format end.
     m_windowLauncher->waitUntilIdle();
     m_windowLauncher->closeAll();
     stopPlay();
-    delete m_drive; // holds the playback controller
-    m_drive = nullptr;
-    // Both hold the player.
-    delete m_frameCapture;
-    m_frameCapture = nullptr;
-    delete m_insetPlayback;
-    m_insetPlayback = nullptr;
-    delete m_playback;
-    m_playback = nullptr;
-    delete m_insetView;
-    m_insetView = nullptr;
-    delete m_video1View;
-    m_video1View = nullptr;
-    delete m_insetPlayer;
-    m_insetPlayer = nullptr;
-    delete m_player;
-    m_player = nullptr;
+    m_parts.reset();
 }
