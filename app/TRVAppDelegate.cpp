@@ -30,6 +30,7 @@
 #include "TRVScanNotifier.h"
 #include "TRVTelemetryDisplay.h"
 #include "TRVTimelineAlignment.h"
+#include "TRVTransportBar.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
 #include "TRVTexts.h"
@@ -165,18 +166,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
         { m_ui->settingButton, "icon_setting_n" },
         { m_ui->clockButton, "icon_clock_n" },
         { m_ui->closeButton, "icon_close_n" },
-        { m_ui->jumpBackwardButton, "icon_backward_n" },
-        { m_ui->jumpForwardButton, "icon_forward_n" },
-        { m_ui->decreaseSpeedButton, "icon_speed_down_n" },
-        { m_ui->increaseSpeedButton, "icon_speed_up_n" },
-        { m_ui->sizeDownButton, "icon_size_down_n" },
-        { m_ui->sizeUpButton, "icon_size_up_n" },
-        { m_ui->fullScreenButton, "icon_fullscreen_n" },
-        { m_ui->captureButton, "icon_capture_n" },
-        { m_ui->printButton, "icon_print_n" },
-        { m_ui->volumeDownButton, "icon_volume_down_n" },
-        { m_ui->volumeUpButton, "icon_volume_up_n" },
-        { m_ui->playButton, "icon_play_n" },
     };
     for (const auto &[button, image] : buttonImages)
         setButtonImage(button, image);
@@ -247,14 +236,9 @@ void TRVAppDelegate::createPlayback()
     views.videoContainerView = m_ui->videoContainerView;
     views.video1View = m_parts->video1View.get();
     views.player1BackgroundView = m_ui->player1BackgroundView;
-    views.speedTextButton = m_ui->speedTextButton;
     // The size readout is this window's: it tells the scale the picture is drawn at (below).
-    views.playButton = m_ui->playButton;
-    views.videoPositionSlider = m_ui->videoPositionSlider;
+    views.transportBar = m_ui->mediaControlBox;
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
-    views.volumeSlider = m_ui->volumeSlider;
-    views.elapsedTimeLabel = m_ui->elapsedTimeLabel;
-    views.remainingTimeLabel = m_ui->remainingTimeLabel;
     views.progressIndicator = m_ui->progressIndicator;
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
@@ -278,12 +262,13 @@ void TRVAppDelegate::createPlayback()
 void TRVAppDelegate::createDrive()
 {
     m_parts->drive = std::make_unique<TRVDriveController>(m_parts->playback.get());
-    m_impactTicks = new TRVImpactTicks(m_ui->videoPositionSlider);
+    TRVTransportBar *bar = m_ui->mediaControlBox;
+    m_impactTicks = bar->impactTicks();
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
-    new TRVTimelineAlignment(m_ui->graphView, m_ui->videoPositionSlider, m_impactTicks, m_ui->positionLayout, this);
+    new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
     connect(m_parts->drive.get(), &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
     connect(m_parts->drive.get(), &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
-        m_impactTicks->setPositions(positions);
+        m_ui->mediaControlBox->setImpactMarks(positions);
         m_impactTicksForFullScreen->setPositions(positions);
         m_ui->graphView->setImpactMarks(positions);
     });
@@ -327,10 +312,8 @@ void TRVAppDelegate::createInset()
     m_parts->frameCapture->setSecondPlayer(m_parts->insetPlayer.get());
     connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->insetView.get(), &QWidget::setVisible);
     connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->playback->playInfo(), &TRVPlayInfo::setInsetShown);
-    m_ui->swapButton->setText(trText("main.swap"));
-    m_ui->swapButton->setEnabled(false);
-    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::twinChanged, m_ui->swapButton,
-        [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::twinChanged, m_ui->mediaControlBox,
+        [this](qint64 index) { m_ui->mediaControlBox->setSwapEnabled(index >= 0); });
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -374,6 +357,8 @@ bool focusTakesKey(const QWidget *map)
 QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
 {
     using F = TRVCommandTable::Flag;
+    using C = TRVTransportBar::Control;
+    const auto transport = [this](C control) { return m_ui->mediaControlBox->control(control); };
     const auto playback = [this](void (TRVPlaybackController::*slot)()) {
         return [this, slot] {
             if (m_parts)
@@ -402,32 +387,32 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
         { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
         { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
             [this] { exportTrackDialog(); } },
-        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {}, { m_ui->captureButton },
+        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {}, { transport(C::Capture) },
             m_parts->frameCapture->captureAction() },
         { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
-        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { m_ui->printButton }, m_parts->frameCapture->printAction() },
+        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { transport(C::Print) }, m_parts->frameCapture->printAction() },
         { "quit", "menu.quit", quitKeys, nullptr, menu | F::SeparatorBefore, [this] { closeWindow(); } },
         { "close", nullptr, {}, "main.tooltip.close", {}, [this] { closeWindow(); }, { m_ui->closeButton } },
 
         // The keys users of video players expect, window-wide, and the transport buttons.
         { "play", nullptr, QKeySequence(Qt::Key_Space), "main.tooltip.play", key,
-            playback(&TRVPlaybackController::clickPlayButton), { m_ui->playButton } },
+            playback(&TRVPlaybackController::clickPlayButton), { transport(C::Play) } },
         { "jumpForward", nullptr, QKeySequence(Qt::Key_Right), "main.tooltip.forward", key,
-            playback(&TRVPlaybackController::jumpForward), { m_ui->jumpForwardButton } },
+            playback(&TRVPlaybackController::jumpForward), { transport(C::JumpForward) } },
         { "jumpBackward", nullptr, QKeySequence(Qt::Key_Left), "main.tooltip.backward", key,
-            playback(&TRVPlaybackController::jumpBackward), { m_ui->jumpBackwardButton } },
+            playback(&TRVPlaybackController::jumpBackward), { transport(C::JumpBackward) } },
         { "volumeUp", nullptr, QKeySequence(Qt::Key_Up), "main.tooltip.volume_up", key,
-            playback(&TRVPlaybackController::volumeUp), { m_ui->volumeUpButton } },
+            playback(&TRVPlaybackController::volumeUp), { transport(C::VolumeUp) } },
         { "volumeDown", nullptr, QKeySequence(Qt::Key_Down), "main.tooltip.volume_down", key,
-            playback(&TRVPlaybackController::volumeDown), { m_ui->volumeDownButton } },
+            playback(&TRVPlaybackController::volumeDown), { transport(C::VolumeDown) } },
         { "increaseSpeed", nullptr, QKeySequence(Qt::Key_BracketRight), "main.tooltip.speed_up", {},
-            playback(&TRVPlaybackController::increaseSpeed), { m_ui->increaseSpeedButton } },
+            playback(&TRVPlaybackController::increaseSpeed), { transport(C::IncreaseSpeed) } },
         { "decreaseSpeed", nullptr, QKeySequence(Qt::Key_BracketLeft), "main.tooltip.speed_down", {},
-            playback(&TRVPlaybackController::decreaseSpeed), { m_ui->decreaseSpeedButton } },
+            playback(&TRVPlaybackController::decreaseSpeed), { transport(C::DecreaseSpeed) } },
         { "sizeUp", nullptr, {}, "main.tooltip.size_up", {}, playback(&TRVPlaybackController::sizeUp),
-            { m_ui->sizeUpButton } },
+            { transport(C::SizeUp) } },
         { "sizeDown", nullptr, {}, "main.tooltip.size_down", {}, playback(&TRVPlaybackController::sizeDown),
-            { m_ui->sizeDownButton } },
+            { transport(C::SizeDown) } },
         { "playNext", nullptr, QKeySequence(Qt::Key_PageDown), nullptr, {},
             [this] {
                 if (m_parts)
@@ -440,7 +425,7 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
             } },
         { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {}, playback(&TRVPlaybackController::stepFrame) },
         { "swap", nullptr, QKeySequence(Qt::Key_S), "main.tooltip.swap", key,
-            playback(&TRVPlaybackController::swapPlayer), { m_ui->swapButton } },
+            playback(&TRVPlaybackController::swapPlayer), { transport(C::Swap) } },
         { "nextImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Right), nullptr, key, impact(1) },
         { "previousImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr, key, impact(-1) },
         { "inset", nullptr, QKeySequence(Qt::Key_V), nullptr, key,
@@ -449,14 +434,14 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
                     m_parts->insetPlayback->toggleEnabled();
             } },
         { "fullScreen", nullptr, QKeySequence(Qt::Key_F), "main.tooltip.fullscreen", {},
-            [this] { toggleFullScreen(); }, { m_ui->fullScreenButton } },
+            [this] { toggleFullScreen(); }, { transport(C::FullScreen) } },
 
         // Tooltips of the controls that are no commands.
-        { nullptr, nullptr, {}, "main.tooltip.speed", {}, {}, { m_ui->speedTextButton } },
-        { nullptr, nullptr, {}, "main.tooltip.size", {}, {}, { m_ui->sizeTextButton } },
-        { nullptr, nullptr, {}, "main.tooltip.volume", {}, {}, { m_ui->volumeSlider } },
+        { nullptr, nullptr, {}, "main.tooltip.speed", {}, {}, { transport(C::Speed) } },
+        { nullptr, nullptr, {}, "main.tooltip.size", {}, {}, { transport(C::Size) } },
+        { nullptr, nullptr, {}, "main.tooltip.volume", {}, {}, { transport(C::Volume) } },
         { nullptr, nullptr, {}, "main.tooltip.position", {}, {},
-            { m_ui->videoPositionSlider, m_ui->videoPositionSliderForFullScreen } },
+            { transport(C::Position), m_ui->videoPositionSliderForFullScreen } },
         { nullptr, nullptr, {}, "main.tooltip.list", {}, {}, { m_ui->recordButtonImageView } },
         { nullptr, nullptr, {}, "main.tooltip.map", {}, {}, { m_ui->informationButtonImageView } },
         { nullptr, nullptr, {}, "menu.title", {}, {}, { m_ui->menuButton } },
@@ -779,7 +764,7 @@ void TRVAppDelegate::updateSizeText()
     QRect drawn = m_parts->video1View->pictureRect();
     if (drawn.isEmpty())
         drawn = QRect(QPoint(), picture.scaled(m_parts->video1View->size(), Qt::KeepAspectRatio));
-    m_ui->sizeTextButton->setText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
+    m_ui->mediaControlBox->setSizeText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
 }
 
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
