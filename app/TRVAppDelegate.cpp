@@ -1,22 +1,22 @@
 #include "TRVAppDelegate.h"
 
+#include "AppSettingsKeys.h"
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
-#include "AppSettingsKeys.h"
+#include "NativePath.h"
+#include "ResourceImages.h"
+#include "SystemHelpers.h"
+#include "TRVCardBar.h"
+#include "TRVCardMonitor.h"
+#include "TRVCommandTable.h"
 #include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
-#include "TRVImpactMarker.h"
-#include "TRVImpactTicks.h"
-#include "TrackExport.h"
-#include "TRVCardBar.h"
-#include "TRVSettingsFileFlow.h"
-#include "TRVTrackExportFlow.h"
-#include "TRVCommandTable.h"
-#include "TRVCardMonitor.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
+#include "TRVImpactMarker.h"
+#include "TRVImpactTicks.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
 #include "TRVLog.h"
@@ -26,23 +26,23 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
-#include "TRVSettingController.h"
 #include "TRVScanNotifier.h"
+#include "TRVSettingController.h"
+#include "TRVSettingsFileFlow.h"
 #include "TRVTelemetryDisplay.h"
-#include "TRVTimelineAlignment.h"
-#include "TRVTransportBar.h"
-#include "ResourceImages.h"
-#include "SystemHelpers.h"
 #include "TRVTexts.h"
+#include "TRVTimelineAlignment.h"
+#include "TRVTrackExportFlow.h"
+#include "TRVTransportBar.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
 #include "TRVWindowLauncher.h"
+#include "TrackExport.h"
 #include "WebViewGraphics.h"
 #include "WindowFactories.h"
 #include "ZNImageButton.h"
 #include "ZNThreePartImageView.h"
 #include "ZNVideoBackgroundImageView.h"
-#include "NativePath.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QAbstractSpinBox>
@@ -244,14 +244,19 @@ void TRVAppDelegate::createPlayback()
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_parts->playback.get(), views, m_parts->playback.get());
     connect(m_parts->playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
-    connect(m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
+    connect(
+        m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
     m_parts->video1View->installEventFilter(this);
-    connect(m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
-    connect(m_parts->playback.get(), &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
-    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
+    connect(
+        m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(m_parts->playback.get(), &TRVPlaybackController::controlsReset, this,
+        &TRVAppDelegate::updateSideViewButton);
+    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, m_errorAlerts,
+        &TRVErrorAlerts::playFailed);
 
     m_printService = std::make_unique<TRVCupsPrintService>();
-    m_parts->frameCapture = std::make_unique<TRVFrameCapture>(m_parts->player.get(), m_printService.get(), m_window);
+    m_parts->frameCapture
+        = std::make_unique<TRVFrameCapture>(m_parts->player.get(), m_printService.get(), m_window);
     createInset();
     connectMediaControls();
     createDrive();
@@ -267,11 +272,12 @@ void TRVAppDelegate::createDrive()
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
     new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
     connect(m_parts->drive.get(), &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
-    connect(m_parts->drive.get(), &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
-        m_ui->mediaControlBox->setImpactMarks(positions);
-        m_impactTicksForFullScreen->setPositions(positions);
-        m_ui->graphView->setImpactMarks(positions);
-    });
+    connect(m_parts->drive.get(), &TRVDriveController::currentImpactsChanged, this,
+        [this](const QVector<double> &positions) {
+            m_ui->mediaControlBox->setImpactMarks(positions);
+            m_impactTicksForFullScreen->setPositions(positions);
+            m_ui->graphView->setImpactMarks(positions);
+        });
     // The list's red dots: what the background marking found, and what the drive's reading found.
     m_impactMarker = new TRVImpactMarker(this);
     connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
@@ -280,10 +286,11 @@ void TRVAppDelegate::createDrive()
             m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
                 || state == TRVPlaybackController::LoadState::Starting);
         });
-    connect(m_parts->drive.get(), &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
-        m_driveImpactRows = rows;
-        updateImpactRows();
-    });
+    connect(
+        m_parts->drive.get(), &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
+            m_driveImpactRows = rows;
+            updateImpactRows();
+        });
     connect(m_mapPage, &TRVMapPage::drivePartPicked, m_parts->drive.get(), &TRVDriveController::playAt);
     m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
 }
@@ -308,10 +315,13 @@ void TRVAppDelegate::createInset()
     m_parts->insetView.reset(new TRVInsetView(m_ui->videoContainerView));
     m_parts->insetView->setPlayer(m_parts->insetPlayer.get());
     m_parts->insetView->hide();
-    m_parts->insetPlayback = std::make_unique<TRVInsetPlayback>(m_parts->playback.get(), m_parts->insetPlayer.get());
+    m_parts->insetPlayback
+        = std::make_unique<TRVInsetPlayback>(m_parts->playback.get(), m_parts->insetPlayer.get());
     m_parts->frameCapture->setSecondPlayer(m_parts->insetPlayer.get());
-    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->insetView.get(), &QWidget::setVisible);
-    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->playback->playInfo(), &TRVPlayInfo::setInsetShown);
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->insetView.get(),
+        &QWidget::setVisible);
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->playback->playInfo(),
+        &TRVPlayInfo::setInsetShown);
     connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::twinChanged, m_ui->mediaControlBox,
         [this](qint64 index) { m_ui->mediaControlBox->setSwapEnabled(index >= 0); });
 }
@@ -331,7 +341,8 @@ void TRVAppDelegate::selectRow(qint64 row)
 void TRVAppDelegate::connectMediaControls()
 {
     // A click in the graph seeks there, as the position slider does.
-    connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(), &TRVPlaybackController::seekToFraction);
+    connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(),
+        &TRVPlaybackController::seekToFraction);
 }
 
 namespace {
@@ -371,8 +382,9 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
                 m_parts->drive->jumpToImpact(direction);
         };
     };
-    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
-                                                                            : QKeySequence(QKeySequence::Quit);
+    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty()
+        ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+        : QKeySequence(QKeySequence::Quit);
     const TRVCommandTable::Flags menu = F::InMenu;
     const TRVCommandTable::Flags key = F::YieldsToFocus;
     return {
@@ -381,16 +393,18 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
             [this] { openMediaDirectoryDialog(); }, { m_ui->openFolderButton } },
         { "settings", "menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), "main.tooltip.settings", menu,
             [this] { showSettingPanel(); }, { m_ui->settingButton } },
-        { "openSettingsFile", "menu.open_settings_file", {}, nullptr, menu, [this] { openSettingFileDialog(); } },
+        { "openSettingsFile", "menu.open_settings_file", {}, nullptr, menu,
+            [this] { openSettingFileDialog(); } },
         { "clock", "menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), "main.tooltip.time_setup", menu,
             [this] { showTimeSetupPanel(); }, { m_ui->clockButton } },
         { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
         { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
             [this] { exportTrackDialog(); } },
-        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {}, { transport(C::Capture) },
-            m_parts->frameCapture->captureAction() },
+        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
+            { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
         { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
-        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { transport(C::Print) }, m_parts->frameCapture->printAction() },
+        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { transport(C::Print) },
+            m_parts->frameCapture->printAction() },
         { "quit", "menu.quit", quitKeys, nullptr, menu | F::SeparatorBefore, [this] { closeWindow(); } },
         { "close", nullptr, {}, "main.tooltip.close", {}, [this] { closeWindow(); }, { m_ui->closeButton } },
 
@@ -423,7 +437,8 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
                 if (m_parts)
                     m_parts->playback->playPrevious();
             } },
-        { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {}, playback(&TRVPlaybackController::stepFrame) },
+        { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {},
+            playback(&TRVPlaybackController::stepFrame) },
         { "swap", nullptr, QKeySequence(Qt::Key_S), "main.tooltip.swap", key,
             playback(&TRVPlaybackController::swapPlayer), { transport(C::Swap) } },
         { "nextImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Right), nullptr, key, impact(1) },
@@ -520,7 +535,8 @@ void TRVAppDelegate::createPlayer()
 void TRVAppDelegate::buildMenu()
 {
     m_menu = new QMenu(m_window);
-    m_commands = new TRVCommandTable(m_window, m_menu, [this] { return focusTakesKey(m_mapWebView); }, this);
+    m_commands = new TRVCommandTable(
+        m_window, m_menu, [this] { return focusTakesKey(m_mapWebView); }, this);
     m_commands->add(commandRows());
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);

@@ -183,7 +183,7 @@ private:
     TRVCommandTable *m_commands = nullptr; // child
     // Dialog flows of the menu, each its own small class.
     TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
-    TRVTrackExportFlow *m_trackExportFlow = nullptr;   // child
+    TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider

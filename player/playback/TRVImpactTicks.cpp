@@ -82,7 +82,8 @@ void TRVImpactTicks::paintEvent(QPaintEvent *)
             continue;
         const int x = tickX(position);
         painter.fillRect(QRect(x - kTickWidth / 2, 0, kTickWidth, h), kClipMarkColour);
-        painter.fillRect(QRect(inward > 0 ? x : x - 2 * kTickWidth, h - kTickWidth, 2 * kTickWidth, kTickWidth),
+        painter.fillRect(
+            QRect(inward > 0 ? x : x - 2 * kTickWidth, h - kTickWidth, 2 * kTickWidth, kTickWidth),
             kClipMarkColour);
     }
 }

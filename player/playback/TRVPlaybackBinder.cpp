@@ -36,7 +36,8 @@ TRVPlaybackBinder::TRVPlaybackBinder(TRVPlaybackController *controller, const Vi
 {
     bindTransportBar();
     bindPositionSlider(m_views.videoPositionSliderForFullScreen);
-    connect(m_controller, &TRVPlaybackController::sliderValueChanged, this, &TRVPlaybackBinder::showSliderValue);
+    connect(
+        m_controller, &TRVPlaybackController::sliderValueChanged, this, &TRVPlaybackBinder::showSliderValue);
     bindLoading();
     bindWindow();
     bindTelemetryDisplay();
@@ -98,7 +99,8 @@ void TRVPlaybackBinder::bindTransportBar()
     connect(info, &TRVPlayInfo::volumeChanged, bar, &TRVTransportBar::setVolume);
     connect(bar, &TRVTransportBar::volumeMoved, controller, &TRVPlaybackController::volumeSliderMoved);
     connect(bar, &TRVTransportBar::positionMoved, controller, &TRVPlaybackController::positionSliderChanged);
-    connect(bar, &TRVTransportBar::positionPressed, controller, [controller] { controller->setSliderHeld(true); });
+    connect(bar, &TRVTransportBar::positionPressed, controller,
+        [controller] { controller->setSliderHeld(true); });
     connect(bar, &TRVTransportBar::positionReleased, controller, [controller](int value) {
         controller->setSliderHeld(false);
         controller->videoPositionSliderMoved(value);

@@ -69,8 +69,7 @@ TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaLis
     // The sliders follow the position (both ways); the end shows as the slider's end.
     connect(m_playInfo, &TRVPlayInfo::positionChanged, this,
         [this](double position) { setSliderPosition(position >= 1.0 ? 1.0 : position); });
-    connect(
-        m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::applyVolume);
+    connect(m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::applyVolume);
     m_playInfo->setVolume(int(kStartVolume));
     connect(m_playInfo, &TRVPlayInfo::volumeChanged, this, [this](int volume) {
         applyVolume();
@@ -196,8 +195,8 @@ void TRVPlaybackController::followPlayerState()
     const bool playing = playsBeforeEnd(m_player);
     m_playInfo->setIsPlaying(playing);
     using PlayState = TRVPlayInfo::PlayState;
-    m_playInfo->setPlayState(playing ? PlayState::Playing
-                                     : (m_player->hasMedia() ? PlayState::Paused : PlayState::Stopped));
+    m_playInfo->setPlayState(
+        playing ? PlayState::Playing : (m_player->hasMedia() ? PlayState::Paused : PlayState::Stopped));
 }
 
 // Elapsed and remaining time as every player shows them. Stopped in a place (paused, a seek

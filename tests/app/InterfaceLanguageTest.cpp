@@ -98,7 +98,9 @@ TEST_F(InterfaceLanguageTest, MainWindowChosenInKoreanShowsKoreanTexts)
         actions << action->text();
     EXPECT_TRUE(actions.contains(korean("폴더 열기…"))) << actions.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(actions.contains(korean("종료"))) << actions.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox).playButton->toolTip().startsWith(korean("재생 / 일시 정지")))
+    EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox)
+                    .playButton->toolTip()
+                    .startsWith(korean("재생 / 일시 정지")))
         << testsupport::transportOf(ui->mediaControlBox).playButton->toolTip().toStdString();
     EXPECT_EQ(ui->speedLabel->text(), korean("속도"));
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).swapButton->text(), korean("전/후"));

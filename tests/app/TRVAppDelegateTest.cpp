@@ -1,19 +1,19 @@
 #include "TRVAppDelegate.h"
 #include "TRVMapPage.h"
 
-#include "CustomWindow.h"
 #include "AppSettingsKeys.h"
+#include "CustomWindow.h"
+#include "IsolatedSettings.h"
 #include "TRVDriveRecordsWindow.h"
 #include "TRVFullScreenControls.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
-#include "IsolatedSettings.h"
 #include "TRVTimeSetupController.h"
 #include "TRVWindowLauncher.h"
-#include "ZNImageButton.h"
 #include "TestSupport.h"
 #include "TransportControls.h"
+#include "ZNImageButton.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
@@ -231,7 +231,9 @@ TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
     const auto marksLineUp = [&] {
         const QImage image = window->grab().toImage();
         const int graphRow = ui->graphView->mapTo(window, QPoint(0, ui->graphView->height() / 2)).y();
-        const int sliderRow = testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->mapTo(window, QPoint(0, 1)).y();
+        const int sliderRow = testsupport::transportOf(ui->mediaControlBox)
+                                  .videoPositionSlider->mapTo(window, QPoint(0, 1))
+                                  .y();
         const QVector<double> onGraph = redCentres(image, graphRow);
         const QVector<double> onSlider = redCentres(image, sliderRow);
         if (onGraph.size() != impacts.size() || onSlider.size() != impacts.size())

@@ -224,9 +224,12 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 150) <= 1; })) << shownFrame(player);
     expectRestingTogether("seek");
     // The time labels beside the slider.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text() == QStringLiteral("00:05"); }))
-        << qPrintable(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text());
-    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text(), QStringLiteral("-00:05"));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
+            == QStringLiteral("00:05");
+    })) << qPrintable(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text());
+    EXPECT_EQ(
+        testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text(), QStringLiteral("-00:05"));
 
     // Step by step to 152. libVLC shows no new picture for the first step after a seek, and now
     // and then for the second, in either player: a step is taken again until the main one moves

@@ -5,6 +5,7 @@
 #include "CustomWindow.h"
 #include "DemoDrive.h"
 #include "GraphView.h"
+#include "IsolatedSettings.h"
 #include "RQProgressIndicator.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMediaList.h"
@@ -17,7 +18,6 @@
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TelemetryWriter.h"
-#include "IsolatedSettings.h"
 #include "TestSupport.h"
 #include "TransportControls.h"
 #include "ZNImageButton.h"
@@ -146,7 +146,9 @@ protected:
     bool waitEndShown()
     {
         return testsupport::waitUntil([&] {
-            return !info->isPlaying() && testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value() == TRVPlaybackController::kSliderSteps;
+            return !info->isPlaying()
+                && testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value()
+                == TRVPlaybackController::kSliderSteps;
         });
     }
 
@@ -195,7 +197,8 @@ TEST_F(PlaybackControllerTest, StartsHiddenAtVolume70WithEveryControlExplained)
     }
     EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).volumeSlider->toolTip().isEmpty());
     EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->toolTip().isEmpty());
-    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->toolTip(), QStringLiteral("Play / Pause (Space)"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->toolTip(),
+        QStringLiteral("Play / Pause (Space)"));
 }
 
 // The whole run: load, play with sound, the step to the next rows, the last one staying at its end,
@@ -221,12 +224,18 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     ASSERT_TRUE(waitPlaying());
     EXPECT_EQ(playback->mediaIndex(), 0);
     EXPECT_TRUE(m_delegate->video1View()->isVisible());
-    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_pause_n"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->imageName(),
+        QStringLiteral("icon_pause_n"));
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).speedTextButton->text(), QStringLiteral("1.0x"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return info->audioMediaDirection() == 0; }));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->progressIndicator->isVisible(); }));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value() > 0; }));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::transportOf(ui->mediaControlBox).sizeTextButton->text().endsWith(QLatin1Char('x')); }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value() > 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::transportOf(ui->mediaControlBox)
+            .sizeTextButton->text()
+            .endsWith(QLatin1Char('x'));
+    }));
     EXPECT_FALSE(player->isMuted());
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return playback->mediaIndex() == 2 && info->isPlaying(); }, 30000));
@@ -243,8 +252,10 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     EXPECT_EQ(playback->mediaIndex(), 2);
     EXPECT_EQ(player->state(), State::Ended);
     EXPECT_TRUE(m_delegate->video1View()->isVisible());
-    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value(), TRVPlaybackController::kSliderSteps);
-    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value(),
+        TRVPlaybackController::kSliderSteps);
+    EXPECT_EQ(
+        testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
 
     doubleClickRow(2);
     ASSERT_TRUE(waitPlaying());
@@ -281,7 +292,8 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     playback->clickPlayButton();
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
     EXPECT_TRUE(m_delegate->video1View()->isVisible()); // the paused picture stays
-    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
+    EXPECT_EQ(
+        testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
 }
 
 TEST_F(PlaybackControllerTest, PositionSliderFromTheLastStepsSetsTheRecordingsLength)
@@ -353,7 +365,10 @@ TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
     playback->clickPlayButton();
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
     testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(200); // 5 s, at rest
-    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text() == QStringLiteral("00:05"); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
+            == QStringLiteral("00:05");
+    }));
 
     const struct
     {
@@ -368,13 +383,22 @@ TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
     for (const auto &step : steps) {
         (playback->*step.jump)();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving(); }));
-        EXPECT_TRUE(testsupport::waitUntil([&] {
-            return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text() == QLatin1String(step.elapsed)
-                && testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text() == QLatin1String(step.remaining)
-                && std::abs(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value() - step.slider) <= 10
-                && std::abs(ui->videoPositionSliderForFullScreen->value() - step.slider) <= 10;
-        }, 3000)) << step.elapsed << ": " << qPrintable(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()) << " "
-                  << qPrintable(testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text()) << " slider " << testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value();
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
+                    == QLatin1String(step.elapsed)
+                    && testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text()
+                    == QLatin1String(step.remaining)
+                    && std::abs(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value()
+                           - step.slider)
+                    <= 10
+                    && std::abs(ui->videoPositionSliderForFullScreen->value() - step.slider) <= 10;
+            },
+            3000))
+            << step.elapsed << ": "
+            << qPrintable(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()) << " "
+            << qPrintable(testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text())
+            << " slider " << testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value();
         EXPECT_EQ(player->state(), State::Paused);
         // The picture went there too (libVLC reports the time once the seek has landed).
         const qint64 target = QTime::fromString(QLatin1String(step.elapsed), QStringLiteral("mm:ss")).msecsSinceStartOfDay();
@@ -394,7 +418,8 @@ TEST_F(PlaybackControllerTest, ALoadRightAfterASeekStartsAtTheBeginning)
         if (jump)
             playback->jumpBackward(); // settles 0.2 s later
         else
-            testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(600); // a step back, set again 0.1 s later
+            testsupport::transportOf(ui->mediaControlBox)
+                .videoPositionSlider->setValue(600); // a step back, set again 0.1 s later
         ASSERT_TRUE(playback->playAtIndex(0));
         ASSERT_TRUE(waitPlaying());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving() && player->time() > 500; }));
