@@ -1,19 +1,22 @@
 #include "TRVAppDelegate.h"
 
+#include "AppSettingsKeys.h"
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
-#include "AppSettingsKeys.h"
-#include "TRVCupsPrintService.h"
-#include "TRVDriveController.h"
-#include "TRVImpactMarker.h"
-#include "TRVImpactTicks.h"
-#include "TrackExport.h"
+#include "NativePath.h"
+#include "ResourceImages.h"
+#include "SystemHelpers.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
+#include "TRVCommandTable.h"
+#include "TRVCupsPrintService.h"
+#include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
+#include "TRVImpactMarker.h"
+#include "TRVImpactTicks.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
 #include "TRVLog.h"
@@ -23,22 +26,23 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
-#include "TRVSettingController.h"
 #include "TRVScanNotifier.h"
+#include "TRVSettingController.h"
+#include "TRVSettingsFileFlow.h"
 #include "TRVTelemetryDisplay.h"
-#include "TRVTimelineAlignment.h"
-#include "ResourceImages.h"
-#include "SystemHelpers.h"
 #include "TRVTexts.h"
+#include "TRVTimelineAlignment.h"
+#include "TRVTrackExportFlow.h"
+#include "TRVTransportBar.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
 #include "TRVWindowLauncher.h"
+#include "TrackExport.h"
 #include "WebViewGraphics.h"
 #include "WindowFactories.h"
 #include "ZNImageButton.h"
 #include "ZNThreePartImageView.h"
 #include "ZNVideoBackgroundImageView.h"
-#include "NativePath.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QAbstractSpinBox>
@@ -134,12 +138,14 @@ QString wrapBetweenParts(const QString &summary)
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
+    , m_parts(std::make_unique<PlayerParts>())
 {
     m_windowHolder.reset(createWindow());
     m_window = m_windowHolder.get();
     m_window->installEventFilter(this);
     m_windowLauncher = new TRVWindowLauncher(this);
     registerWindowFactories(*m_windowLauncher, *this);
+    m_settingsFileFlow = new TRVSettingsFileFlow(m_window, m_windowLauncher, this);
 
     m_errorAlerts = new TRVErrorAlerts(m_window, this);
     createPlayer();
@@ -160,18 +166,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
         { m_ui->settingButton, "icon_setting_n" },
         { m_ui->clockButton, "icon_clock_n" },
         { m_ui->closeButton, "icon_close_n" },
-        { m_ui->jumpBackwardButton, "icon_backward_n" },
-        { m_ui->jumpForwardButton, "icon_forward_n" },
-        { m_ui->decreaseSpeedButton, "icon_speed_down_n" },
-        { m_ui->increaseSpeedButton, "icon_speed_up_n" },
-        { m_ui->sizeDownButton, "icon_size_down_n" },
-        { m_ui->sizeUpButton, "icon_size_up_n" },
-        { m_ui->fullScreenButton, "icon_fullscreen_n" },
-        { m_ui->captureButton, "icon_capture_n" },
-        { m_ui->printButton, "icon_print_n" },
-        { m_ui->volumeDownButton, "icon_volume_down_n" },
-        { m_ui->volumeUpButton, "icon_volume_up_n" },
-        { m_ui->playButton, "icon_play_n" },
     };
     for (const auto &[button, image] : buttonImages)
         setButtonImage(button, image);
@@ -179,8 +173,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     initMediaListTableView();
     createPlayback();
     buildMenu();
-    installPlaybackShortcuts();
-    setToolTips();
     setFieldCaptions();
 
     m_mediaList->setDelegate(m_scanNotifier);
@@ -188,9 +180,8 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
         m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
     connect(
         m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
-    connect(m_ui->fullScreenButton, &ZNImageButton::clicked, this, &TRVAppDelegate::toggleFullScreen);
     connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::die);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
 
     m_fullScreenControls
         = new TRVFullScreenControls(m_ui->mediaControlBox, m_ui->bodyLeftLayout, m_ui->videoBox, this);
@@ -225,7 +216,7 @@ void TRVAppDelegate::setDisplayMile(quint32 value)
 // transport widgets from the playback controller, the window follows its other signals.
 void TRVAppDelegate::createPlayback()
 {
-    m_playback = new TRVPlaybackController(m_player, m_mediaList.get(), this);
+    m_parts->playback = std::make_unique<TRVPlaybackController>(m_parts->player.get(), m_mediaList.get());
     // The web view (and its web processes) waits until the map is first shown; the page keeps the
     // calls made before then and runs them, in order, once it has loaded.
     m_mapPage = new TRVMapPage(nullptr, this);
@@ -243,29 +234,29 @@ void TRVAppDelegate::createPlayback()
     TRVPlaybackBinder::Views views;
     views.window = m_window;
     views.videoContainerView = m_ui->videoContainerView;
-    views.video1View = m_video1View;
+    views.video1View = m_parts->video1View.get();
     views.player1BackgroundView = m_ui->player1BackgroundView;
-    views.speedTextButton = m_ui->speedTextButton;
     // The size readout is this window's: it tells the scale the picture is drawn at (below).
-    views.playButton = m_ui->playButton;
-    views.videoPositionSlider = m_ui->videoPositionSlider;
+    views.transportBar = m_ui->mediaControlBox;
     views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
-    views.volumeSlider = m_ui->volumeSlider;
-    views.elapsedTimeLabel = m_ui->elapsedTimeLabel;
-    views.remainingTimeLabel = m_ui->remainingTimeLabel;
     views.progressIndicator = m_ui->progressIndicator;
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
-    new TRVPlaybackBinder(m_playback, views, m_playback);
-    connect(m_playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
-    connect(m_video1View, &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
-    m_video1View->installEventFilter(this);
-    connect(m_playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
-    connect(m_playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
-    connect(m_playback, &TRVPlaybackController::loadFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
+    new TRVPlaybackBinder(m_parts->playback.get(), views, m_parts->playback.get());
+    connect(m_parts->playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
+    connect(
+        m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
+    m_parts->video1View->installEventFilter(this);
+    connect(
+        m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(m_parts->playback.get(), &TRVPlaybackController::controlsReset, this,
+        &TRVAppDelegate::updateSideViewButton);
+    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, m_errorAlerts,
+        &TRVErrorAlerts::playFailed);
 
     m_printService = std::make_unique<TRVCupsPrintService>();
-    m_frameCapture = new TRVFrameCapture(m_player, m_printService.get(), m_window, this);
+    m_parts->frameCapture
+        = std::make_unique<TRVFrameCapture>(m_parts->player.get(), m_printService.get(), m_window);
     createInset();
     connectMediaControls();
     createDrive();
@@ -275,30 +266,33 @@ void TRVAppDelegate::createPlayback()
 // graph and the list.
 void TRVAppDelegate::createDrive()
 {
-    m_drive = new TRVDriveController(m_playback, this);
-    m_impactTicks = new TRVImpactTicks(m_ui->videoPositionSlider);
+    m_parts->drive = std::make_unique<TRVDriveController>(m_parts->playback.get());
+    TRVTransportBar *bar = m_ui->mediaControlBox;
+    m_impactTicks = bar->impactTicks();
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
-    new TRVTimelineAlignment(m_ui->graphView, m_ui->videoPositionSlider, m_impactTicks, m_ui->positionLayout, this);
-    connect(m_drive, &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
-    connect(m_drive, &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
-        m_impactTicks->setPositions(positions);
-        m_impactTicksForFullScreen->setPositions(positions);
-        m_ui->graphView->setImpactMarks(positions);
-    });
+    new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
+    connect(m_parts->drive.get(), &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
+    connect(m_parts->drive.get(), &TRVDriveController::currentImpactsChanged, this,
+        [this](const QVector<double> &positions) {
+            m_ui->mediaControlBox->setImpactMarks(positions);
+            m_impactTicksForFullScreen->setPositions(positions);
+            m_ui->graphView->setImpactMarks(positions);
+        });
     // The list's red dots: what the background marking found, and what the drive's reading found.
     m_impactMarker = new TRVImpactMarker(this);
     connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
-    connect(m_playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+    connect(m_parts->playback.get(), &TRVPlaybackController::loadStateChanged, m_impactMarker,
         [this](TRVPlaybackController::LoadState state) {
             m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
                 || state == TRVPlaybackController::LoadState::Starting);
         });
-    connect(m_drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
-        m_driveImpactRows = rows;
-        updateImpactRows();
-    });
-    connect(m_drive, &TRVDriveController::trackExported, this, &TRVAppDelegate::trackExported);
-    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_drive, &TRVDriveController::playAt);
+    connect(
+        m_parts->drive.get(), &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
+            m_driveImpactRows = rows;
+            updateImpactRows();
+        });
+    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_parts->drive.get(), &TRVDriveController::playAt);
+    m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -308,27 +302,28 @@ void TRVAppDelegate::updateImpactRows()
 
 void TRVAppDelegate::showDrive()
 {
-    if (!m_drive)
+    if (!m_parts)
         return;
-    m_mapPage->evaluateScript(TRVMapPage::driveScript(m_drive->otherParts()));
-    m_ui->driveSummaryField->setText(wrapBetweenParts(m_drive->summaryText()));
+    m_mapPage->evaluateScript(TRVMapPage::driveScript(m_parts->drive->otherParts()));
+    m_ui->driveSummaryField->setText(wrapBetweenParts(m_parts->drive->summaryText()));
 }
 
 // The other camera's recording of the moment, muted, in the video area's corner.
 void TRVAppDelegate::createInset()
 {
-    m_insetPlayer = new TRVVlcPlayer(this);
-    m_insetView = new TRVInsetView(m_ui->videoContainerView);
-    m_insetView->setPlayer(m_insetPlayer);
-    m_insetView->hide();
-    m_insetPlayback = new TRVInsetPlayback(m_playback, m_insetPlayer, this);
-    m_frameCapture->setSecondPlayer(m_insetPlayer);
-    connect(m_insetPlayback, &TRVInsetPlayback::shownChanged, m_insetView, &QWidget::setVisible);
-    m_ui->swapButton->setText(trText("main.swap"));
-    m_ui->swapButton->setEnabled(false);
-    connect(m_insetPlayback, &TRVInsetPlayback::twinChanged, m_ui->swapButton,
-        [this](qint64 index) { m_ui->swapButton->setEnabled(index >= 0); });
-    connect(m_ui->swapButton, &QToolButton::clicked, m_playback, &TRVPlaybackController::swapPlayer);
+    m_parts->insetPlayer = std::make_unique<TRVVlcPlayer>();
+    m_parts->insetView.reset(new TRVInsetView(m_ui->videoContainerView));
+    m_parts->insetView->setPlayer(m_parts->insetPlayer.get());
+    m_parts->insetView->hide();
+    m_parts->insetPlayback
+        = std::make_unique<TRVInsetPlayback>(m_parts->playback.get(), m_parts->insetPlayer.get());
+    m_parts->frameCapture->setSecondPlayer(m_parts->insetPlayer.get());
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->insetView.get(),
+        &QWidget::setVisible);
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->playback->playInfo(),
+        &TRVPlayInfo::setInsetShown);
+    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::twinChanged, m_ui->mediaControlBox,
+        [this](qint64 index) { m_ui->mediaControlBox->setSwapEnabled(index >= 0); });
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -345,24 +340,9 @@ void TRVAppDelegate::selectRow(qint64 row)
 
 void TRVAppDelegate::connectMediaControls()
 {
-    TRVPlaybackController *playback = m_playback;
-    const std::pair<ZNImageButton *, void (TRVPlaybackController::*)()> actions[] = {
-        { m_ui->playButton, &TRVPlaybackController::clickPlayButton },
-        { m_ui->jumpBackwardButton, &TRVPlaybackController::jumpBackward },
-        { m_ui->jumpForwardButton, &TRVPlaybackController::jumpForward },
-        { m_ui->decreaseSpeedButton, &TRVPlaybackController::decreaseSpeed },
-        { m_ui->increaseSpeedButton, &TRVPlaybackController::increaseSpeed },
-        { m_ui->sizeDownButton, &TRVPlaybackController::sizeDown },
-        { m_ui->sizeUpButton, &TRVPlaybackController::sizeUp },
-        { m_ui->volumeDownButton, &TRVPlaybackController::volumeDown },
-        { m_ui->volumeUpButton, &TRVPlaybackController::volumeUp },
-    };
-    for (const auto &[button, action] : actions)
-        connect(button, &ZNImageButton::clicked, playback, action);
-    connect(m_ui->captureButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::captureVideo);
-    connect(m_ui->printButton, &ZNImageButton::clicked, m_frameCapture, &TRVFrameCapture::print);
     // A click in the graph seeks there, as the position slider does.
-    connect(m_ui->graphView, &GraphView::seekRequested, playback, &TRVPlaybackController::seekToFraction);
+    connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(),
+        &TRVPlaybackController::seekToFraction);
 }
 
 namespace {
@@ -383,105 +363,104 @@ bool focusTakesKey(const QWidget *map)
 
 } // namespace
 
-// The keys users of video players expect, window-wide.
-void TRVAppDelegate::installPlaybackShortcuts()
+// Every command of the window, one row each: menu entry, keys, tooltip and the controls that run
+// it. A new command is a new row here.
+QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
 {
-    struct Shortcut
-    {
-        int key;
-        bool textKey; // left to a focused text field
-        std::function<void(TRVPlaybackController *)> run;
+    using F = TRVCommandTable::Flag;
+    using C = TRVTransportBar::Control;
+    const auto transport = [this](C control) { return m_ui->mediaControlBox->control(control); };
+    const auto playback = [this](void (TRVPlaybackController::*slot)()) {
+        return [this, slot] {
+            if (m_parts)
+                (m_parts->playback.get()->*slot)();
+        };
     };
-    const Shortcut shortcuts[] = {
-        { Qt::Key_Space, true, [](TRVPlaybackController *p) { p->clickPlayButton(); } },
-        { Qt::Key_Right, true, [](TRVPlaybackController *p) { p->jumpForward(); } },
-        { Qt::Key_Left, true, [](TRVPlaybackController *p) { p->jumpBackward(); } },
-        { Qt::Key_Up, true, [](TRVPlaybackController *p) { p->volumeUp(); } },
-        { Qt::Key_Down, true, [](TRVPlaybackController *p) { p->volumeDown(); } },
-        { Qt::Key_BracketRight, false, [](TRVPlaybackController *p) { p->increaseSpeed(); } },
-        { Qt::Key_BracketLeft, false, [](TRVPlaybackController *p) { p->decreaseSpeed(); } },
-        { Qt::Key_PageDown, false, [](TRVPlaybackController *p) { p->playNext(); } },
-        { Qt::Key_PageUp, false, [](TRVPlaybackController *p) { p->playPrevious(); } },
-        { Qt::Key_Period, false, [](TRVPlaybackController *p) { p->stepFrame(); } },
-        { Qt::Key_S, true, [](TRVPlaybackController *p) { p->swapPlayer(); } },
+    const auto impact = [this](int direction) {
+        return [this, direction] {
+            if (m_parts)
+                m_parts->drive->jumpToImpact(direction);
+        };
     };
-    // Ctrl+Right and Ctrl+Left: the next and the previous impact of the drive.
-    for (const int direction : { 1, -1 }) {
-        auto *action = new QAction(m_window);
-        action->setShortcut(QKeySequence(Qt::CTRL | (direction > 0 ? Qt::Key_Right : Qt::Key_Left)));
-        action->setShortcutContext(Qt::WindowShortcut);
-        m_window->addAction(action);
-        connect(action, &QAction::triggered, this, [this, direction] {
-            if (!focusTakesKey(m_mapWebView) && m_drive)
-                m_drive->jumpToImpact(direction);
-        });
-    }
-    for (const Shortcut &shortcut : shortcuts) {
-        auto *action = new QAction(m_window);
-        action->setShortcut(QKeySequence(shortcut.key));
-        action->setShortcutContext(Qt::WindowShortcut);
-        m_window->addAction(action);
-        connect(action, &QAction::triggered, this, [this, shortcut] {
-            // A focused field claims the keys it uses before any shortcut runs; the others it
-            // is not given, and the player is not changed behind the user's typing either.
-            if (shortcut.textKey && focusTakesKey(m_mapWebView))
-                return;
-            if (m_playback)
-                shortcut.run(m_playback);
-        });
-    }
-    auto *inset = new QAction(m_window);
-    inset->setShortcut(QKeySequence(Qt::Key_V));
-    m_window->addAction(inset);
-    connect(inset, &QAction::triggered, this, [this] {
-        if (m_insetPlayback && !focusTakesKey(m_mapWebView))
-            m_insetPlayback->toggleEnabled();
-    });
-    auto *fullScreen = new QAction(m_window);
-    fullScreen->setShortcut(QKeySequence(Qt::Key_F));
-    m_window->addAction(fullScreen);
-    connect(fullScreen, &QAction::triggered, this, &TRVAppDelegate::toggleFullScreen);
-}
+    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty()
+        ? QKeySequence(Qt::CTRL | Qt::Key_Q)
+        : QKeySequence(QKeySequence::Quit);
+    const TRVCommandTable::Flags menu = F::InMenu;
+    const TRVCommandTable::Flags key = F::YieldsToFocus;
+    return {
+        // The main menu, in its order.
+        { "openFolder", "menu.open_folder", QKeySequence::Open, "main.tooltip.open_folder", menu,
+            [this] { openMediaDirectoryDialog(); }, { m_ui->openFolderButton } },
+        { "settings", "menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), "main.tooltip.settings", menu,
+            [this] { showSettingPanel(); }, { m_ui->settingButton } },
+        { "openSettingsFile", "menu.open_settings_file", {}, nullptr, menu,
+            [this] { openSettingFileDialog(); } },
+        { "clock", "menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), "main.tooltip.time_setup", menu,
+            [this] { showTimeSetupPanel(); }, { m_ui->clockButton } },
+        { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
+        { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
+            [this] { exportTrackDialog(); } },
+        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
+            { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
+        { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
+        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { transport(C::Print) },
+            m_parts->frameCapture->printAction() },
+        { "quit", "menu.quit", quitKeys, nullptr, menu | F::SeparatorBefore, [this] { closeWindow(); } },
+        { "close", nullptr, {}, "main.tooltip.close", {}, [this] { closeWindow(); }, { m_ui->closeButton } },
 
-namespace {
+        // The keys users of video players expect, window-wide, and the transport buttons.
+        { "play", nullptr, QKeySequence(Qt::Key_Space), "main.tooltip.play", key,
+            playback(&TRVPlaybackController::clickPlayButton), { transport(C::Play) } },
+        { "jumpForward", nullptr, QKeySequence(Qt::Key_Right), "main.tooltip.forward", key,
+            playback(&TRVPlaybackController::jumpForward), { transport(C::JumpForward) } },
+        { "jumpBackward", nullptr, QKeySequence(Qt::Key_Left), "main.tooltip.backward", key,
+            playback(&TRVPlaybackController::jumpBackward), { transport(C::JumpBackward) } },
+        { "volumeUp", nullptr, QKeySequence(Qt::Key_Up), "main.tooltip.volume_up", key,
+            playback(&TRVPlaybackController::volumeUp), { transport(C::VolumeUp) } },
+        { "volumeDown", nullptr, QKeySequence(Qt::Key_Down), "main.tooltip.volume_down", key,
+            playback(&TRVPlaybackController::volumeDown), { transport(C::VolumeDown) } },
+        { "increaseSpeed", nullptr, QKeySequence(Qt::Key_BracketRight), "main.tooltip.speed_up", {},
+            playback(&TRVPlaybackController::increaseSpeed), { transport(C::IncreaseSpeed) } },
+        { "decreaseSpeed", nullptr, QKeySequence(Qt::Key_BracketLeft), "main.tooltip.speed_down", {},
+            playback(&TRVPlaybackController::decreaseSpeed), { transport(C::DecreaseSpeed) } },
+        { "sizeUp", nullptr, {}, "main.tooltip.size_up", {}, playback(&TRVPlaybackController::sizeUp),
+            { transport(C::SizeUp) } },
+        { "sizeDown", nullptr, {}, "main.tooltip.size_down", {}, playback(&TRVPlaybackController::sizeDown),
+            { transport(C::SizeDown) } },
+        { "playNext", nullptr, QKeySequence(Qt::Key_PageDown), nullptr, {},
+            [this] {
+                if (m_parts)
+                    m_parts->playback->playNext();
+            } },
+        { "playPrevious", nullptr, QKeySequence(Qt::Key_PageUp), nullptr, {},
+            [this] {
+                if (m_parts)
+                    m_parts->playback->playPrevious();
+            } },
+        { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {},
+            playback(&TRVPlaybackController::stepFrame) },
+        { "swap", nullptr, QKeySequence(Qt::Key_S), "main.tooltip.swap", key,
+            playback(&TRVPlaybackController::swapPlayer), { transport(C::Swap) } },
+        { "nextImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Right), nullptr, key, impact(1) },
+        { "previousImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr, key, impact(-1) },
+        { "inset", nullptr, QKeySequence(Qt::Key_V), nullptr, key,
+            [this] {
+                if (m_parts)
+                    m_parts->insetPlayback->toggleEnabled();
+            } },
+        { "fullScreen", nullptr, QKeySequence(Qt::Key_F), "main.tooltip.fullscreen", {},
+            [this] { toggleFullScreen(); }, { transport(C::FullScreen) } },
 
-void setToolTip(QWidget *widget, const char *key, const QKeySequence &keys = QKeySequence())
-{
-    QString text = trText(key);
-    if (!keys.isEmpty())
-        text += QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText));
-    widget->setToolTip(text);
-}
-
-} // namespace
-
-void TRVAppDelegate::setToolTips()
-{
-    setToolTip(m_ui->playButton, "main.tooltip.play", QKeySequence(Qt::Key_Space));
-    setToolTip(m_ui->jumpBackwardButton, "main.tooltip.backward", QKeySequence(Qt::Key_Left));
-    setToolTip(m_ui->jumpForwardButton, "main.tooltip.forward", QKeySequence(Qt::Key_Right));
-    setToolTip(m_ui->decreaseSpeedButton, "main.tooltip.speed_down", QKeySequence(Qt::Key_BracketLeft));
-    setToolTip(m_ui->increaseSpeedButton, "main.tooltip.speed_up", QKeySequence(Qt::Key_BracketRight));
-    setToolTip(m_ui->speedTextButton, "main.tooltip.speed");
-    setToolTip(m_ui->sizeDownButton, "main.tooltip.size_down");
-    setToolTip(m_ui->sizeUpButton, "main.tooltip.size_up");
-    setToolTip(m_ui->sizeTextButton, "main.tooltip.size");
-    setToolTip(m_ui->fullScreenButton, "main.tooltip.fullscreen", QKeySequence(Qt::Key_F));
-    setToolTip(m_ui->swapButton, "main.tooltip.swap", QKeySequence(Qt::Key_S));
-    setToolTip(m_ui->captureButton, "main.tooltip.capture", QKeySequence::Save);
-    setToolTip(m_ui->printButton, "main.tooltip.print", QKeySequence::Print);
-    setToolTip(m_ui->volumeDownButton, "main.tooltip.volume_down", QKeySequence(Qt::Key_Down));
-    setToolTip(m_ui->volumeUpButton, "main.tooltip.volume_up", QKeySequence(Qt::Key_Up));
-    setToolTip(m_ui->volumeSlider, "main.tooltip.volume");
-    setToolTip(m_ui->videoPositionSlider, "main.tooltip.position");
-    setToolTip(m_ui->videoPositionSliderForFullScreen, "main.tooltip.position");
-    setToolTip(m_ui->recordButtonImageView, "main.tooltip.list");
-    setToolTip(m_ui->informationButtonImageView, "main.tooltip.map");
-    setToolTip(m_ui->openFolderButton, "main.tooltip.open_folder", QKeySequence::Open);
-    setToolTip(m_ui->settingButton, "main.tooltip.settings");
-    setToolTip(m_ui->clockButton, "main.tooltip.time_setup");
-    setToolTip(m_ui->menuButton, "menu.title");
-    setToolTip(m_ui->closeButton, "main.tooltip.close");
+        // Tooltips of the controls that are no commands.
+        { nullptr, nullptr, {}, "main.tooltip.speed", {}, {}, { transport(C::Speed) } },
+        { nullptr, nullptr, {}, "main.tooltip.size", {}, {}, { transport(C::Size) } },
+        { nullptr, nullptr, {}, "main.tooltip.volume", {}, {}, { transport(C::Volume) } },
+        { nullptr, nullptr, {}, "main.tooltip.position", {}, {},
+            { transport(C::Position), m_ui->videoPositionSliderForFullScreen } },
+        { nullptr, nullptr, {}, "main.tooltip.list", {}, {}, { m_ui->recordButtonImageView } },
+        { nullptr, nullptr, {}, "main.tooltip.map", {}, {}, { m_ui->informationButtonImageView } },
+        { nullptr, nullptr, {}, "menu.title", {}, {}, { m_ui->menuButton } },
+    };
 }
 
 // Captions of the GPS fields under the map.
@@ -500,27 +479,25 @@ void TRVAppDelegate::setFieldCaptions()
 
 TRVPlayInfo *TRVAppDelegate::playInfo() const
 {
-    return m_playback ? m_playback->playInfo() : nullptr;
+    return m_parts ? m_parts->playback->playInfo() : nullptr;
 }
 
 qint64 TRVAppDelegate::mediaIndex() const
 {
-    return m_playback ? m_playback->mediaIndex() : -1;
+    return m_parts ? m_parts->playback->mediaIndex() : -1;
 }
 
 void TRVAppDelegate::setMediaIndex(qint64 index)
 {
-    if (m_playback)
-        m_playback->setMediaIndex(index);
+    if (m_parts)
+        m_parts->playback->setMediaIndex(index);
 }
 
 TRVAppDelegate::~TRVAppDelegate()
 {
-    die();
+    applicationWillTerminate();
     // Scans waiting for the main thread are let go before the library waits for them.
     m_scanNotifier->close();
-    m_mediaList.reset();
-    m_windowHolder.reset();
 }
 
 // The one place the main window is made; the content of the window resource goes into it.
@@ -538,16 +515,17 @@ CustomWindow *TRVAppDelegate::createWindow()
 // loading indicator stays above both.
 void TRVAppDelegate::createPlayer()
 {
-    m_video1View = new TRVVideoView(m_ui->videoContainerView);
-    m_video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_ui->videoContainerLayout->addWidget(m_video1View, 0, 0);
-    m_video1View->hide();
+    m_parts->video1View.reset(new TRVVideoView(m_ui->videoContainerView));
+    m_parts->video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_ui->videoContainerLayout->addWidget(m_parts->video1View.get(), 0, 0);
+    m_parts->video1View->hide();
     // Placed by the playback binder (centred over the head box), so no layout moves it back.
     m_ui->videoContainerLayout->removeWidget(m_ui->progressIndicator);
     m_ui->progressIndicator->raise();
-    auto *player = new TRVVlcPlayer(this); // starts the shared libVLC instance
-    m_player = player;
-    m_video1View->setPlayer(m_player);
+    auto owned = std::make_unique<TRVVlcPlayer>(); // starts the shared libVLC instance
+    TRVVlcPlayer *player = owned.get();
+    m_parts->player = std::move(owned);
+    m_parts->video1View->setPlayer(m_parts->player.get());
     // The window still opens; it says why nothing can play once it is on screen.
     m_playerStartError = player->startError();
     if (!m_playerStartError.isEmpty())
@@ -557,41 +535,12 @@ void TRVAppDelegate::createPlayer()
 void TRVAppDelegate::buildMenu()
 {
     m_menu = new QMenu(m_window);
-    auto addAction = [this](const char *key, const QKeySequence &shortcut, auto slot) {
-        QAction *action = m_menu->addAction(trText(key));
-        action->setShortcut(shortcut);
-        action->setShortcutVisibleInContextMenu(true);
-        // Shortcuts must work while the menu is closed too.
-        m_window->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    addAction("menu.open_folder", QKeySequence::Open, &TRVAppDelegate::openMediaDirectoryDialog);
-    addAction("menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), &TRVAppDelegate::showSettingPanel);
-    addAction("menu.open_settings_file", QKeySequence(), &TRVAppDelegate::openSettingFileDialog);
-    addAction("menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), &TRVAppDelegate::showTimeSetupPanel);
-    addAction("menu.drive_records", QKeySequence(), &TRVAppDelegate::showDriveRecordsPanel);
-    addAction("menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &TRVAppDelegate::exportTrackDialog);
-    m_menu->addSeparator();
-    for (QAction *action :
-         { m_frameCapture->captureAction(), m_frameCapture->captureBothAction(), m_frameCapture->printAction() }) {
-        action->setShortcutVisibleInContextMenu(true);
-        m_menu->addAction(action);
-        m_window->addAction(action);
-    }
-    m_menu->addSeparator();
-    // Where the platform names no quit keys, the ones Linux desktops use.
-    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q)
-                                                                            : QKeySequence(QKeySequence::Quit);
-    addAction("menu.quit", quitKeys, &TRVAppDelegate::closeWindow);
-
+    m_commands = new TRVCommandTable(
+        m_window, m_menu, [this] { return focusTakesKey(m_mapWebView); }, this);
+    m_commands->add(commandRows());
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);
     m_ui->menuButton->setText(trText("menu.title"));
-    connect(m_ui->openFolderButton, &ZNImageButton::clicked, this, &TRVAppDelegate::openMediaDirectoryDialog);
-    connect(m_ui->settingButton, &ZNImageButton::clicked, this, &TRVAppDelegate::showSettingPanel);
-    connect(m_ui->clockButton, &ZNImageButton::clicked, this, &TRVAppDelegate::showTimeSetupPanel);
-    connect(m_ui->closeButton, &ZNImageButton::clicked, this, &TRVAppDelegate::closeWindow);
 }
 
 void TRVAppDelegate::initMediaListTableView()
@@ -673,8 +622,8 @@ void TRVAppDelegate::reloadMediaList()
     updateSideViewButton();
     const QVector<TRVMediaPtr> medias = m_mediaList->medias();
     m_mediaListModel->setMedias(medias);
-    if (m_drive)
-        m_drive->setMedias(medias);
+    if (m_parts)
+        m_parts->drive->setMedias(medias);
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
     m_impactMarker->start(medias);
@@ -704,17 +653,7 @@ void TRVAppDelegate::showSettingPanel()
 
 void TRVAppDelegate::openSettingFileDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        m_window, trText("menu.open_settings_file"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        QStringLiteral("config.bin (config.bin);;*.bin (*.bin);;* (*)"));
-    if (path.isEmpty())
-        return;
-    if (!TRVSettingController::isSettingFile(path)) {
-        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.not_setting_file"));
-        return;
-    }
-    openSettingsWindowOnFile(*m_windowLauncher, path);
+    m_settingsFileFlow->start();
 }
 
 void TRVAppDelegate::showDriveRecordsPanel()
@@ -724,64 +663,7 @@ void TRVAppDelegate::showDriveRecordsPanel()
 
 void TRVAppDelegate::exportTrackDialog()
 {
-    if (!m_drive || m_drive->currentRow() < 0) {
-        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.export_track_none"));
-        return;
-    }
-    // What is exported is fixed now: playback may move on while the panels are open.
-    const QVector<TRVMediaPtr> recording = m_drive->exportRecordings(false);
-    const QVector<TRVMediaPtr> drive = m_drive->exportRecordings(true);
-    const QString name = recording.isEmpty() ? QStringLiteral("track") : recording.first()->mediaName();
-    if (drive.size() <= 1) {
-        chooseExportPath(recording, name);
-        return;
-    }
-    auto *box = new QMessageBox(QMessageBox::Question, trText("dialog.export_track"),
-        trText("export.track_question").arg(drive.size()), QMessageBox::Cancel, m_window);
-    box->setObjectName(QStringLiteral("exportTrackQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *whole = box->addButton(trText("export.whole_drive"), QMessageBox::AcceptRole);
-    whole->setObjectName(QStringLiteral("wholeDriveButton"));
-    box->addButton(trText("export.this_recording"), QMessageBox::AcceptRole)
-        ->setObjectName(QStringLiteral("thisRecordingButton"));
-    box->setDefaultButton(whole);
-    connect(box, &QMessageBox::buttonClicked, this,
-        [this, box, whole, recording, drive, name](QAbstractButton *button) {
-            if (box->buttonRole(button) == QMessageBox::AcceptRole)
-                chooseExportPath(button == whole ? drive : recording, name);
-        });
-    box->open();
-}
-
-void TRVAppDelegate::chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto *dialog = new QFileDialog(m_window, trText("dialog.export_track"),
-        QDir(folder).filePath(displayPath(name) + QStringLiteral(".gpx")), QStringLiteral("GPX (*.gpx);;KML (*.kml)"));
-    dialog->setObjectName(QStringLiteral("exportTrackDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    // The panel asks before replacing a file; the export then replaces it.
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog->setDefaultSuffix(QStringLiteral("gpx"));
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
-        dialog->setDefaultSuffix(filter.contains(QLatin1String("kml")) ? QStringLiteral("kml") : QStringLiteral("gpx"));
-    });
-    connect(dialog, &QFileDialog::fileSelected, this, [this, recordings](const QString &path) {
-        if (m_drive)
-            m_drive->exportTrack(path, recordings);
-    });
-    dialog->open();
-}
-
-void TRVAppDelegate::trackExported(const QString &path, bool ok, const QString &error)
-{
-    if (ok)
-        showSuccess(m_window, QStringLiteral("TORVA"), trText("msg.track_exported").arg(QDir::toNativeSeparators(path)));
-    else
-        showAlert(m_window, QStringLiteral("Warning"), error);
+    m_trackExportFlow->start();
 }
 
 void TRVAppDelegate::showTimeSetupPanel()
@@ -796,8 +678,8 @@ void TRVAppDelegate::closeWindow()
 
 void TRVAppDelegate::toggleFullScreen()
 {
-    if (m_playback) {
-        m_playback->toggleFullScreen();
+    if (m_parts) {
+        m_parts->playback->toggleFullScreen();
         return;
     }
     if (isFullScreen())
@@ -827,14 +709,14 @@ void TRVAppDelegate::changeAndPlay(const QModelIndex &index)
     if (!index.isValid())
         return;
     emit playRequested(index.row());
-    if (m_playback)
-        m_playback->changeAndPlay(index.row());
+    if (m_parts)
+        m_parts->playback->changeAndPlay(index.row());
 }
 
 void TRVAppDelegate::stopPlay()
 {
-    if (m_playback)
-        m_playback->stopPlay();
+    if (m_parts)
+        m_parts->playback->stopPlay();
 }
 
 void TRVAppDelegate::updateSideViewButton()
@@ -890,20 +772,20 @@ void TRVAppDelegate::layoutWindow()
 void TRVAppDelegate::updateSizeText()
 {
     const TRVPlayInfo *info = playInfo();
-    if (!info || info->scale() <= 0.0 || !m_player || !m_video1View)
+    if (!info || info->scale() <= 0.0 || !m_parts)
         return;
-    const QSize picture = m_player->videoSize();
+    const QSize picture = m_parts->player->videoSize();
     if (picture.isEmpty())
         return;
-    QRect drawn = m_video1View->pictureRect();
+    QRect drawn = m_parts->video1View->pictureRect();
     if (drawn.isEmpty())
-        drawn = QRect(QPoint(), picture.scaled(m_video1View->size(), Qt::KeepAspectRatio));
-    m_ui->sizeTextButton->setText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
+        drawn = QRect(QPoint(), picture.scaled(m_parts->video1View->size(), Qt::KeepAspectRatio));
+    m_ui->mediaControlBox->setSizeText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
 }
 
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_video1View && event->type() == QEvent::Resize)
+    if (m_parts && watched == m_parts->video1View.get() && event->type() == QEvent::Resize)
         updateSizeText();
     if (watched == m_window) {
         if (event->type() == QEvent::Close) {
@@ -964,28 +846,13 @@ void TRVAppDelegate::windowWillClose()
     stopPlay();
 }
 
-// Stops playback and releases the player and its view.
-void TRVAppDelegate::die()
+// The application ends: a running format is let finish, the other windows close and playback
+// stops. The players and everything holding them go with this object, in member order.
+void TRVAppDelegate::applicationWillTerminate()
 {
     // Quitting by other ways than the window still lets a running format end.
     m_windowLauncher->waitUntilIdle();
     m_windowLauncher->closeAll();
     stopPlay();
-    delete m_drive; // holds the playback controller
-    m_drive = nullptr;
-    // Both hold the player.
-    delete m_frameCapture;
-    m_frameCapture = nullptr;
-    delete m_insetPlayback;
-    m_insetPlayback = nullptr;
-    delete m_playback;
-    m_playback = nullptr;
-    delete m_insetView;
-    m_insetView = nullptr;
-    delete m_video1View;
-    m_video1View = nullptr;
-    delete m_insetPlayer;
-    m_insetPlayer = nullptr;
-    delete m_player;
-    m_player = nullptr;
+    m_parts.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TRVCommandTable.h"
 #include "TRVMediaList.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
 class TRVScanNotifier;
+class TRVSettingsFileFlow;
+class TRVTrackExportFlow;
 class TRVTelemetryDisplay;
 class TRVVideoView;
 class TRVWindowLauncher;
@@ -56,18 +59,18 @@ public:
     Ui::TRVAppDelegate *ui() const { return m_ui.get(); }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
-    TRVMediaPlayer *player() const { return m_player; }
-    TRVVideoView *video1View() const { return m_video1View; }
+    TRVMediaPlayer *player() const { return m_parts ? m_parts->player.get() : nullptr; }
+    TRVVideoView *video1View() const { return m_parts ? m_parts->video1View.get() : nullptr; }
     // The other camera's recording beside the main one; null once the players are released.
-    TRVInsetPlayback *insetPlayback() const { return m_insetPlayback; }
-    TRVInsetView *insetView() const { return m_insetView; }
+    TRVInsetPlayback *insetPlayback() const { return m_parts ? m_parts->insetPlayback.get() : nullptr; }
+    TRVInsetView *insetView() const { return m_parts ? m_parts->insetView.get() : nullptr; }
     // Null once the player has been released.
-    TRVPlaybackController *playback() const { return m_playback; }
+    TRVPlaybackController *playback() const { return m_parts ? m_parts->playback.get() : nullptr; }
     TRVPlayInfo *playInfo() const;
     TRVTelemetryDisplay *telemetryDisplay() const { return m_telemetryDisplay.get(); }
     TRVMapPage *mapPage() const { return m_mapPage; }
     // The loaded recording's drive; null once the player has been released.
-    TRVDriveController *drive() const { return m_drive; }
+    TRVDriveController *drive() const { return m_parts ? m_parts->drive.get() : nullptr; }
     TRVImpactTicks *impactTicks() const { return m_impactTicks; }
     // Marks the list's recordings that hold an impact, in the background after each scan.
     TRVImpactMarker *impactMarker() const { return m_impactMarker; }
@@ -75,7 +78,7 @@ public:
     TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
     // The map's web view, made when the map is first shown; null before.
     QWebEngineView *mapWebView() const { return m_mapWebView; }
-    TRVFrameCapture *frameCapture() const { return m_frameCapture; }
+    TRVFrameCapture *frameCapture() const { return m_parts ? m_parts->frameCapture.get() : nullptr; }
     // Makes and owns the settings, clock, format and drive-record windows.
     TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
     // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
@@ -136,8 +139,7 @@ private:
     void createPlayback();
     void createInset();
     void connectMediaControls();
-    void installPlaybackShortcuts();
-    void setToolTips();
+    QVector<TRVCommandTable::Row> commandRows();
     void setFieldCaptions();
     void buildMenu();
     void initMediaListTableView();
@@ -147,8 +149,6 @@ private:
     void readSpeedUnit();
     void createDrive();
     void showDrive();
-    void chooseExportPath(const QVector<TRVMediaPtr> &recordings, const QString &name);
-    void trackExported(const QString &path, bool ok, const QString &error);
     void layoutMapContainer();
     void updateSizeText();
     void updateImpactRows();
@@ -158,22 +158,34 @@ private:
     void createCardMonitor();
     void cardMounted(const QString &mountPath, const QString &volumeName);
     void volumeUnmounted(const QString &mountPath);
-    void die();
+    void applicationWillTerminate();
 
+    // Members go in reverse order: the player parts before the window, the library last.
+    std::unique_ptr<TRVMediaList> m_mediaList;
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
     std::unique_ptr<CustomWindow> m_windowHolder; // the main window (top level, so not a child)
     CustomWindow *m_window = nullptr;             // m_windowHolder's window
+    // The players and all that holds them, released together on termination and gone in
+    // reverse order: what holds a player, then the views drawing their pictures, then the players.
+    struct PlayerParts
+    {
+        std::unique_ptr<TRVMediaPlayer> player; // player1
+        std::unique_ptr<TRVMediaPlayer> insetPlayer; // player2, the other camera
+        std::unique_ptr<TRVVideoView> video1View; // in videoContainerView
+        std::unique_ptr<TRVInsetView> insetView; // in videoContainerView
+        std::unique_ptr<TRVPlaybackController> playback;
+        std::unique_ptr<TRVInsetPlayback> insetPlayback;
+        std::unique_ptr<TRVFrameCapture> frameCapture;
+        std::unique_ptr<TRVDriveController> drive; // holds the playback controller
+    };
+    std::unique_ptr<PlayerParts> m_parts;
     QMenu *m_menu = nullptr;
-    std::unique_ptr<TRVMediaList> m_mediaList;
+    TRVCommandTable *m_commands = nullptr; // child
+    // Dialog flows of the menu, each its own small class.
+    TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
+    TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
     TRVMediaListModel *m_mediaListModel = nullptr;
-    TRVMediaPlayer *m_player = nullptr; // player1, owned
-    TRVVideoView *m_video1View = nullptr; // owned by videoContainerView until die()
-    TRVPlaybackController *m_playback = nullptr; // child; released with the player
-    TRVMediaPlayer *m_insetPlayer = nullptr; // player2, owned
-    TRVInsetView *m_insetView = nullptr; // owned by videoContainerView until die()
-    TRVInsetPlayback *m_insetPlayback = nullptr; // child; released with the players
     TRVMapPage *m_mapPage = nullptr; // child
-    TRVDriveController *m_drive = nullptr; // child; released with the player
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
     TRVFullScreenControls *m_fullScreenControls = nullptr; // child
@@ -182,7 +194,6 @@ private:
     QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     std::unique_ptr<TRVCupsPrintService> m_printService;
-    TRVFrameCapture *m_frameCapture = nullptr; // child; released with the player
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child

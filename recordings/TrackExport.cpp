@@ -445,7 +445,7 @@ QByteArray kmlDocument(
     return bytes;
 }
 
-TrackExportOutcome exportTrack(const TrackExportRequest &request)
+TrackExportOutcome writeTracks(const TrackExportRequest &request)
 {
     using Status = TrackExportOutcome::Status;
     TrackExportOutcome result = checkOutput(request);

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The GPS track of recordings as a GPX 1.1 or KML file, one segment per recording. The viewer and
-// torva-tool both write it through exportTrack.
+// torva-tool both write it through writeTracks.
 
 enum class TrackFormat { Gpx, Kml };
 
@@ -126,4 +126,4 @@ struct TrackExportOutcome
 
 // Checks out, reads the recordings and writes their track to out in one step (a temporary file
 // renamed over it, the mode of a replaced file kept). Nothing is written unless it says Written.
-TrackExportOutcome exportTrack(const TrackExportRequest &request);
+TrackExportOutcome writeTracks(const TrackExportRequest &request);

@@ -131,7 +131,7 @@ int runExportCommand(const QStringList &args)
         request.recordings.append(TRVMedia::mediaWithPath(file));
     TRVMediaList::sortMedias(request.recordings);
 
-    const TrackExportOutcome result = exportTrack(request);
+    const TrackExportOutcome result = writeTracks(request);
     for (const QString &skipped : result.skipped)
         toolErr(QStringLiteral("skipped, ") + skipped);
     using Status = TrackExportOutcome::Status;

@@ -44,5 +44,5 @@ void TRVMapWindowController::moveWindowRightBy(const QRect &frame)
 
 void TRVMapWindowController::updateMapLat(double latitude, double longitude)
 {
-    m_mapPage->evaluateScript(TRVMapPage::setLatLagScript(longitude, latitude));
+    m_mapPage->evaluateScript(TRVMapPage::markerPositionScript(longitude, latitude));
 }

@@ -143,7 +143,7 @@ void TRVMapPage::queue(const QString &script)
     m_pending.append(script);
 }
 
-QString TRVMapPage::setLatLagScript(double longitude, double latitude)
+QString TRVMapPage::markerPositionScript(double longitude, double latitude)
 {
     return QString::asprintf("setLatLag('%lf','%lf')", longitude, latitude);
 }

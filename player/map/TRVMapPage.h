@@ -52,7 +52,7 @@ public:
     void evaluateScript(const QString &script) override;
 
     // Texts of the page's script calls.
-    static QString setLatLagScript(double longitude, double latitude);
+    static QString markerPositionScript(double longitude, double latitude);
     static QString debugScript(const QString &text);
     // Shows text (for the user, already translated) in the page's status line.
     static QString statusScript(const QString &text);

@@ -343,7 +343,7 @@ void TRVDriveController::exportTrack(const QString &path, const QVector<TRVMedia
         request.out = path;
         request.recordings = recordings;
         request.replace = true;
-        const TrackExportOutcome result = ::exportTrack(request);
+        const TrackExportOutcome result = ::writeTracks(request);
         for (const QString &skipped : result.skipped)
             TRVWarn() << "track export skips" << skipped;
         if (!result.ok())

@@ -11,6 +11,7 @@
 namespace {
 
 const QColor kTickColour(0xe0, 0x30, 0x30);
+const QColor kClipMarkColour(0x30, 0x90, 0xe0);
 constexpr int kTickWidth = 3;
 
 } // namespace
@@ -30,9 +31,16 @@ TRVImpactTicks::TRVImpactTicks(QSlider *slider)
 void TRVImpactTicks::setPositions(const QVector<double> &positions)
 {
     m_positions = positions;
-    setVisible(!m_positions.isEmpty());
+    setVisible(!m_positions.isEmpty() || m_clipStart >= 0.0 || m_clipEnd >= 0.0);
     raise();
     update();
+}
+
+void TRVImpactTicks::setClipMarks(double start, double end)
+{
+    m_clipStart = start;
+    m_clipEnd = end;
+    setPositions(m_positions);
 }
 
 int TRVImpactTicks::tickX(double position) const
@@ -67,5 +75,15 @@ void TRVImpactTicks::paintEvent(QPaintEvent *)
         const int x = tickX(position);
         painter.fillRect(QRect(x - kTickWidth / 2, 0, kTickWidth, h / 3), kTickColour);
         painter.fillRect(QRect(x - kTickWidth / 2, h - h / 3, kTickWidth, h / 3), kTickColour);
+    }
+    // The clip's marks run the slider's whole height, each with a foot pointing into the clip.
+    for (const auto &[position, inward] : { std::pair { m_clipStart, 1 }, std::pair { m_clipEnd, -1 } }) {
+        if (position < 0.0)
+            continue;
+        const int x = tickX(position);
+        painter.fillRect(QRect(x - kTickWidth / 2, 0, kTickWidth, h), kClipMarkColour);
+        painter.fillRect(
+            QRect(inward > 0 ? x : x - 2 * kTickWidth, h - kTickWidth, 2 * kTickWidth, kTickWidth),
+            kClipMarkColour);
     }
 }

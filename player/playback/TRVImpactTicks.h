@@ -15,6 +15,10 @@ public:
 
     void setPositions(const QVector<double> &positions);
     const QVector<double> &positions() const { return m_positions; }
+    // A clip's start and end marks (positions 0 to 1); a negative one is not drawn.
+    void setClipMarks(double start, double end);
+    double clipStart() const { return m_clipStart; }
+    double clipEnd() const { return m_clipEnd; }
     // The x of a position inside the slider's groove, in the slider's coordinates.
     int tickX(double position) const;
 
@@ -25,4 +29,6 @@ protected:
 private:
     QSlider *m_slider;
     QVector<double> m_positions;
+    double m_clipStart = -1.0;
+    double m_clipEnd = -1.0;
 };

@@ -4,8 +4,7 @@ namespace {
 
 // Sets the field and tells whether it changed. Exact comparison on purpose: observers must hear
 // about every new value, however small the step.
-template <typename T>
-bool assign(T &field, T value)
+template <typename T> bool assign(T &field, T value)
 {
     if (field == value)
         return false;
@@ -21,6 +20,12 @@ void TRVPlayInfo::setIsPlaying(bool isPlaying)
         emit isPlayingChanged(m_isPlaying);
 }
 
+void TRVPlayInfo::setPlayState(PlayState state)
+{
+    if (assign(m_playState, state))
+        emit playStateChanged(m_playState);
+}
+
 void TRVPlayInfo::setAudioMediaDirection(int direction)
 {
     if (assign(m_audioMediaDirection, direction))
@@ -31,6 +36,18 @@ void TRVPlayInfo::setPosition(double position)
 {
     if (assign(m_position, position))
         emit positionChanged(m_position);
+}
+
+void TRVPlayInfo::setTime(qint64 ms)
+{
+    if (assign(m_time, ms))
+        emit timeChanged(m_time);
+}
+
+void TRVPlayInfo::setLength(qint64 ms)
+{
+    if (assign(m_length, ms))
+        emit lengthChanged(m_length);
 }
 
 void TRVPlayInfo::setSpeed(double speed)
@@ -45,26 +62,14 @@ void TRVPlayInfo::setScale(double scale)
         emit scaleChanged(m_scale);
 }
 
-void TRVPlayInfo::setVolume(double volume)
+void TRVPlayInfo::setVolume(int volume)
 {
     if (assign(m_volume, volume))
         emit volumeChanged(m_volume);
 }
 
-void TRVPlayInfo::setX(double x)
+void TRVPlayInfo::setInsetShown(bool shown)
 {
-    if (assign(m_x, x))
-        emit xChanged(m_x);
-}
-
-void TRVPlayInfo::setY(double y)
-{
-    if (assign(m_y, y))
-        emit yChanged(m_y);
-}
-
-void TRVPlayInfo::setZ(double z)
-{
-    if (assign(m_z, z))
-        emit zChanged(m_z);
+    if (assign(m_insetShown, shown))
+        emit insetShownChanged(m_insetShown);
 }

@@ -9,6 +9,7 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
 #include "TRVTelemetryDisplay.h"
+#include "TRVTransportBar.h"
 #include "ZNImageButton.h"
 #include "ZNVideoBackgroundImageView.h"
 
@@ -33,14 +34,13 @@ TRVPlaybackBinder::TRVPlaybackBinder(TRVPlaybackController *controller, const Vi
     , m_controller(controller)
     , m_views(views)
 {
-    bindPositionSlider(m_views.videoPositionSlider);
+    bindTransportBar();
     bindPositionSlider(m_views.videoPositionSliderForFullScreen);
-    bindVolumeSlider();
-    bindPlayInfo();
+    connect(
+        m_controller, &TRVPlaybackController::sliderValueChanged, this, &TRVPlaybackBinder::showSliderValue);
     bindLoading();
     bindWindow();
     bindTelemetryDisplay();
-    bindTimeLabels();
     if (m_views.video1View) {
         m_views.video1View->setVisible(m_controller->videoVisible());
         connect(m_controller, &TRVPlaybackController::videoVisibleChanged, m_views.video1View,
@@ -67,89 +67,44 @@ void TRVPlaybackBinder::bindPositionSlider(QSlider *slider)
         m_controller->setSliderHeld(false);
         m_controller->videoPositionSliderMoved(slider->value());
     });
-    connect(m_controller, &TRVPlaybackController::sliderValueChanged, slider,
-        [this](int value) { showSliderValue(value); });
-}
-
-// Elapsed and remaining time as every player shows them, following the player's time notices.
-void TRVPlaybackBinder::bindTimeLabels()
-{
-    if (!m_views.elapsedTimeLabel && !m_views.remainingTimeLabel)
-        return;
-    TRVMediaPlayer *player = m_controller->player();
-    connect(player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(player, &TRVMediaPlayer::lengthChanged, this, &TRVPlaybackBinder::showTimes);
-    // A seek while paused brings no time notice; the position follows it.
-    connect(player, &TRVMediaPlayer::positionChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller->playInfo(), &TRVPlayInfo::positionChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller, &TRVPlaybackController::controlsReset, this, &TRVPlaybackBinder::showTimes);
-    connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVPlaybackBinder::showTimes);
-    showTimes();
-}
-
-void TRVPlaybackBinder::showTimes()
-{
-    const TRVMediaPlayer *player = m_controller->player();
-    qint64 elapsed = 0, remaining = 0;
-    if (player->hasMedia()) {
-        elapsed = player->time();
-        remaining = player->remainingTime();
-        // Stopped in a place (paused, a seek waiting): where the position says, which a seek
-        // sets at once and the player's time only later.
-        const qint64 length = player->length();
-        if (!player->isPlaying() && length > 0 && player->state() != TRVMediaPlayer::State::Ended) {
-            elapsed = qint64(std::llround(m_controller->playInfo()->position() * double(length)));
-            remaining = elapsed - length;
-        }
-    }
-    if (m_views.elapsedTimeLabel)
-        m_views.elapsedTimeLabel->setText(TRVPlaybackController::timeText(elapsed));
-    if (m_views.remainingTimeLabel)
-        m_views.remainingTimeLabel->setText(TRVPlaybackController::timeText(remaining));
 }
 
 void TRVPlaybackBinder::showSliderValue(int value)
 {
-    for (QSlider *slider : { m_views.videoPositionSlider, m_views.videoPositionSliderForFullScreen }) {
-        if (!slider || slider->isSliderDown())
-            continue;
-        const QSignalBlocker echo(slider);
-        slider->setValue(value);
-    }
-}
-
-void TRVPlaybackBinder::bindVolumeSlider()
-{
-    QSlider *slider = m_views.volumeSlider;
-    if (!slider)
+    if (m_views.transportBar)
+        m_views.transportBar->setPositionValue(value);
+    QSlider *slider = m_views.videoPositionSliderForFullScreen;
+    if (!slider || slider->isSliderDown())
         return;
-    slider->setRange(0, int(TRVPlaybackController::kMaxVolume));
-    slider->setValue(int(m_controller->volume()));
-    connect(slider, &QSlider::valueChanged, m_controller, &TRVPlaybackController::volumeSliderMoved);
-    connect(m_controller, &TRVPlaybackController::volumeChanged, slider, [slider](quint64 volume) {
-        const QSignalBlocker echo(slider);
-        slider->setValue(int(volume));
-    });
+    const QSignalBlocker echo(slider);
+    slider->setValue(value);
 }
 
-void TRVPlaybackBinder::bindPlayInfo()
+// The bar shows the play state and asks the controller for what the user does with the slider
+// and the volume; its buttons run the window's commands.
+void TRVPlaybackBinder::bindTransportBar()
 {
+    TRVTransportBar *bar = m_views.transportBar;
+    if (!bar)
+        return;
     TRVPlayInfo *info = m_controller->playInfo();
-    if (QAbstractButton *button = m_views.speedTextButton) {
-        connect(info, &TRVPlayInfo::speedChanged, button,
-            [button](double speed) { button->setText(QString::asprintf("%.1fx", speed)); });
-    }
-    if (QAbstractButton *button = m_views.sizeTextButton) {
-        connect(info, &TRVPlayInfo::scaleChanged, button,
-            [button](double scale) { button->setText(QString::asprintf("%.2fx", scale)); });
-    }
-    if (ZNImageButton *button = m_views.playButton) {
-        connect(info, &TRVPlayInfo::isPlayingChanged, button, [button](bool playing) {
-            button->setImageName(playing ? QStringLiteral("icon_pause_n") : QStringLiteral("icon_play_n"));
-        });
-    }
+    TRVPlaybackController *controller = m_controller;
+    const auto showTimes = [bar, info] { bar->setTimes(info->time(), info->remainingTime()); };
+    connect(info, &TRVPlayInfo::timeChanged, bar, showTimes);
+    connect(info, &TRVPlayInfo::lengthChanged, bar, showTimes);
+    showTimes();
+    connect(info, &TRVPlayInfo::speedChanged, bar, &TRVTransportBar::setSpeed);
+    connect(info, &TRVPlayInfo::isPlayingChanged, bar, &TRVTransportBar::setPlaying);
+    bar->setVolume(info->volume());
+    connect(info, &TRVPlayInfo::volumeChanged, bar, &TRVTransportBar::setVolume);
+    connect(bar, &TRVTransportBar::volumeMoved, controller, &TRVPlaybackController::volumeSliderMoved);
+    connect(bar, &TRVTransportBar::positionMoved, controller, &TRVPlaybackController::positionSliderChanged);
+    connect(bar, &TRVTransportBar::positionPressed, controller,
+        [controller] { controller->setSliderHeld(true); });
+    connect(bar, &TRVTransportBar::positionReleased, controller, [controller](int value) {
+        controller->setSliderHeld(false);
+        controller->videoPositionSliderMoved(value);
+    });
 }
 
 void TRVPlaybackBinder::bindLoading()

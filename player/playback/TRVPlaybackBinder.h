@@ -12,13 +12,13 @@ class QWidget;
 class RQProgressIndicator;
 class TRVPlaybackController;
 class TRVTelemetryDisplay;
+class TRVTransportBar;
 class ZNImageButton;
 class ZNVideoBackgroundImageView;
 
-// Drives the main window's transport widgets from a TRVPlaybackController and passes the user's
-// slider moves back: the play button's image, the speed and size texts, both position sliders,
-// the volume slider, the loading indicator, the video view, the window's size steps and full
-// screen, and the telemetry display.
+// Drives the main window's views from a TRVPlaybackController and its play state, and passes the
+// user's requests back: the transport bar, the full-screen position slider, the loading
+// indicator, the video view, the window's size steps and full screen, and the telemetry display.
 class TRVPlaybackBinder : public QObject
 {
     Q_OBJECT
@@ -30,14 +30,8 @@ public:
         QWidget *videoContainerView = nullptr;
         QWidget *video1View = nullptr;
         ZNVideoBackgroundImageView *player1BackgroundView = nullptr;
-        QAbstractButton *speedTextButton = nullptr;
-        QAbstractButton *sizeTextButton = nullptr;
-        ZNImageButton *playButton = nullptr;
-        QSlider *videoPositionSlider = nullptr; // 0..kSliderSteps
-        QSlider *videoPositionSliderForFullScreen = nullptr;
-        QSlider *volumeSlider = nullptr; // 0..200
-        QLabel *elapsedTimeLabel = nullptr;   // left of the position slider
-        QLabel *remainingTimeLabel = nullptr; // right of it
+        TRVTransportBar *transportBar = nullptr;
+        QSlider *videoPositionSliderForFullScreen = nullptr; // 0..kSliderSteps
         RQProgressIndicator *progressIndicator = nullptr; // placed by the binder, in no layout
         QWidget *headBox = nullptr;                       // the loading indicator is centred over it
         TRVTelemetryDisplay *telemetryDisplay = nullptr;
@@ -63,15 +57,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void bindTransportBar();
     void bindPositionSlider(QSlider *slider);
     void placeLoadingIndicator();
-    void bindVolumeSlider();
-    void bindPlayInfo();
     void bindLoading();
     void bindWindow();
     void bindTelemetryDisplay();
-    void bindTimeLabels();
-    void showTimes();
     void showSliderValue(int value);
     void applySizeStep(qint64 step);
 

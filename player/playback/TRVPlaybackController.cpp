@@ -69,11 +69,21 @@ TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaLis
     // The sliders follow the position (both ways); the end shows as the slider's end.
     connect(m_playInfo, &TRVPlayInfo::positionChanged, this,
         [this](double position) { setSliderPosition(position >= 1.0 ? 1.0 : position); });
-    connect(
-        m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::updateAudioUI);
-    connect(this, &TRVPlaybackController::volumeChanged, this, &TRVPlaybackController::updateAudioUI);
-    m_playInfo->setIsPlaying(false);
-    updateAudioUI();
+    connect(m_playInfo, &TRVPlayInfo::audioMediaDirectionChanged, this, &TRVPlaybackController::applyVolume);
+    m_playInfo->setVolume(int(kStartVolume));
+    connect(m_playInfo, &TRVPlayInfo::volumeChanged, this, [this](int volume) {
+        applyVolume();
+        emit volumeChanged(quint64(volume));
+    });
+    // The shown times follow the player's notices and the position (a seek at rest brings no
+    // time notice).
+    connect(m_player, &TRVMediaPlayer::timeChanged, this, &TRVPlaybackController::updateShownTimes);
+    connect(m_player, &TRVMediaPlayer::lengthChanged, this, &TRVPlaybackController::updateShownTimes);
+    connect(m_player, &TRVMediaPlayer::positionChanged, this, &TRVPlaybackController::updateShownTimes);
+    connect(m_player, &TRVMediaPlayer::stateChanged, this, &TRVPlaybackController::updateShownTimes);
+    connect(m_playInfo, &TRVPlayInfo::positionChanged, this, &TRVPlaybackController::updateShownTimes);
+    followPlayerState();
+    applyVolume();
 }
 
 TRVPlaybackController::~TRVPlaybackController()
@@ -90,13 +100,14 @@ void TRVPlaybackController::setLoadState(LoadState state)
     emit loadStateChanged(state);
 }
 
+quint64 TRVPlaybackController::volume() const
+{
+    return quint64(m_playInfo->volume());
+}
+
 void TRVPlaybackController::setVolume(quint64 volume)
 {
-    volume = std::min(volume, kMaxVolume);
-    if (volume == m_volume)
-        return;
-    m_volume = volume;
-    emit volumeChanged(m_volume);
+    m_playInfo->setVolume(int(std::min(volume, kMaxVolume)));
 }
 
 void TRVPlaybackController::runLater(int ms, std::function<void()> work)
@@ -173,10 +184,37 @@ QString TRVPlaybackController::timeText(qint64 ms)
     return sign + QString::asprintf("%02lld:%02lld", total / 60, total % 60);
 }
 
-bool TRVPlaybackController::isPlaying(const TRVMediaPlayer *player)
+bool TRVPlaybackController::playsBeforeEnd(const TRVMediaPlayer *player)
 {
-    return player && player->hasMedia() && player->isPlaying()
-        && timeText(player->remainingTime()) != QLatin1String("00:00");
+    // Within its last second a recording counts as ended, as its remaining time reads "00:00".
+    return player && player->hasMedia() && player->isPlaying() && std::abs(player->remainingTime()) >= 1000;
+}
+
+void TRVPlaybackController::followPlayerState()
+{
+    const bool playing = playsBeforeEnd(m_player);
+    m_playInfo->setIsPlaying(playing);
+    using PlayState = TRVPlayInfo::PlayState;
+    m_playInfo->setPlayState(
+        playing ? PlayState::Playing : (m_player->hasMedia() ? PlayState::Paused : PlayState::Stopped));
+}
+
+// Elapsed and remaining time as every player shows them. Stopped in a place (paused, a seek
+// waiting): where the position says, which a seek sets at once and the player's time only later.
+void TRVPlaybackController::updateShownTimes()
+{
+    qint64 elapsed = 0, length = 0;
+    if (m_player->hasMedia()) {
+        elapsed = m_player->time();
+        length = elapsed - m_player->remainingTime();
+        const qint64 known = m_player->length();
+        if (!m_player->isPlaying() && known > 0 && m_player->state() != TRVMediaPlayer::State::Ended) {
+            elapsed = qint64(std::llround(m_playInfo->position() * double(known)));
+            length = known;
+        }
+    }
+    m_playInfo->setLength(length);
+    m_playInfo->setTime(elapsed);
 }
 
 bool TRVPlaybackController::hasAudio(const TRVMediaPlayer *player)
@@ -204,7 +242,7 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
     startTimerPlayNext();
 
     m_loadingPath = media->path();
-    updateVideoUI();
+    loadIntoPlayer();
     if (!m_player->hasMedia()) {
         failLoad(); // the player took nothing (libVLC did not start)
         return false;
@@ -216,6 +254,7 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
     const quint64 generation = ++m_loadGeneration;
     const QString path = m_loadingPath;
     emit loadBegan(path);
+    updateShownTimes();
     delete m_telemetryRead;
     m_telemetryRead = new QFutureWatcher<std::shared_ptr<TRVBlackBoxData>>(this);
     auto *watcher = m_telemetryRead;
@@ -258,10 +297,11 @@ void TRVPlaybackController::failLoad()
     m_playStartTimeout->stop();
     m_player->unload();
     hideLoading();
-    m_playInfo->setIsPlaying(false);
+    followPlayerState();
     showVideoViewForState();
     TRVWarn() << "could not play" << path;
     emit loadFailed(path);
+    updateShownTimes();
 }
 
 // The next recording of the same camera: its twin, the other camera's recording of the same
@@ -292,11 +332,12 @@ void TRVPlaybackController::stopPlay()
     m_preparingPlayNext = false;
     m_playStartTimeout->stop();
     hideLoading();
-    m_playInfo->setIsPlaying(false);
+    followPlayerState();
     showVideoViewForState();
+    updateShownTimes();
 }
 
-void TRVPlaybackController::updateVideoUI()
+void TRVPlaybackController::loadIntoPlayer()
 {
     m_player->load(m_loadingPath);
 }
@@ -310,6 +351,7 @@ void TRVPlaybackController::initMediaControlView()
     m_playInfo->setPosition(0.0);
     // The side buttons and the telemetry fields follow this.
     emit controlsReset();
+    updateShownTimes();
 }
 
 // Shown while it plays, and at the end and while paused so that the last picture stays. Read
@@ -337,7 +379,7 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
         failLoad(); // it ended or stopped before its time moved or a picture came
         return;
     }
-    m_playInfo->setIsPlaying(isPlaying(m_player));
+    followPlayerState();
     // At rest the time labels and sliders show the picture's moment (libVLC's own time stays
     // where its last report left it, up to half a second off).
     const qint64 length = m_player->length();
@@ -348,7 +390,7 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
     if (state == TRVMediaPlayer::State::Ended)
         didFinishPlay();
     else if (state == TRVMediaPlayer::State::Playing && !waitingForPlayStart())
-        updateAudioUI();
+        applyVolume();
 }
 
 // The first sign that the loaded recording really plays.
@@ -375,9 +417,9 @@ void TRVPlaybackController::didStartPlayer()
     if (m_resumeTime)
         resumeSwappedMoment();
     m_playInfo->setSpeed(double(m_player->rate()));
-    m_playInfo->setIsPlaying(isPlaying(m_player));
+    followPlayerState();
     chooseAudioAuto();
-    updateAudioUI();
+    applyVolume();
     if (m_playInfo->scale() == 0.0 && m_player->hasVideoOut() && m_player->videoSize().width() > 0)
         updatePlayInfoScale();
 }
@@ -385,7 +427,7 @@ void TRVPlaybackController::didStartPlayer()
 void TRVPlaybackController::didFinishPlay()
 {
     m_playInfo->setPosition(double(m_player->position()));
-    m_playInfo->setIsPlaying(isPlaying(m_player));
+    followPlayerState();
 }
 
 void TRVPlaybackController::mediaPlayerTimeChanged(qint64 ms)
@@ -398,7 +440,7 @@ void TRVPlaybackController::mediaPlayerTimeChanged(qint64 ms)
         hideLoading();
         chooseAudioAuto();
     }
-    m_playInfo->setIsPlaying(isPlaying(m_player));
+    followPlayerState();
     if (m_moving) {
         m_timeNoticeCounter = -1;
         if (m_movingPosition > 0)
@@ -418,10 +460,10 @@ void TRVPlaybackController::chooseAudioAuto()
     m_playInfo->setAudioMediaDirection(direction);
 }
 
-void TRVPlaybackController::updateAudioUI()
+void TRVPlaybackController::applyVolume()
 {
     m_player->setMuted(false);
-    m_player->setVolume(int(m_volume));
+    m_player->setVolume(m_playInfo->volume());
 }
 
 void TRVPlaybackController::updatePlayInfoScale()
@@ -516,7 +558,7 @@ void TRVPlaybackController::clickPlayButton()
     if (!m_player->hasMedia() || waitingForPlayStart())
         return;
     if (m_playInfo->isPlaying()) {
-        if (isPlaying(m_player))
+        if (playsBeforeEnd(m_player))
             m_player->pause();
         return;
     }
@@ -530,12 +572,9 @@ void TRVPlaybackController::clickPlayButton()
         playAtIndex(m_mediaIndex);
         return;
     }
+    // Played from the end state, the player starts at the time set while ended.
     m_player->setTime(qint64(double(m_player->length()) * slider));
-    const quint64 generation = m_player->generation();
-    runLater(100, [this, generation] {
-        if (m_player->generation() == generation)
-            m_player->play();
-    });
+    m_player->play();
 }
 
 void TRVPlaybackController::changeAndPlay(qint64 row)
@@ -558,7 +597,7 @@ void TRVPlaybackController::videoPositionSliderMoved(int value)
 {
     const double v = double(value) / kSliderSteps;
     TRVLog() << QString::asprintf("[%s] position slider moved:%lf <=> %lf", "D ", m_playInfo->position(), v);
-    m_playInfo->setIsPlaying(isPlaying(m_player));
+    followPlayerState();
     if (v >= kAtEndPosition) {
         m_player->setTime(m_player->length());
         return;
@@ -591,6 +630,8 @@ void TRVPlaybackController::jumpForward()
         return;
     if (float(m_player->remainingTime()) / 1000.0f > -float(kJumpSeconds)) {
         m_player->setTime(m_player->length());
+        // At rest no time notice would move the sliders and times there.
+        m_playInfo->setPosition(1.0);
         return;
     }
     m_moving = true;
@@ -657,24 +698,26 @@ void TRVPlaybackController::decreaseSpeed()
 
 void TRVPlaybackController::sizeUp()
 {
-    if (isPlaying(m_player))
+    if (playsBeforeEnd(m_player))
         setVideoScaleIndex(1);
 }
 
 void TRVPlaybackController::sizeDown()
 {
-    if (isPlaying(m_player))
+    if (playsBeforeEnd(m_player))
         setVideoScaleIndex(-1);
 }
 
 void TRVPlaybackController::volumeUp()
 {
-    setVolume(m_volume + 10 >= kMaxVolume ? kMaxVolume : m_volume + 10);
+    const quint64 now = volume();
+    setVolume(now + 10 >= kMaxVolume ? kMaxVolume : now + 10);
 }
 
 void TRVPlaybackController::volumeDown()
 {
-    setVolume(m_volume < 10 ? 0 : m_volume - 10);
+    const quint64 now = volume();
+    setVolume(now < 10 ? 0 : now - 10);
 }
 
 void TRVPlaybackController::volumeSliderMoved(int value)
@@ -692,7 +735,7 @@ void TRVPlaybackController::swapPlayer()
     // The moment of the picture on show: at rest libVLC's own time can be a dozen pictures off.
     const qint64 shown = m_player->shownTime();
     const qint64 time = shown >= 0 ? shown : m_player->time();
-    const bool paused = !isPlaying(m_player);
+    const bool paused = !playsBeforeEnd(m_player);
     if (!playAtIndex(twin))
         return;
     m_resumeTime = time;

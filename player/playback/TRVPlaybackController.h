@@ -58,7 +58,8 @@ public:
     TRVMediaList *mediaList() const { return m_mediaList; }
 
     LoadState loadState() const { return m_loadState; }
-    quint64 volume() const { return m_volume; }
+    // The play state's volume, 0..kMaxVolume.
+    quint64 volume() const;
     void setVolume(quint64 volume);
     qint64 mediaIndex() const { return m_mediaIndex; }
     void setMediaIndex(qint64 index) { m_mediaIndex = index; }
@@ -83,8 +84,8 @@ public:
     bool playPrevious();
     void stopPlay();
 
-    // Playing, with a media item, and not at its very end.
-    static bool isPlaying(const TRVMediaPlayer *player);
+    // Playing, with a media item, and not within its last second.
+    static bool playsBeforeEnd(const TRVMediaPlayer *player);
     static bool hasAudio(const TRVMediaPlayer *player);
     // "00:00" form of a player time in whole seconds (a negative one of a second or more gets a
     // leading "-").
@@ -96,8 +97,10 @@ public:
     void startTimerPlayNext();
     void timerPlayNext();
     void syncVideoPositionDelay(double seconds);
-    void updateVideoUI();
-    void updateAudioUI();
+    // Loads the recording of the current load into the player.
+    void loadIntoPlayer();
+    // Unmutes the player and gives it the play state's volume.
+    void applyVolume();
     void updatePlayInfoScale();
     // Asks for the window one step larger (> 0) or smaller; 0 leaves full screen.
     void setVideoScaleIndex(qint64 step);
@@ -170,6 +173,8 @@ signals:
 
 private:
     void setLoadState(LoadState state);
+    void followPlayerState();
+    void updateShownTimes();
     void startedPlaying();
     void resumeSwappedMoment();
     void handOver(quint64 loadGeneration, std::shared_ptr<TRVBlackBoxData> store);
@@ -188,7 +193,6 @@ private:
 
     LoadState m_loadState = LoadState::Idle;
     qint64 m_mediaIndex = -1;
-    quint64 m_volume = kStartVolume;
     bool m_preparingPlayNext = false;
     bool m_stopVideoLoadingView = true;
     bool m_loadingShown = false;

@@ -68,11 +68,11 @@ void TRVTelemetryDisplay::resetFields()
 
 void TRVTelemetryDisplay::updateByPlayPosition(double position)
 {
-    updateGsensorUIByPlayPositon(position);
-    updateGpsUIByPlayPosition(position);
+    updateGsensorFieldsAt(position);
+    updateGpsFieldsAt(position);
 }
 
-void TRVTelemetryDisplay::updateGsensorUIByPlayPositon(double position)
+void TRVTelemetryDisplay::updateGsensorFieldsAt(double position)
 {
     if (!m_store)
         return;
@@ -88,7 +88,7 @@ void TRVTelemetryDisplay::updateGsensorUIByPlayPositon(double position)
     setText(m_fields.gsensorZField, gsensorText("Z", sample.z()));
 }
 
-void TRVTelemetryDisplay::updateGpsUIByPlayPosition(double position)
+void TRVTelemetryDisplay::updateGpsFieldsAt(double position)
 {
     if (!m_store)
         return;
@@ -110,7 +110,7 @@ void TRVTelemetryDisplay::updateGpsUIByPlayPosition(double position)
     double latitude = 0.0;
     convertNmeaToDegrees(&longitude, &latitude, signedPosition(fix.Longitude, fix.EW == 'E'),
                          signedPosition(fix.Latitude, fix.NS == 'N'));
-    sendScript(TRVMapPage::setLatLagScript(longitude, latitude));
+    sendScript(TRVMapPage::markerPositionScript(longitude, latitude));
     setText(m_fields.longitudeField, QString::asprintf("%.4f", longitude));
     setText(m_fields.latitudeField, QString::asprintf("%.4f", latitude));
     setText(m_fields.speedField, speedText(fix.SpeedOverGround, fix.unit == 1));

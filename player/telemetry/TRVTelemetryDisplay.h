@@ -46,8 +46,8 @@ public:
 
     // Both, in this order, on every change of the play position.
     void updateByPlayPosition(double position);
-    void updateGsensorUIByPlayPositon(double position);
-    void updateGpsUIByPlayPosition(double position);
+    void updateGsensorFieldsAt(double position);
+    void updateGpsFieldsAt(double position);
 
     // The sample for a position: position x count truncated, the last one when that is not below
     // the count (a negative product included).

@@ -19,6 +19,7 @@
 #include "TRVVideoView.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
+#include "TransportControls.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QAbstractButton>
@@ -275,7 +276,7 @@ TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
     start(g_folders->good);
     playRow(0);
     QWidget *view = m_delegate->video1View();
-    QAbstractButton *readout = m_delegate->ui()->sizeTextButton;
+    QAbstractButton *readout = testsupport::transportOf(m_delegate->ui()->mediaControlBox).sizeTextButton;
     const auto drawnScale = [&] {
         const QSize drawn = QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio);
         return QString::asprintf("%.2fx", drawn.height() / 180.0);

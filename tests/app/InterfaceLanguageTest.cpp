@@ -4,6 +4,7 @@
 #include "AppSettingsKeys.h"
 #include "TRVAppDelegate.h"
 #include "TRVTexts.h"
+#include "TransportControls.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QMenu>
@@ -97,8 +98,10 @@ TEST_F(InterfaceLanguageTest, MainWindowChosenInKoreanShowsKoreanTexts)
         actions << action->text();
     EXPECT_TRUE(actions.contains(korean("폴더 열기…"))) << actions.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(actions.contains(korean("종료"))) << actions.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(ui->playButton->toolTip().startsWith(korean("재생 / 일시 정지")))
-        << ui->playButton->toolTip().toStdString();
+    EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox)
+                    .playButton->toolTip()
+                    .startsWith(korean("재생 / 일시 정지")))
+        << testsupport::transportOf(ui->mediaControlBox).playButton->toolTip().toStdString();
     EXPECT_EQ(ui->speedLabel->text(), korean("속도"));
-    EXPECT_EQ(ui->swapButton->text(), korean("전/후"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).swapButton->text(), korean("전/후"));
 }

@@ -1,18 +1,19 @@
 #include "TRVAppDelegate.h"
 #include "TRVMapPage.h"
 
-#include "CustomWindow.h"
 #include "AppSettingsKeys.h"
+#include "CustomWindow.h"
+#include "IsolatedSettings.h"
 #include "TRVDriveRecordsWindow.h"
 #include "TRVFullScreenControls.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
-#include "IsolatedSettings.h"
 #include "TRVTimeSetupController.h"
 #include "TRVWindowLauncher.h"
-#include "ZNImageButton.h"
 #include "TestSupport.h"
+#include "TransportControls.h"
+#include "ZNImageButton.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
@@ -230,7 +231,9 @@ TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
     const auto marksLineUp = [&] {
         const QImage image = window->grab().toImage();
         const int graphRow = ui->graphView->mapTo(window, QPoint(0, ui->graphView->height() / 2)).y();
-        const int sliderRow = ui->videoPositionSlider->mapTo(window, QPoint(0, 1)).y();
+        const int sliderRow = testsupport::transportOf(ui->mediaControlBox)
+                                  .videoPositionSlider->mapTo(window, QPoint(0, 1))
+                                  .y();
         const QVector<double> onGraph = redCentres(image, graphRow);
         const QVector<double> onSlider = redCentres(image, sliderRow);
         if (onGraph.size() != impacts.size() || onSlider.size() != impacts.size())
@@ -243,7 +246,7 @@ TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
     };
     EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
     // Longer times beside the slider, and a wider window, keep them together.
-    ui->elapsedTimeLabel->setText(QStringLiteral("10:00:00"));
+    testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->setText(QStringLiteral("10:00:00"));
     EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
     window->resize(window->width() + 200, window->height());
     EXPECT_TRUE(testsupport::waitUntil(marksLineUp));
@@ -297,8 +300,8 @@ TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
     EXPECT_EQ(over.bottom(), video.bottom());
     EXPECT_EQ(over.width(), video.width());
     EXPECT_EQ(ui->videoBox->size(), video.size()) << "the picture keeps its size under the bar";
-    EXPECT_TRUE(ui->elapsedTimeLabel->isVisible());
-    EXPECT_TRUE(ui->fullScreenButton->isVisible());
+    EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->isVisible());
+    EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox).fullScreenButton->isVisible());
     // Still, the mouse lets it go after two seconds.
     ASSERT_TRUE(testsupport::waitUntil([&] { return !bar->isVisible(); }, 20000));
     EXPECT_GE(clock.elapsed(), 1900);
@@ -324,7 +327,7 @@ TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
     EXPECT_TRUE(hideTimer->isActive());
 
     // The bar's full-screen button is the way out; the bar is back in its place.
-    QTest::mouseClick(ui->fullScreenButton, Qt::LeftButton);
+    QTest::mouseClick(testsupport::transportOf(ui->mediaControlBox).fullScreenButton, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isFullScreen(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
@@ -338,9 +341,9 @@ TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierC
     auto delegate = start();
     EXPECT_EQ(delegate->mapWebView(), nullptr);
     TRVMapPage *page = delegate->mapPage();
-    page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
+    page->evaluateScript(TRVMapPage::markerPositionScript(127.0, 37.5));
     page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
-    page->evaluateScript(TRVMapPage::setLatLagScript(126.5, 37.25));
+    page->evaluateScript(TRVMapPage::markerPositionScript(126.5, 37.25));
     delegate->clickMediaListViewButton();
     EXPECT_EQ(delegate->mapWebView(), nullptr);
 

@@ -339,7 +339,7 @@ TEST_F(TrackExport, TheFileNameChoosesTheFormat)
     request.recordings = { TRVMedia::mediaWithPath(rec) };
     for (const char *name : { "upper.GPX", "lower.kml" }) {
         request.out = path(name);
-        const TrackExportOutcome result = exportTrack(request);
+        const TrackExportOutcome result = writeTracks(request);
         ASSERT_TRUE(result.ok()) << result.message.toStdString();
         const QString format = QLatin1String(name).endsWith(QLatin1String("GPX")) ? QStringLiteral("gpx")
                                                                                   : QStringLiteral("kml");
@@ -349,7 +349,7 @@ TEST_F(TrackExport, TheFileNameChoosesTheFormat)
         EXPECT_NEAR(points[0].longitude, nmeaToDegrees(sample(0).longitude), 1e-6);
     }
     request.out = path("track.txt");
-    EXPECT_EQ(exportTrack(request).status, TrackExportOutcome::Status::NotTrackFileName);
+    EXPECT_EQ(writeTracks(request).status, TrackExportOutcome::Status::NotTrackFileName);
     EXPECT_FALSE(QFileInfo::exists(request.out));
 }
 

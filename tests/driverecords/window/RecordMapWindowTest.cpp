@@ -107,6 +107,6 @@ TEST(RecordMapWindow, PlacesItselfAgainstAFrame)
         EXPECT_EQ(map.frameGeometry().topLeft(), c.topLeft);
         EXPECT_EQ(map.size(), QSize(480, 400));
     }
-    EXPECT_EQ(TRVMapPage::setLatLagScript(127.016667, 37.585),
+    EXPECT_EQ(TRVMapPage::markerPositionScript(127.016667, 37.585),
         QStringLiteral("setLatLag('127.016667','37.585000')"));
 }

@@ -17,6 +17,7 @@
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TestSupport.h"
+#include "TransportControls.h"
 #include "ui_TRVAppDelegate.h"
 
 #include <QAction>
@@ -207,7 +208,7 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
     EXPECT_EQ(inset->twinPath(), g_clips->rear);
     EXPECT_TRUE(inset->player()->isMuted());
-    EXPECT_TRUE(ui->swapButton->isEnabled());
+    EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox).swapButton->isEnabled());
     // A third of the video area, in its lower right corner.
     const QRect area = ui->videoContainerView->rect();
     const QRect corner = m_delegate->insetView()->geometry();
@@ -223,9 +224,12 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 150) <= 1; })) << shownFrame(player);
     expectRestingTogether("seek");
     // The time labels beside the slider.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->elapsedTimeLabel->text() == QStringLiteral("00:05"); }))
-        << qPrintable(ui->elapsedTimeLabel->text());
-    EXPECT_EQ(ui->remainingTimeLabel->text(), QStringLiteral("-00:05"));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
+            == QStringLiteral("00:05");
+    })) << qPrintable(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text());
+    EXPECT_EQ(
+        testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text(), QStringLiteral("-00:05"));
 
     // Step by step to 152. libVLC shows no new picture for the first step after a seek, and now
     // and then for the second, in either player: a step is taken again until the main one moves
@@ -296,7 +300,7 @@ TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
     expectRestingTogether("swap");
 
     // The swap button does the same, back again.
-    ui->swapButton->click();
+    testsupport::transportOf(ui->mediaControlBox).swapButton->click();
     EXPECT_TRUE(testsupport::waitUntil([&] { return player->mediaPath() == g_clips->front; }, 15000));
 }
 
@@ -353,7 +357,7 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
     const auto [paused, insetPaused] = restingFrames();
     ASSERT_GE(paused, 100);
     EXPECT_LE(std::abs(paused - insetPaused), 1);
-    const QString elapsed = ui->elapsedTimeLabel->text();
+    const QString elapsed = testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text();
 
     key(Qt::Key_S);
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -364,7 +368,7 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
     const auto [swapped, front] = restingFrames();
     EXPECT_LE(std::abs(swapped - paused), 1) << "rear " << swapped << ", front was " << paused;
     EXPECT_LE(std::abs(front - swapped), 1) << "front now " << front << ", rear " << swapped;
-    EXPECT_EQ(ui->elapsedTimeLabel->text(), elapsed);
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text(), elapsed);
     EXPECT_FALSE(playback->playInfo()->isPlaying());
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible()) << "an alert is open";
@@ -394,7 +398,7 @@ TEST_F(InsetPlaybackTest, WithoutATwinThereIsNoInsetAndNothingToSwap)
     start(g_clips->single);
     playRow(0);
     EXPECT_EQ(inset->twinIndex(), -1);
-    EXPECT_FALSE(ui->swapButton->isEnabled());
+    EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).swapButton->isEnabled());
     key(Qt::Key_S);
     EXPECT_FALSE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible() || playback->waitingForPlayStart(); }, 1500));
     EXPECT_FALSE(inset->player()->hasMedia());

@@ -5,6 +5,7 @@
 #include "CustomWindow.h"
 #include "DemoDrive.h"
 #include "GraphView.h"
+#include "IsolatedSettings.h"
 #include "RQProgressIndicator.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMediaList.h"
@@ -17,8 +18,8 @@
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TelemetryWriter.h"
-#include "IsolatedSettings.h"
 #include "TestSupport.h"
+#include "TransportControls.h"
 #include "ZNImageButton.h"
 #include "ui_TRVAppDelegate.h"
 
@@ -145,7 +146,9 @@ protected:
     bool waitEndShown()
     {
         return testsupport::waitUntil([&] {
-            return !info->isPlaying() && ui->videoPositionSlider->value() == TRVPlaybackController::kSliderSteps;
+            return !info->isPlaying()
+                && testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value()
+                == TRVPlaybackController::kSliderSteps;
         });
     }
 
@@ -181,20 +184,21 @@ TEST_F(PlaybackControllerTest, StartsHiddenAtVolume70WithEveryControlExplained)
     start();
     EXPECT_FALSE(m_delegate->video1View()->isVisible());
     EXPECT_EQ(playback->volume(), 70u);
-    EXPECT_EQ(ui->volumeSlider->value(), 70);
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).volumeSlider->value(), 70);
     EXPECT_EQ(player->volume(), 70);
     EXPECT_FALSE(info->isPlaying());
     EXPECT_EQ(playback->mediaIndex(), -1);
     // Nothing to play yet: an empty library refuses.
     EXPECT_FALSE(playback->playAtIndex(0));
     EXPECT_FALSE(playback->waitingForPlayStart());
-    for (QWidget *area : { ui->mediaControlBox, ui->headBox, ui->sideButtonBox }) {
+    for (QWidget *area : { static_cast<QWidget *>(ui->mediaControlBox), ui->headBox, ui->sideButtonBox }) {
         for (QAbstractButton *button : area->findChildren<QAbstractButton *>())
             EXPECT_FALSE(button->toolTip().isEmpty()) << qPrintable(button->objectName());
     }
-    EXPECT_FALSE(ui->volumeSlider->toolTip().isEmpty());
-    EXPECT_FALSE(ui->videoPositionSlider->toolTip().isEmpty());
-    EXPECT_EQ(ui->playButton->toolTip(), QStringLiteral("Play / Pause (Space)"));
+    EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).volumeSlider->toolTip().isEmpty());
+    EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->toolTip().isEmpty());
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->toolTip(),
+        QStringLiteral("Play / Pause (Space)"));
 }
 
 // The whole run: load, play with sound, the step to the next rows, the last one staying at its end,
@@ -220,12 +224,18 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     ASSERT_TRUE(waitPlaying());
     EXPECT_EQ(playback->mediaIndex(), 0);
     EXPECT_TRUE(m_delegate->video1View()->isVisible());
-    EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_pause_n"));
-    EXPECT_EQ(ui->speedTextButton->text(), QStringLiteral("1.0x"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->imageName(),
+        QStringLiteral("icon_pause_n"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).speedTextButton->text(), QStringLiteral("1.0x"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return info->audioMediaDirection() == 0; }));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->progressIndicator->isVisible(); }));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->videoPositionSlider->value() > 0; }));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return ui->sizeTextButton->text().endsWith(QLatin1Char('x')); }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value() > 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::transportOf(ui->mediaControlBox)
+            .sizeTextButton->text()
+            .endsWith(QLatin1Char('x'));
+    }));
     EXPECT_FALSE(player->isMuted());
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return playback->mediaIndex() == 2 && info->isPlaying(); }, 30000));
@@ -242,8 +252,10 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     EXPECT_EQ(playback->mediaIndex(), 2);
     EXPECT_EQ(player->state(), State::Ended);
     EXPECT_TRUE(m_delegate->video1View()->isVisible());
-    EXPECT_EQ(ui->videoPositionSlider->value(), TRVPlaybackController::kSliderSteps);
-    EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_play_n"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value(),
+        TRVPlaybackController::kSliderSteps);
+    EXPECT_EQ(
+        testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
 
     doubleClickRow(2);
     ASSERT_TRUE(waitPlaying());
@@ -260,7 +272,7 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     ASSERT_TRUE(waitEndShown());
 
     // Slider still at the end: the recording is loaded again from the start.
-    ASSERT_GE(ui->videoPositionSlider->value(), 998);
+    ASSERT_GE(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value(), 998);
     playback->clickPlayButton();
     EXPECT_TRUE(playback->waitingForPlayStart());
     ASSERT_TRUE(waitPlaying());
@@ -269,7 +281,7 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     // Moved back at the end: it resumes there.
     ASSERT_TRUE(waitEnded());
     ASSERT_TRUE(waitEndShown());
-    ui->videoPositionSlider->setValue(500);
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(500);
     playback->clickPlayButton();
     EXPECT_FALSE(playback->waitingForPlayStart());
     ASSERT_TRUE(waitPlaying());
@@ -280,7 +292,8 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     playback->clickPlayButton();
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
     EXPECT_TRUE(m_delegate->video1View()->isVisible()); // the paused picture stays
-    EXPECT_EQ(ui->playButton->imageName(), QStringLiteral("icon_play_n"));
+    EXPECT_EQ(
+        testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
 }
 
 TEST_F(PlaybackControllerTest, PositionSliderFromTheLastStepsSetsTheRecordingsLength)
@@ -294,12 +307,12 @@ TEST_F(PlaybackControllerTest, PositionSliderFromTheLastStepsSetsTheRecordingsLe
     ASSERT_GT(length, 20000);
 
     // Below 0.998 the slider seeks by position and the paused picture stays paused.
-    ui->videoPositionSlider->setValue(500);
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(500);
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(player->time() - length / 2) < 1500; }));
     EXPECT_EQ(player->state(), State::Paused);
 
     // From 0.998 on the time is set to the length itself: the recording is at its end.
-    ui->videoPositionSlider->setValue(998);
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(998);
     EXPECT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Ended || player->time() >= length - 40; }));
 }
 
@@ -334,7 +347,7 @@ TEST_F(PlaybackControllerTest, JumpsSettleAndStopAtTheEnds)
     EXPECT_TRUE(testsupport::waitUntil([&] { return player->time() < before - 7000; }));
 
     // With less than 10 seconds left a jump forward goes to the end.
-    ui->videoPositionSlider->setValue(800); // 20 s
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(800); // 20 s
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 19000 && !playback->moving(); }));
     playback->jumpForward();
     EXPECT_FALSE(playback->moving());
@@ -347,12 +360,15 @@ TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
     start(g_clips->longOne);
     ASSERT_TRUE(playback->playAtIndex(0));
     ASSERT_TRUE(waitPlaying());
-    ui->videoPositionSlider->setValue(480); // 12 s
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(480); // 12 s
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 11500 && !playback->moving(); }));
     playback->clickPlayButton();
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
-    ui->videoPositionSlider->setValue(200); // 5 s, at rest
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ui->elapsedTimeLabel->text() == QStringLiteral("00:05"); }));
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(200); // 5 s, at rest
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
+            == QStringLiteral("00:05");
+    }));
 
     const struct
     {
@@ -367,13 +383,22 @@ TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
     for (const auto &step : steps) {
         (playback->*step.jump)();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving(); }));
-        EXPECT_TRUE(testsupport::waitUntil([&] {
-            return ui->elapsedTimeLabel->text() == QLatin1String(step.elapsed)
-                && ui->remainingTimeLabel->text() == QLatin1String(step.remaining)
-                && std::abs(ui->videoPositionSlider->value() - step.slider) <= 10
-                && std::abs(ui->videoPositionSliderForFullScreen->value() - step.slider) <= 10;
-        }, 3000)) << step.elapsed << ": " << qPrintable(ui->elapsedTimeLabel->text()) << " "
-                  << qPrintable(ui->remainingTimeLabel->text()) << " slider " << ui->videoPositionSlider->value();
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
+                    == QLatin1String(step.elapsed)
+                    && testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text()
+                    == QLatin1String(step.remaining)
+                    && std::abs(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value()
+                           - step.slider)
+                    <= 10
+                    && std::abs(ui->videoPositionSliderForFullScreen->value() - step.slider) <= 10;
+            },
+            3000))
+            << step.elapsed << ": "
+            << qPrintable(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()) << " "
+            << qPrintable(testsupport::transportOf(ui->mediaControlBox).remainingTimeLabel->text())
+            << " slider " << testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value();
         EXPECT_EQ(player->state(), State::Paused);
         // The picture went there too (libVLC reports the time once the seek has landed).
         const qint64 target = QTime::fromString(QLatin1String(step.elapsed), QStringLiteral("mm:ss")).msecsSinceStartOfDay();
@@ -388,12 +413,13 @@ TEST_F(PlaybackControllerTest, ALoadRightAfterASeekStartsAtTheBeginning)
     for (const bool jump : { true, false }) {
         ASSERT_TRUE(playback->playAtIndex(0));
         ASSERT_TRUE(waitPlaying());
-        ui->videoPositionSlider->setValue(800);
+        testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(800);
         ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 19000 && !playback->moving(); }));
         if (jump)
             playback->jumpBackward(); // settles 0.2 s later
         else
-            ui->videoPositionSlider->setValue(600); // a step back, set again 0.1 s later
+            testsupport::transportOf(ui->mediaControlBox)
+                .videoPositionSlider->setValue(600); // a step back, set again 0.1 s later
         ASSERT_TRUE(playback->playAtIndex(0));
         ASSERT_TRUE(waitPlaying());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !playback->moving() && player->time() > 500; }));
@@ -416,10 +442,10 @@ TEST_F(PlaybackControllerTest, SpeedVolumeAndSizeSteps)
         playback->setVolume(step.from);
         step.up ? playback->volumeUp() : playback->volumeDown();
         EXPECT_EQ(playback->volume(), step.expected) << step.from;
-        EXPECT_EQ(ui->volumeSlider->value(), int(step.expected));
+        EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).volumeSlider->value(), int(step.expected));
         EXPECT_EQ(player->volume(), int(step.expected));
     }
-    ui->volumeSlider->setValue(120); // as the user moves it
+    testsupport::transportOf(ui->mediaControlBox).volumeSlider->setValue(120); // as the user moves it
     EXPECT_EQ(playback->volume(), 120u);
 
     ASSERT_TRUE(playback->playAtIndex(0));
@@ -429,7 +455,7 @@ TEST_F(PlaybackControllerTest, SpeedVolumeAndSizeSteps)
     playback->increaseSpeed();
     playback->increaseSpeed(); // 2x stays 2x
     EXPECT_DOUBLE_EQ(info->speed(), 2.0);
-    EXPECT_EQ(ui->speedTextButton->text(), QStringLiteral("2.0x"));
+    EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).speedTextButton->text(), QStringLiteral("2.0x"));
     EXPECT_FLOAT_EQ(player->rate(), 2.0f);
     playback->decreaseSpeed();
     EXPECT_DOUBLE_EQ(info->speed(), 1.0);
@@ -482,13 +508,13 @@ TEST_F(PlaybackControllerTest, TheLastSecondIsNotPlaying)
     start(g_clips->longOne);
     ASSERT_TRUE(playback->playAtIndex(0));
     ASSERT_TRUE(waitPlaying());
-    ui->videoPositionSlider->setValue(950);
+    testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(950);
     bool playingInLastSecond = true;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         const qint64 left = player->remainingTime();
         if (player->state() != State::Playing || left <= -1000 || left >= 0)
             return false;
-        playingInLastSecond = TRVPlaybackController::isPlaying(player);
+        playingInLastSecond = TRVPlaybackController::playsBeforeEnd(player);
         return true;
     }));
     EXPECT_FALSE(playingInLastSecond);

@@ -197,21 +197,21 @@ TEST_F(MapPageFixture, TrackSentWhileTheViewIsSqueezedIsFittedOnceItHasRoom)
 TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
 {
     open(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png")); // nothing listens: no tiles
-    page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
+    page->evaluateScript(TRVMapPage::markerPositionScript(127.0, 37.5));
     ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
     QJsonObject s = state();
     EXPECT_NEAR(latOf(s, "center"), 37.5, 1e-6) << "first fix centres the view";
     EXPECT_NEAR(lngOf(s, "center"), 127.0, 1e-6);
 
     // A few metres: the view stays.
-    page->evaluateScript(TRVMapPage::setLatLagScript(127.0002, 37.5001));
+    page->evaluateScript(TRVMapPage::markerPositionScript(127.0002, 37.5001));
     ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 2; }));
     s = state();
     EXPECT_EQ(s.value(QLatin1String("pans")).toInt(), 0);
     EXPECT_NEAR(lngOf(s, "center"), 127.0, 1e-6);
 
     // Past the edge of the middle part: the view glides until the marker is inside again.
-    page->evaluateScript(TRVMapPage::setLatLagScript(127.004, 37.5001));
+    page->evaluateScript(TRVMapPage::markerPositionScript(127.004, 37.5001));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         const QJsonObject now = state();
         return now.value(QLatin1String("pans")).toInt() == 1 && std::fabs(lngOf(now, "center") - 127.004) < 1e-5;
@@ -233,7 +233,7 @@ TEST_F(MapPageFixture, KoreanPageTakesTheSameCalls)
     open(QStringLiteral("not a web address"), QStringLiteral("map2"));
     EXPECT_EQ(state().value(QLatin1String("tileUrl")).toString(), QLatin1String(MapSettingsKeys::DefaultMapTileUrl));
     page->evaluateScript(TRVMapPage::trackScript({ { 37.5, 127.0, 10.0 }, { 37.51, 127.01, 50.0 } }));
-    page->evaluateScript(TRVMapPage::setLatLagScript(127.0, 37.5));
+    page->evaluateScript(TRVMapPage::markerPositionScript(127.0, 37.5));
     ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
     const QJsonObject s = state();
     EXPECT_TRUE(s.value(QLatin1String("track")).toObject().value(QLatin1String("onMap")).toBool());
@@ -251,7 +251,7 @@ TEST_F(MapPageFixture, CallsMadeBeforeThereIsAViewRunInOrderOnceItComes)
     page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
     constexpr int kMoves = 5000;
     for (int i = 0; i < kMoves; ++i)
-        page->evaluateScript(TRVMapPage::setLatLagScript(127.0 + i * 1e-6, 37.5));
+        page->evaluateScript(TRVMapPage::markerPositionScript(127.0 + i * 1e-6, 37.5));
     EXPECT_FALSE(page->isReady());
 
     view.resize(334, 300);

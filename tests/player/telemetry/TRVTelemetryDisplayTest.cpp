@@ -203,7 +203,7 @@ TEST(MapPageScripts, QuoteTextsAsScriptStrings)
               QStringLiteral("TRVDebug('GPS Data Count=Zero')"));
     EXPECT_EQ(TRVMapPage::debugScript(QStringLiteral("it's\\ \n</script>")),
               QStringLiteral("TRVDebug('it\\'s\\\\ \\n</script>')"));
-    EXPECT_EQ(TRVMapPage::setLatLagScript(127.016667, 37.585), QStringLiteral("setLatLag('127.016667','37.585000')"));
+    EXPECT_EQ(TRVMapPage::markerPositionScript(127.016667, 37.585), QStringLiteral("setLatLag('127.016667','37.585000')"));
     EXPECT_EQ(TRVMapPage::trackScript({ { 1.0, 2.0, std::nan("") }, { 1.5, 2.5, 3.0 } }),
               QStringLiteral("trvSetTrack([[1.500000,2.500000,3.0]])"));
 }

@@ -1,0 +1,252 @@
+// The playback controller's decisions on a player without libVLC: what it loads, when it steps on,
+// how it gives up a load, where jumps land and what the speed does.
+#include "FakeMediaPlayer.h"
+#include "TRVMedia.h"
+#include "TRVMediaList.h"
+#include "TRVPlayInfo.h"
+#include "TRVPlaybackController.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using testsupport::FakeMediaPlayer;
+using State = TRVMediaPlayer::State;
+using PlayState = TRVPlayInfo::PlayState;
+
+class PlaybackLogicTest : public ::testing::Test
+{
+protected:
+    // Front recordings a minute apart (no twins among them).
+    void fill(int count)
+    {
+        list.clear();
+        for (int i = 0; i < count; ++i)
+            list.addMedia(TRVMedia::mediaWithPath(QStringLiteral("/card/DCIM/alwa_20240101_10%1%2_F.mp4")
+                                                      .arg(i, 2, 10, QLatin1Char('0'))
+                                                      .arg(0, 2, 10, QLatin1Char('0'))));
+    }
+
+    QString pathOf(int row) const { return list.mediaAtIndex(row)->path(); }
+
+    // Loaded, handed over and started: the player's clock has moved.
+    void startRow(qint64 row)
+    {
+        ASSERT_TRUE(controller->playAtIndex(row));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return controller->loadState() == TRVPlaybackController::LoadState::Starting; }));
+        player.advance(200);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return controller->loadState() == TRVPlaybackController::LoadState::Started; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->playInfo()->isPlaying(); }));
+    }
+
+    TRVMediaList list;
+    FakeMediaPlayer player;
+    std::unique_ptr<TRVPlaybackController> controller
+        = std::make_unique<TRVPlaybackController>(&player, &list);
+};
+
+TEST_F(PlaybackLogicTest, PlayAtIndexClampsTheRowAndRefusesAnEmptyList)
+{
+    struct Row
+    {
+        int count;
+        qint64 asked;
+        qint64 loaded; // -1: nothing loaded
+    };
+    const Row rows[] = { { 3, -5, 0 }, { 3, 1, 1 }, { 3, 99, 2 }, { 0, 0, -1 } };
+    for (const Row &row : rows) {
+        fill(row.count);
+        controller = std::make_unique<TRVPlaybackController>(&player, &list);
+        const bool loaded = controller->playAtIndex(row.asked);
+        EXPECT_EQ(loaded, row.loaded >= 0) << row.asked;
+        if (row.loaded >= 0) {
+            EXPECT_EQ(controller->mediaIndex(), row.loaded) << row.asked;
+            EXPECT_EQ(player.mediaPath(), pathOf(int(row.loaded)));
+            EXPECT_TRUE(controller->waitingForPlayStart());
+            // A second load is refused until the first has started or is given up.
+            EXPECT_FALSE(controller->playAtIndex(0));
+        }
+        controller->stopPlay();
+    }
+}
+
+TEST_F(PlaybackLogicTest, AtTheEndTheNextRowPlaysAndAfterTheLastNothing)
+{
+    fill(2);
+    startRow(0);
+    QSignalSpy rows(controller.get(), &TRVPlaybackController::currentRowChanged);
+    player.advance(60000);
+    ASSERT_TRUE(rows.wait(5000));
+    EXPECT_EQ(rows.takeFirst().at(0).toLongLong(), 1);
+    EXPECT_EQ(player.mediaPath(), pathOf(1));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller->loadState() == TRVPlaybackController::LoadState::Starting; }));
+    player.advance(200);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller->loadState() == TRVPlaybackController::LoadState::Started; }));
+    player.advance(60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->preparingPlayNext(); }, 5000));
+    // The step after the last row would come a second later; it finds no row.
+    EXPECT_FALSE(rows.wait(2500));
+    EXPECT_EQ(controller->mediaIndex(), 1);
+    EXPECT_EQ(player.mediaPath(), pathOf(1));
+}
+
+TEST_F(PlaybackLogicTest, AFailedLoadIsToldAndFreesThePlayerForTheNext)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void(FakeMediaPlayer &, const QString &)> spoil;
+    };
+    const Row rows[] = {
+        { "the player takes nothing", [](FakeMediaPlayer &p, const QString &path) { p.refuseLoad(path); } },
+        { "it fails once told to play", [](FakeMediaPlayer &p, const QString &path) { p.failOnPlay(path); } },
+    };
+    for (const Row &row : rows) {
+        FakeMediaPlayer fresh;
+        fill(2);
+        row.spoil(fresh, pathOf(0));
+        controller = std::make_unique<TRVPlaybackController>(&fresh, &list);
+        QSignalSpy failed(controller.get(), &TRVPlaybackController::loadFailed);
+        controller->playAtIndex(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; })) << row.what;
+        EXPECT_EQ(failed.at(0).at(0).toString(), pathOf(0)) << row.what;
+        EXPECT_FALSE(controller->waitingForPlayStart()) << row.what;
+        EXPECT_FALSE(fresh.hasMedia()) << row.what;
+        EXPECT_EQ(controller->playInfo()->playState(), PlayState::Stopped) << row.what;
+        // The next load is not refused.
+        EXPECT_TRUE(controller->playAtIndex(1)) << row.what;
+        controller.reset();
+    }
+}
+
+TEST_F(PlaybackLogicTest, JumpsLandTenSecondsOnOrAtTheEnds)
+{
+    struct Row
+    {
+        qint64 at; // ms into a 60 s recording
+        bool forward;
+        qint64 lands;
+    };
+    const Row rows[] = {
+        { 20000, true, 30000 }, { 52000, true, 60000 }, // 8 s left: to the end
+        { 30000, false, 20000 }, { 6000, false, 0 }, // 6 s in: to the start
+    };
+    for (const Row &row : rows) {
+        fill(1);
+        controller = std::make_unique<TRVPlaybackController>(&player, &list);
+        startRow(0);
+        player.setTime(row.at);
+        player.pause();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->playInfo()->isPlaying(); }));
+        row.forward ? controller->jumpForward() : controller->jumpBackward();
+        EXPECT_EQ(player.time(), row.lands) << row.at << (row.forward ? " forward" : " back");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->moving(); }));
+        EXPECT_EQ(player.time(), row.lands) << row.at << (row.forward ? " forward" : " back");
+        // The play state tells the same moment, and the remaining time with it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->playInfo()->time() == row.lands; }))
+            << controller->playInfo()->time();
+        EXPECT_EQ(controller->playInfo()->remainingTime(), row.lands - 60000);
+        controller->stopPlay();
+    }
+}
+
+TEST_F(PlaybackLogicTest, ASecondJumpWhileTheFirstSettlesIsIgnored)
+{
+    fill(1);
+    startRow(0);
+    player.setTime(20000);
+    controller->jumpForward();
+    controller->jumpForward();
+    EXPECT_EQ(player.time(), 30000);
+}
+
+TEST_F(PlaybackLogicTest, SpeedIsOneOrTwoAndEveryLoadReturnsToOne)
+{
+    fill(2);
+    startRow(0);
+    struct Step
+    {
+        void (TRVPlaybackController::*action)();
+        double speed;
+    };
+    const Step steps[] = {
+        { &TRVPlaybackController::increaseSpeed, 2.0 },
+        { &TRVPlaybackController::increaseSpeed, 2.0 },
+        { &TRVPlaybackController::decreaseSpeed, 1.0 },
+        { &TRVPlaybackController::decreaseSpeed, 1.0 },
+        { &TRVPlaybackController::increaseSpeed, 2.0 },
+    };
+    for (const Step &step : steps) {
+        (controller.get()->*step.action)();
+        EXPECT_EQ(controller->playInfo()->speed(), step.speed);
+        EXPECT_EQ(player.rate(), float(step.speed));
+    }
+    player.advance(60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->mediaIndex() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller->loadState() == TRVPlaybackController::LoadState::Starting; }));
+    EXPECT_EQ(controller->playInfo()->speed(), 1.0);
+    EXPECT_EQ(player.rate(), 1.0f);
+}
+
+TEST_F(PlaybackLogicTest, PlayAtTheEndReplaysOrResumesWhereTheSliderIs)
+{
+    struct Row
+    {
+        int slider; // 0..kSliderSteps after the end
+        bool reloads;
+        qint64 resumesAt;
+    };
+    const Row rows[] = { { TRVPlaybackController::kSliderSteps, true, 0 }, { 500, false, 30000 } };
+    for (const Row &row : rows) {
+        fill(1);
+        controller = std::make_unique<TRVPlaybackController>(&player, &list);
+        startRow(0);
+        player.advance(60000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return player.state() == State::Ended && !controller->playInfo()->isPlaying(); }));
+        controller->positionSliderChanged(row.slider, true);
+        const int loadsBefore = int(player.loads().size());
+        controller->clickPlayButton();
+        EXPECT_EQ(int(player.loads().size()) > loadsBefore, row.reloads) << row.slider;
+        if (!row.reloads) {
+            EXPECT_EQ(player.time(), row.resumesAt);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return controller->playInfo()->playState() == PlayState::Playing; }));
+        }
+        controller->stopPlay();
+    }
+}
+
+TEST_F(PlaybackLogicTest, ThePlayStateFollowsThePlayer)
+{
+    fill(1);
+    TRVPlayInfo *info = controller->playInfo();
+    EXPECT_EQ(info->playState(), PlayState::Stopped);
+    EXPECT_EQ(info->volume(), 70);
+    startRow(0);
+    EXPECT_EQ(info->playState(), PlayState::Playing);
+    EXPECT_EQ(info->length(), 60000);
+    controller->clickPlayButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return info->playState() == PlayState::Paused; }));
+    controller->volumeUp();
+    EXPECT_EQ(info->volume(), 80);
+    EXPECT_EQ(player.volume(), 80);
+    controller->stopPlay();
+    EXPECT_EQ(info->playState(), PlayState::Stopped);
+    EXPECT_EQ(info->time(), 0);
+    EXPECT_EQ(info->length(), 0);
+}
+
+} // namespace
