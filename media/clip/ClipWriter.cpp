@@ -17,10 +17,13 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +281,20 @@ void putBe32(char *p, quint32 value)
         p[i] = char(value >> (24 - 8 * i));
 }
 
+// Waits until the file's bytes are on the disk.
+bool syncFile(const QString &path, QString *error)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 // Puts the telemetry as the second child of "moov", in the room the muxer kept after it, so that
 // no chunk of the file moves.
 bool insertTelemetry(const QString &path, const QVector<QByteArray> &records, QString *error)
@@ -321,7 +338,7 @@ bool insertTelemetry(const QString &path, const QVector<QByteArray> &records, QS
         std::memcpy(freeHead + 4, "free", 4);
         out.append(freeHead, 8);
     }
-    if (!pwriteAll(fd, out.constData(), out.size(), moovAt) || ::fdatasync(fd) != 0)
+    if (!pwriteAll(fd, out.constData(), out.size(), moovAt))
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (::close(fd) != 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -340,13 +357,14 @@ struct Outcome
 class FileCopier
 {
 public:
-    FileCopier(
-        const FilePlan &plan, const QString &path, WorkProgress *progress, double doneBefore, double total)
+    // done: milliseconds of the plan copied so far; stopped: whether to give up (a cancel, or
+    // another file of the clip failed).
+    FileCopier(const FilePlan &plan, const QString &path, std::function<void(double)> done,
+        std::function<bool()> stopped)
         : m_plan(plan)
         , m_path(path)
-        , m_progress(progress)
-        , m_doneBefore(doneBefore)
-        , m_total(total)
+        , m_done(std::move(done))
+        , m_stopped(std::move(stopped))
     { }
 
     Outcome run(ClipFile *file, QVector<ClipSourcePart> *parts);
@@ -358,9 +376,9 @@ private:
 
     const FilePlan &m_plan;
     QString m_path;
-    WorkProgress *m_progress;
-    double m_doneBefore;
-    double m_total;
+    std::function<void(double)> m_done;
+    std::function<bool()> m_stopped;
+    double m_doneBefore = 0;
     AvOutput m_output;
     int m_outVideo = -1;
     int m_outAudio = -1;
@@ -444,7 +462,7 @@ Outcome FileCopier::copyPiece(const PieceProbe &probe, ClipSourcePart *part, QVe
     };
 
     for (;;) {
-        if (m_progress && m_progress->cancelled())
+        if (m_stopped())
             return { ClipResult::Status::Cancelled, QStringLiteral("cancelled") };
         if (videoDone && audioDone)
             break;
@@ -483,10 +501,10 @@ Outcome FileCopier::copyPiece(const PieceProbe &probe, ClipSourcePart *part, QVe
                 pending.emplace_back(av_packet_clone(packet.get()));
                 av_packet_unref(packet.get());
             }
-            if (++sinceReport >= 30 && m_progress) {
+            if (++sinceReport >= 30) {
                 sinceReport = 0;
                 const double doneMs = double(av_rescale_q(lastPts - key, vtb, kMs));
-                m_progress->report((m_doneBefore + std::min(doneMs, pieceMs)) / m_total);
+                m_done(m_doneBefore + std::min(doneMs, pieceMs));
             }
         } else if (packet->stream_index == audio && !audioDone && packet->pts != AV_NOPTS_VALUE) {
             if (packet->pts >= audioEnd) {
@@ -635,11 +653,15 @@ QString clipLeadText(double leadSeconds)
 
 std::optional<qint64> parseClockText(const QString &text)
 {
-    const QDateTime time = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
+    // Date and time apart: the camera's clock has no summer-time gaps of this computer's zone.
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
         return std::nullopt;
-    QDateTime utc(time.date(), time.time(), Qt::UTC);
-    return utc.toMSecsSinceEpoch();
+    const QDate date = QDate::fromString(parts.at(0), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(parts.at(1), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
 }
 
 QString clockText(qint64 ms, bool withMilliseconds)
@@ -808,49 +830,85 @@ ClipResult writeClip(const ClipRequest &request, WorkProgress *progress)
             future.waitForFinished();
     };
 
+    // Each file is copied and hashed on its own thread: the cameras' files go side by side.
+    std::vector<double> weights;
     double total = 0;
     for (const FilePlan &plan : plans) {
+        double weight = 0;
         for (const PieceProbe &probe : plan.pieces)
-            total += double(std::max<qint64>(1, probe.piece.toMs - probe.keyframeMs()));
+            weight += double(std::max<qint64>(1, probe.piece.toMs - probe.keyframeMs()));
+        weights.push_back(weight);
+        total += weight;
     }
-    double done = 0;
-    for (const FilePlan &plan : plans) {
+    auto doneMs = std::make_shared<std::vector<std::atomic<double>>>(plans.size());
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    struct Copied
+    {
+        Outcome outcome;
         ClipFile file;
-        FileCopier copier(plan, outputs.temporaryPath(plan.fileName), progress, done, total);
-        const Outcome outcome = copier.run(&file, &result.sources);
-        if (outcome.status != ClipResult::Status::Done) {
-            waitHashes();
-            result.status = outcome.status;
-            result.message = outcome.message;
-            return result;
-        }
-        for (const PieceProbe &probe : plan.pieces)
-            done += double(std::max<qint64>(1, probe.piece.toMs - probe.keyframeMs()));
-        result.files.append(file);
-    }
-
-    QVector<QFuture<QPair<QByteArray, QString>>> outputHashes;
-    for (const ClipFile &file : std::as_const(result.files)) {
-        outputHashes.append(QtConcurrent::run([path = outputs.temporaryPath(file.fileName), progress] {
-            QString error;
-            const QByteArray hash = fileSha256(path, &error, progress);
-            return qMakePair(hash, error);
+        QVector<ClipSourcePart> parts;
+        QString hashError;
+    };
+    QVector<QFuture<Copied>> copies;
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        const QString path = outputs.temporaryPath(plans.at(i).fileName);
+        copies.append(QtConcurrent::run([&plans, i, path, progress, doneMs, failed, total] {
+            Copied copied;
+            auto stopped
+                = [progress, failed] { return failed->load() || (progress && progress->cancelled()); };
+            auto done = [progress, doneMs, i, total](double ms) {
+                (*doneMs)[size_t(i)].store(ms);
+                double sum = 0;
+                for (const std::atomic<double> &each : *doneMs)
+                    sum += each.load();
+                if (progress)
+                    progress->report(sum / total);
+            };
+            FileCopier copier(plans.at(i), path, done, stopped);
+            copied.outcome = copier.run(&copied.file, &copied.parts);
+            if (copied.outcome.status == ClipResult::Status::Done) {
+                // The disk takes the bytes while they are hashed from memory.
+                QString syncError;
+                QFuture<bool> synced
+                    = QtConcurrent::run([path, &syncError] { return syncFile(path, &syncError); });
+                copied.file.sha256 = fileSha256(path, &copied.hashError, progress);
+                if (!synced.result()) {
+                    copied.outcome = { ClipResult::Status::Failed,
+                        QStringLiteral("cannot write %1: %2").arg(displayPath(path), syncError) };
+                    failed->store(true);
+                    return copied;
+                }
+                struct stat info;
+                if (copied.file.sha256.isEmpty() || ::stat(nativePath(path).constData(), &info) != 0) {
+                    copied.outcome = {
+                        progress && progress->cancelled() ? ClipResult::Status::Cancelled
+                                                          : ClipResult::Status::Failed,
+                        QStringLiteral("cannot read back %1: %2").arg(plans.at(i).fileName, copied.hashError)
+                    };
+                } else {
+                    copied.file.size = info.st_size;
+                }
+            }
+            if (copied.outcome.status == ClipResult::Status::Failed)
+                failed->store(true);
+            return copied;
         }));
     }
-    for (qsizetype i = 0; i < result.files.size(); ++i) {
-        const auto [hash, error] = outputHashes[i].result();
-        ClipFile &file = result.files[i];
-        struct stat info;
-        if (hash.isEmpty()
-            || ::stat(nativePath(outputs.temporaryPath(file.fileName)).constData(), &info) != 0) {
-            waitHashes();
-            result.status = progress && progress->cancelled() ? ClipResult::Status::Cancelled
-                                                              : ClipResult::Status::Failed;
-            result.message = QStringLiteral("cannot read back %1: %2").arg(file.fileName, error);
-            return result;
+    std::optional<Outcome> firstFailure;
+    for (QFuture<Copied> &future : copies) {
+        Copied copied = future.result();
+        if (copied.outcome.status == ClipResult::Status::Done) {
+            result.files.append(copied.file);
+            result.sources += copied.parts;
+        } else if (!firstFailure || firstFailure->status == ClipResult::Status::Cancelled) {
+            firstFailure = copied.outcome;
         }
-        file.sha256 = hash;
-        file.size = info.st_size;
+    }
+    if (firstFailure) {
+        waitHashes();
+        result.status = firstFailure->status;
+        result.message = firstFailure->message;
+        return result;
     }
     for (ClipSourcePart &part : result.sources) {
         const auto [hash, error] = sourceHashes[part.media->path()].result();

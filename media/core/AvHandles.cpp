@@ -9,7 +9,7 @@ QString avErrorText(int code)
     return QString::fromUtf8(text);
 }
 
-AvInput openAvInput(const QString &path, QString *error)
+AvInput openAvInput(const QString &path, QString *error, bool probeStreams)
 {
     AVFormatContext *context = nullptr;
     const QByteArray native = nativePath(path);
@@ -19,6 +19,8 @@ AvInput openAvInput(const QString &path, QString *error)
         return nullptr;
     }
     AvInput input(context);
+    if (!probeStreams)
+        return input;
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0) {
         *error = avErrorText(result);

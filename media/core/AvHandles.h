@@ -43,6 +43,6 @@ using AvCodecParameters = std::unique_ptr<AVCodecParameters, AvCodecParametersFr
 // FFmpeg's text for an error code.
 QString avErrorText(int code);
 
-// Opens a file for reading (its path's own bytes) and reads its stream information. Null with the
-// reason in *error.
-AvInput openAvInput(const QString &path, QString *error);
+// Opens a file for reading (its path's own bytes). Null with the reason in *error. An MP4 states
+// its streams in its header; probeStreams also decodes a few pictures to learn what it does not.
+AvInput openAvInput(const QString &path, QString *error, bool probeStreams = false);

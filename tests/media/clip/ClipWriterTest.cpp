@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 #include <sys/stat.h>
 
@@ -258,6 +259,28 @@ TEST_F(ClipWriterTest, NothingCoversTheRange)
     const ClipResult result = writeClip(request(out(), at(10, 0), at(10, 5)));
     EXPECT_EQ(result.status, ClipResult::Status::NothingCovered);
     EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClockText, TimesThatThisComputersZoneSkipsAreStillTheCameras)
+{
+    // The camera's clock knows no summer time of the computer: 02:30 exists on it.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const std::optional<qint64> ms = parseClockText(QStringLiteral("2024-03-31 02:30:00"));
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    ::tzset();
+    ASSERT_TRUE(ms.has_value());
+    EXPECT_EQ(clockText(*ms), QLatin1String("2024-03-31 02:30:00"));
+    EXPECT_FALSE(parseClockText(QStringLiteral("2024-05-17 08:29")).has_value());
+    EXPECT_FALSE(parseClockText(QStringLiteral("2024-02-30 08:29:00")).has_value());
 }
 
 } // namespace
