@@ -3,6 +3,7 @@
 #include "IsolatedSettings.h"
 #include "MovieLength.h"
 #include "TRVMediaList.h"
+#include "TestSupport.h"
 
 #include <QDialog>
 #include <QDir>
@@ -43,7 +44,7 @@ protected:
     {
         QFileDialog *dialog = m_flow.folderDialog();
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog) || dialog->isVisible());
+        ASSERT_TRUE(testsupport::waitUntil([dialog] { return dialog->isVisible(); }));
         emit dialog->fileSelected(folder);
     }
 
@@ -51,7 +52,7 @@ protected:
     {
         for (QMessageBox *box : m_window.findChildren<QMessageBox *>()) {
             if (box->isVisible())
-                return box->text();
+                return box->text() + QLatin1Char('\n') + box->informativeText();
         }
         return {};
     }
@@ -70,7 +71,8 @@ TEST_F(ClipExportFlowTest, RefusesTheCardsOwnVolumeWithTheReason)
     choose(QFileInfo(clipfixture::card()).absolutePath() + QStringLiteral("/clips"));
     ASSERT_TRUE(finished.count() == 1 || finished.wait());
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    QTRY_VERIFY(alertText().contains(QLatin1String("card is evidence")));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return alertText().contains(QLatin1String("card is evidence")); }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(clipfixture::card()).absolutePath() + QStringLiteral("/clips")));
     EXPECT_FALSE(m_flow.isBusy());
 }
@@ -81,13 +83,16 @@ TEST_F(ClipExportFlowTest, ExportsTheMarksWithProgressAndSaysWhereItStarts)
     ASSERT_TRUE(m_flow.exportRange(at(29, 35, 500), at(29, 45)));
     EXPECT_FALSE(m_flow.exportRange(at(29, 35), at(29, 45))); // one at a time
     choose(m_dir.path());
-    QTRY_VERIFY(m_flow.progressSheet() != nullptr || finished.count() == 1);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return m_flow.progressSheet() != nullptr || finished.count() == 1; }));
     ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
     EXPECT_TRUE(finished.at(0).at(0).toBool()) << finished.at(0).at(1).toString().toStdString();
-    QTRY_VERIFY(alertText().contains(QLatin1String("0.5 s before the mark, at the previous keyframe")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return alertText().contains(QLatin1String("0.5 s before the mark, at the previous keyframe"));
+    }));
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("alwa_20240517_082935_F.mp4"))));
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("clip.json"))));
-    QTRY_VERIFY(m_flow.progressSheet() == nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return m_flow.progressSheet() == nullptr; }));
 }
 
 TEST_F(ClipExportFlowTest, CancelOnTheSheetLeavesNothing)
@@ -103,14 +108,15 @@ TEST_F(ClipExportFlowTest, CancelOnTheSheetLeavesNothing)
     QSignalSpy finished(&m_flow, &TRVClipExportFlow::finished);
     ASSERT_TRUE(m_flow.exportRange(at(29, 30), at(29, 49)));
     choose(m_dir.path());
-    QTRY_VERIFY(m_flow.progressSheet() != nullptr && m_flow.progressSheet()->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return m_flow.progressSheet() != nullptr && m_flow.progressSheet()->isVisible(); }));
     auto *cancel = m_flow.progressSheet()->findChild<QPushButton *>(QStringLiteral("cancelButton"));
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     gate.release();
     ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    QTRY_VERIFY(alertText().contains(QLatin1String("cancelled")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alertText().contains(QLatin1String("cancelled")); }));
     EXPECT_TRUE(QDir(m_dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
