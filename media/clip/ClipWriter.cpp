@@ -114,9 +114,11 @@ bool findKeyframe(AVFormatContext *input, int video, qint64 target, PieceProbe *
     AvPacket packet(av_packet_alloc());
     qint64 seekTs = target;
     for (int attempt = 0; attempt < 8; ++attempt) {
+        bool fromStart = false;
         if (av_seek_frame(input, video, seekTs, AVSEEK_FLAG_BACKWARD) < 0) {
-            seekTs = std::numeric_limits<qint64>::min();
-            if (av_seek_frame(input, video, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+            // Before the first picture: the copy reads the file from its start.
+            fromStart = true;
+            if (avformat_seek_file(input, -1, std::numeric_limits<qint64>::min(), 0, 0, 0) < 0) {
                 *error = QStringLiteral("cannot seek in it");
                 return false;
             }
@@ -138,7 +140,9 @@ bool findKeyframe(AVFormatContext *input, int video, qint64 target, PieceProbe *
         }
         probe->seekTs = seekTs;
         probe->keyframePts = found;
-        if (found <= target || seekTs == std::numeric_limits<qint64>::min())
+        if (fromStart)
+            probe->seek = false;
+        if (found <= target || fromStart)
             return true;
         const qint64 back = found - target + av_rescale_q(1000, kMs, probe->videoTimeBase);
         seekTs = seekTs - back;
