@@ -156,7 +156,7 @@ PieceProbe probePiece(const MediaRangePiece &piece)
     probe.piece = piece;
     probe.path = piece.media->path();
     QString why;
-    AvInput input = openAvInput(probe.path, &why);
+    AvInput input = openAvInput(probe.path, &why, false);
     if (!input) {
         probe.error = why;
         return probe;
@@ -409,7 +409,7 @@ Outcome FileCopier::copyPiece(const PieceProbe &probe, ClipSourcePart *part, QVe
 {
     const QString name = probe.piece.media->fileName();
     QString why;
-    AvInput input = openAvInput(probe.path, &why);
+    AvInput input = openAvInput(probe.path, &why, false);
     if (!input)
         return fail(QStringLiteral("%1 cannot be read: %2").arg(displayPath(name), why));
     const int video = bestStream(input.get(), AVMEDIA_TYPE_VIDEO);
@@ -556,7 +556,7 @@ Outcome FileCopier::run(ClipFile *file, QVector<ClipSourcePart> *parts)
 {
     const PieceProbe &first = m_plan.pieces.front();
     QString why;
-    AvInput model = openAvInput(first.path, &why);
+    AvInput model = openAvInput(first.path, &why, false);
     if (!model)
         return fail(
             QStringLiteral("%1 cannot be read: %2").arg(displayPath(first.piece.media->fileName()), why));

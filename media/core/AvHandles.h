@@ -44,5 +44,5 @@ using AvCodecParameters = std::unique_ptr<AVCodecParameters, AvCodecParametersFr
 QString avErrorText(int code);
 
 // Opens a file for reading (its path's own bytes). Null with the reason in *error. An MP4 states
-// its streams in its header; probeStreams also decodes a few pictures to learn what it does not.
-AvInput openAvInput(const QString &path, QString *error, bool probeStreams = false);
+// its streams in its header: probeStreams false skips decoding a few pictures to learn the rest.
+AvInput openAvInput(const QString &path, QString *error, bool probeStreams = true);
