@@ -11,6 +11,8 @@ PACKAGES=(
     libx11-dev libxext-dev
     # media writing (clips, composed videos, repair) and the library index
     libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
+    # SHA-256 of clips and their sources at the processor's speed (OpenSSL uses its SHA instructions)
+    libssl-dev
     libqt6sql6-sqlite
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins

@@ -1035,5 +1035,45 @@
         <source>map.no_position</source>
         <translation>No position in this recording</translation>
     </message>
+    <message id="clip.choose_folder">
+        <source>clip.choose_folder</source>
+        <translation>Choose a Folder for the Clip</translation>
+    </message>
+    <message id="clip.refuse_card">
+        <source>clip.refuse_card</source>
+        <translation>The clip cannot be saved on the camera's card: the card is evidence and may be full. Choose a folder on another disk.</translation>
+    </message>
+    <message id="clip.refuse_inside">
+        <source>clip.refuse_inside</source>
+        <translation>The clip cannot be saved inside the folder of the opened recordings. Choose another folder.</translation>
+    </message>
+    <message id="clip.exporting">
+        <source>clip.exporting</source>
+        <translation>Exporting the clip to %1…</translation>
+    </message>
+    <message id="clip.cancel">
+        <source>clip.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="clip.cancelling">
+        <source>clip.cancelling</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message id="clip.done">
+        <source>clip.done</source>
+        <translation>The clip was saved in %1 (%2 video files and clip.json).</translation>
+    </message>
+    <message id="clip.lead">
+        <source>clip.lead</source>
+        <translation>It starts %1 s before the mark, at the previous keyframe.</translation>
+    </message>
+    <message id="clip.failed">
+        <source>clip.failed</source>
+        <translation>The clip could not be exported; nothing was saved. %1</translation>
+    </message>
+    <message id="clip.cancelled">
+        <source>clip.cancelled</source>
+        <translation>The export was cancelled; nothing was saved.</translation>
+    </message>
 </context>
 </TS>

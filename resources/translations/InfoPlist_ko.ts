@@ -1035,5 +1035,45 @@
         <source>map.no_position</source>
         <translation>이 녹화에는 위치 정보가 없습니다</translation>
     </message>
+    <message id="clip.choose_folder">
+        <source>clip.choose_folder</source>
+        <translation>클립을 저장할 폴더 선택</translation>
+    </message>
+    <message id="clip.refuse_card">
+        <source>clip.refuse_card</source>
+        <translation>클립을 카메라 카드에 저장할 수 없습니다. 카드는 증거이며 가득 차 있을 수 있습니다. 다른 디스크의 폴더를 선택하세요.</translation>
+    </message>
+    <message id="clip.refuse_inside">
+        <source>clip.refuse_inside</source>
+        <translation>열려 있는 녹화 폴더 안에는 클립을 저장할 수 없습니다. 다른 폴더를 선택하세요.</translation>
+    </message>
+    <message id="clip.exporting">
+        <source>clip.exporting</source>
+        <translation>클립을 %1에 내보내는 중…</translation>
+    </message>
+    <message id="clip.cancel">
+        <source>clip.cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message id="clip.cancelling">
+        <source>clip.cancelling</source>
+        <translation>취소하는 중…</translation>
+    </message>
+    <message id="clip.done">
+        <source>clip.done</source>
+        <translation>클립을 %1에 저장했습니다 (동영상 파일 %2개와 clip.json).</translation>
+    </message>
+    <message id="clip.lead">
+        <source>clip.lead</source>
+        <translation>표시보다 %1초 앞, 이전 키프레임에서 시작합니다.</translation>
+    </message>
+    <message id="clip.failed">
+        <source>clip.failed</source>
+        <translation>클립을 내보내지 못했습니다. 아무것도 저장되지 않았습니다. %1</translation>
+    </message>
+    <message id="clip.cancelled">
+        <source>clip.cancelled</source>
+        <translation>내보내기가 취소되었습니다. 아무것도 저장되지 않았습니다.</translation>
+    </message>
 </context>
 </TS>
