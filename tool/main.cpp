@@ -31,6 +31,10 @@ const Command kCommands[] = {
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]", true },
     { "export", runExportCommand,
       "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
+    { "clip", runClipCommand,
+      "clip SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' [--channel C] [--mode M] OUTDIR"
+      " | clip --verify OUTDIR",
+      true },
 };
 
 void printUsage(void (*print)(const QString &))

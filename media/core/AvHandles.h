@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+// Owners of FFmpeg's contexts: each is released however the work ends.
+struct AvInputCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+using AvInput = std::unique_ptr<AVFormatContext, AvInputCloser>;
+
+// An output context and the file it writes; the file is closed before the context is freed.
+struct AvOutputCloser
+{
+    void operator()(AVFormatContext *context) const
+    {
+        if (context->pb && !(context->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using AvOutput = std::unique_ptr<AVFormatContext, AvOutputCloser>;
+
+struct AvPacketFree
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+using AvPacket = std::unique_ptr<AVPacket, AvPacketFree>;
+
+struct AvCodecParametersFree
+{
+    void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
+};
+using AvCodecParameters = std::unique_ptr<AVCodecParameters, AvCodecParametersFree>;
+
+// FFmpeg's text for an error code.
+QString avErrorText(int code);
+
+// Opens a file for reading (its path's own bytes) and reads its stream information. Null with the
+// reason in *error.
+AvInput openAvInput(const QString &path, QString *error);
