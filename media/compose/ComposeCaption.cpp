@@ -57,15 +57,34 @@ void drawCaption(QImage *image, const CaptionValues &values)
     QPainter painter(image);
     painter.fillRect(image->rect(), QColor(16, 16, 16));
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(captionFont(height * 11 / 20));
-    const QFontMetrics metrics = painter.fontMetrics();
     const int margin = height / 3;
-    const int gap = metrics.horizontalAdvance(QStringLiteral("    "));
+    const QString mark = QStringLiteral("IMPACT");
+    const QStringList parts = [&] {
+        QStringList list;
+        for (const QString &part : { values.time, values.speed, values.gsensor, values.position })
+            if (!part.isEmpty())
+                list << part;
+        return list;
+    }();
+    // The size that fits the widest caption, so that the text does not change size as values change.
+    int pixelSize = height * 11 / 20;
+    {
+        const QFontMetrics metrics(captionFont(pixelSize));
+        const int needed = 5 * margin
+            + metrics.horizontalAdvance(
+                QStringLiteral("0000-00-00 00:00:00 UTC+00:00   000 Mi/h   X=-0.00 Y=-0.00 "
+                               "Z=-0.00   -00.0000, -000.0000"))
+            + metrics.horizontalAdvance(mark);
+        if (needed > width)
+            pixelSize = pixelSize * width / needed;
+    }
+    painter.setFont(captionFont(pixelSize));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int gap = metrics.horizontalAdvance(QStringLiteral("   "));
     int x = margin;
     int right = width - margin;
 
     if (values.impact) {
-        const QString mark = QStringLiteral("IMPACT");
         const int markWidth = metrics.horizontalAdvance(mark) + 2 * margin;
         const QRect box(right - markWidth, height / 8, markWidth, height - height / 4);
         painter.fillRect(box, QColor(200, 24, 24));
@@ -75,9 +94,7 @@ void drawCaption(QImage *image, const CaptionValues &values)
     }
 
     painter.setPen(QColor(240, 240, 240));
-    for (const QString &part : { values.time, values.speed, values.gsensor, values.position }) {
-        if (part.isEmpty())
-            continue;
+    for (const QString &part : parts) {
         const int advance = metrics.horizontalAdvance(part);
         if (x + advance > right)
             break; // a narrow picture shows what fits, from the time on

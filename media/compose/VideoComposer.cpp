@@ -178,6 +178,8 @@ bool probePart(const ComposePart &part, const QDateTime &from, PartInfo *info, Q
         *error = QStringLiteral("%1: its length cannot be read").arg(part.path);
         return false;
     }
+    if (part.untilMs >= 0)
+        info->lengthUs = std::min<int64_t>(info->lengthUs, part.untilMs * 1000);
     const int audio = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (audio >= 0 && input->streams[audio]->codecpar->sample_rate > 0
         && avcodec_find_decoder(input->streams[audio]->codecpar->codec_id)) {
@@ -876,9 +878,15 @@ bool probeAll(const QVector<ComposePart> &parts, const ComposeRequest &request, 
         PartInfo info;
         if (!probePart(part, request.from, &info, error))
             return false;
-        if (info.offsetUs + info.lengthUs <= 0)
+        if (info.lengthUs <= 0 || info.offsetUs + info.lengthUs <= 0)
             continue;
         *infos << info;
+    }
+    // A later recording takes over from its start, as the range selection cuts them.
+    for (int i = 0; i + 1 < infos->size(); ++i) {
+        PartInfo &part = (*infos)[i];
+        part.lengthUs
+            = std::min(part.lengthUs, std::max<int64_t>(0, (*infos)[i + 1].offsetUs - part.offsetUs));
     }
     return true;
 }

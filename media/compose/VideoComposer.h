@@ -25,6 +25,8 @@ struct ComposePart
 {
     QString path;
     QDateTime start; // the camera's clock as a plain wall time (UTC spec, no zone)
+    qint64 untilMs
+        = -1; // offset into the recording where its part ends (a later one takes over); -1: its end
 };
 
 struct ComposeRequest

@@ -448,3 +448,65 @@ TEST_F(VideoComposerTest, RefusesAnOutputItMayNotReplace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoComposerTest, TheToolsExitCodesAndOutput)
+{
+    const QString card = folder->path() + QStringLiteral("/card");
+    const QString out = folder->path() + QStringLiteral("/tool.mp4");
+    struct Case
+    {
+        QStringList args;
+        int status;
+    };
+    const QString start = QStringLiteral("2024-05-17 08:29:02");
+    const QString end = QStringLiteral("2024-05-17 08:29:06");
+    const Case cases[] = {
+        { {}, 2 },
+        { { card, QStringLiteral("--from"), start, out }, 2 },
+        { { card, QStringLiteral("--from"), start, QStringLiteral("--to"), end, out,
+              QStringLiteral("--layout"), QStringLiteral("grid") },
+            2 },
+        { { card, QStringLiteral("--from"), start, QStringLiteral("--to"), end, out, QStringLiteral("--size"),
+              QStringLiteral("12x9") },
+            2 },
+        { { card, QStringLiteral("--from"), end, QStringLiteral("--to"), start, out }, 2 },
+        { { card, QStringLiteral("--from"), QStringLiteral("2024-05-17 09:00:00"), QStringLiteral("--to"),
+              QStringLiteral("2024-05-17 09:00:05"), out },
+            1 },
+    };
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.args.join(QLatin1Char(' ')).toStdString());
+        QString err;
+        EXPECT_EQ(
+            runProgram(toolPath(), QStringList { QStringLiteral("compose") } + entry.args, nullptr, &err),
+            entry.status)
+            << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+
+    QString stdOut;
+    QString err;
+    const QStringList good { QStringLiteral("compose"), card, QStringLiteral("--from"), start,
+        QStringLiteral("--to"), end, out, QStringLiteral("--size"), QStringLiteral("320x180") };
+    ASSERT_EQ(runProgram(toolPath(), good, &stdOut, &err), 0) << err.toStdString();
+    EXPECT_TRUE(stdOut.contains(QStringLiteral("120 frames\t320x180\twith sound"))) << stdOut.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("composing"))); // no progress when stderr is not a terminal
+    EXPECT_TRUE(err.contains(QStringLiteral("no rear recording from"))) << err.toStdString();
+    const Decoded decoded = decode(out);
+    EXPECT_EQ(decoded.frames, 120);
+    EXPECT_EQ(decoded.luma.front().size(), QSize(320, 180));
+    // An existing output is kept unless --force is given.
+    const qint64 size = QFileInfo(out).size();
+    EXPECT_EQ(
+        runProgram(toolPath(), good + QStringList { QStringLiteral("--no-caption") }, nullptr, &err), 1);
+    EXPECT_EQ(QFileInfo(out).size(), size);
+    EXPECT_EQ(
+        runProgram(toolPath(),
+            good + QStringList { QStringLiteral("--no-caption"), QStringLiteral("--force") }, nullptr, &err),
+        0)
+        << err.toStdString();
+}
+
+} // namespace
