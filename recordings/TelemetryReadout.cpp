@@ -44,11 +44,11 @@ QString speedReadoutText(double speedOverGround, bool milesPerHour)
     return QString::asprintf(milesPerHour ? "%d Mi/h" : "%d Km/h", speed);
 }
 
-void fixDegrees(double storedLongitude, char ew, double storedLatitude, char ns, double *longitude,
-                double *latitude)
+void fixDegrees(
+    double storedLongitude, char ew, double storedLatitude, char ns, double *longitude, double *latitude)
 {
     convertNmeaToDegrees(longitude, latitude, signedPosition(storedLongitude, ew == 'E'),
-                         signedPosition(storedLatitude, ns == 'N'));
+        signedPosition(storedLatitude, ns == 'N'));
 }
 
 TelemetryReadout telemetryReadout(const TRVBlackBoxData &store, double position)
@@ -68,8 +68,8 @@ TelemetryReadout telemetryReadout(const TRVBlackBoxData &store, double position)
         readout.hasGps = true;
         readout.gpsIndex = telemetrySampleIndex(position, fixes.size());
         const TRVAviGpsData::Record &fix = fixes[readout.gpsIndex].record();
-        fixDegrees(fix.Longitude, fix.EW, fix.Latitude, fix.NS, &readout.longitudeDegrees,
-                   &readout.latitudeDegrees);
+        fixDegrees(
+            fix.Longitude, fix.EW, fix.Latitude, fix.NS, &readout.longitudeDegrees, &readout.latitudeDegrees);
         readout.longitude = QString::asprintf("%.4f", readout.longitudeDegrees);
         readout.latitude = QString::asprintf("%.4f", readout.latitudeDegrees);
         readout.speed = speedReadoutText(fix.SpeedOverGround, fix.unit == 1);

@@ -17,8 +17,8 @@ QString gsensorReadoutText(const char *axis, double value);
 // "59 Km/h", "59 Mi/h": the value as stored, truncated.
 QString speedReadoutText(double speedOverGround, bool milesPerHour);
 // Signed decimal degrees of a stored ddmm.mmmm value, the sign from the sample's own letter.
-void fixDegrees(double storedLongitude, char ew, double storedLatitude, char ns, double *longitude,
-                double *latitude);
+void fixDegrees(
+    double storedLongitude, char ew, double storedLatitude, char ns, double *longitude, double *latitude);
 
 struct TelemetryReadout
 {
