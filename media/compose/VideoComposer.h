@@ -44,7 +44,7 @@ struct ComposeRequest
     std::optional<TrackZone> zone; // none: the zone of each recording's card (else the computer's)
     QString preset = QStringLiteral("veryfast"); // x264's
     int encoderThreads = 4;
-    int decoderThreads = 2;
+    int decoderThreads = 0; // 0: one a core
 };
 
 struct ComposeResult
