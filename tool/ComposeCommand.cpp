@@ -15,6 +15,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -67,7 +68,7 @@ QString minutes(qint64 seconds)
 
 } // namespace
 
-int runComposeCommand(const QStringList &args)
+int runComposeCommand(const QStringList &args, const std::function<void()> &startGui)
 {
     QStringList operands;
     QString from, to, layout = QStringLiteral("pip"), corner = QStringLiteral("bottom-right"), size, mode;
@@ -201,6 +202,7 @@ int runComposeCommand(const QStringList &args)
             minutes(left).toUtf8().constData());
         std::fflush(stderr);
     };
+    startGui();
     g_cancel.store(false);
     struct sigaction action
     {

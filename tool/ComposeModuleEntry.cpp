@@ -1,24 +1,29 @@
 #include "ComposeModule.h"
 #include "ToolCommands.h"
 
-#include "TRVTexts.h"
-
 #include <QGuiApplication>
 
-int runComposeCommand(const QStringList &args);
+#include <functional>
+#include <memory>
+
+int runComposeCommand(const QStringList &args, const std::function<void()> &startGui);
 
 extern "C" Q_DECL_EXPORT int torvaToolComposeMain(int *argc, char **argv)
 {
-    // Captions are drawn into pictures only: no display is needed or used.
     QStringList args = toolArguments(*argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Only the program's name: Qt takes options such as -style out of the words it is given.
-    int appArgc = 1;
-    QGuiApplication app(appArgc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
-    QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
-    installTexts(QStringLiteral("en"));
     if (!args.isEmpty())
         args.removeFirst(); // "compose"
-    return toolFinish(runComposeCommand(args));
+    // The Gui application only once there is a video to make: help and bad arguments stay plain.
+    std::unique_ptr<QGuiApplication> app;
+    int appArgc = 1; // only the program's name: Qt takes options such as -style out of its words
+    const auto startGui = [&] {
+        if (app)
+            return;
+        // Captions are drawn into pictures only: no display is needed or used.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(appArgc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
+        QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));
+    };
+    return toolFinish(runComposeCommand(args, startGui));
 }
