@@ -1052,6 +1052,15 @@ ComposeResult composeVideo(
         CaptionValues shownCaption;
         bool captionDrawn = false;
 
+        Frame captionFrame(av_frame_alloc());
+        if (band > 0) {
+            captionFrame->format = AV_PIX_FMT_YUV420P;
+            captionFrame->width = size.width();
+            captionFrame->height = band;
+            if (av_frame_get_buffer(captionFrame.get(), 0) < 0)
+                return failure(Status::Failed, QStringLiteral("out of memory"));
+        }
+
         Frame picture(av_frame_alloc());
         picture->format = AV_PIX_FMT_YUV420P;
         picture->width = size.width();
@@ -1116,13 +1125,16 @@ ComposeResult composeVideo(
                         request.zone ? request.zone->offsetSeconds
                                      : QDateTime(clock.date(), clock.time(), Qt::LocalTime).offsetFromUtc());
                 }
+                // Drawn and converted only when its text changes; copied into the other pictures.
                 if (!captionDrawn || values != shownCaption) {
                     drawCaption(&captionImage, values);
+                    if (av_frame_make_writable(captionFrame.get()) < 0)
+                        return failure(Status::Failed, QStringLiteral("out of memory"));
+                    painter.image(captionImage, captionFrame.get(), QRect(0, 0, size.width(), band));
                     shownCaption = values;
                     captionDrawn = true;
                 }
-                painter.image(
-                    captionImage, picture.get(), QRect(0, size.height() - band, size.width(), band));
+                painter.picture(captionFrame.get(), picture.get(), geometry.caption);
             }
 
             picture->pts = k;
