@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     const QString media
         = option(args, QStringLiteral("media"), QDir::tempPath() + QStringLiteral("/torva-bench-compose"));
     const int runs = option(args, QStringLiteral("runs"), QStringLiteral("3")).toInt();
-    const QString preset = option(args, QStringLiteral("preset"), QStringLiteral("veryfast"));
+    const QString preset = option(args, QStringLiteral("preset"), QStringLiteral("superfast"));
     const int seconds = option(args, QStringLiteral("seconds"), QStringLiteral("180")).toInt();
     if (!makeMedia(media, seconds))
         return 1;

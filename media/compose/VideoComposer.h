@@ -42,7 +42,7 @@ struct ComposeRequest
     QString output;
     bool replace = false; // an existing regular file at output may be replaced
     std::optional<TrackZone> zone; // none: the zone of each recording's card (else the computer's)
-    QString preset = QStringLiteral("veryfast"); // x264's
+    QString preset = QStringLiteral("superfast"); // x264's, as the benchmark chose (bench/README.md)
     int encoderThreads = 4;
     int decoderThreads = 0; // 0: one a core
 };
