@@ -1,3 +1,4 @@
+#include "ComposeModule.h"
 #include "ToolCommands.h"
 
 #include "TRVTexts.h"
@@ -17,6 +18,12 @@ struct Command
     bool ownHelp = false;
 };
 
+// Never reached: main hands "compose" to its module before the Core application is made.
+int runComposeElsewhere(const QStringList &)
+{
+    return 2;
+}
+
 const Command kCommands[] = {
     { "scan", runScanCommand, "scan DIR" },
     { "demo-card", runDemoCardCommand, "demo-card DIR [--force]" },
@@ -34,6 +41,10 @@ const Command kCommands[] = {
     { "clip", runClipCommand,
       "clip SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' [--channel C] [--mode M] OUTDIR"
       " | clip --verify OUTDIR",
+      true },
+    { "compose", runComposeElsewhere,
+      "compose SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' OUT.mp4 [--layout pip|side|front]"
+      " [--size WxH] [--no-caption]",
       true },
 };
 
@@ -76,6 +87,8 @@ int dispatch(QStringList args)
 int main(int argc, char **argv)
 {
     toolGuardStandardDescriptors();
+    if (argc > 1 && std::strcmp(argv[1], "compose") == 0)
+        return runComposeModule(&argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Torva"));
     QCoreApplication::setApplicationName(QStringLiteral("torva-viewer"));

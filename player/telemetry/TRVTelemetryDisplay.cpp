@@ -3,14 +3,12 @@
 #include "TRVTexts.h"
 
 #include "GraphView.h"
-#include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMapScriptSink.h"
+#include "TelemetryReadout.h"
 
 #include <QLabel>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -23,12 +21,6 @@ void setText(QLabel *label, const QString &text)
 {
     if (label && label->text() != text)
         label->setText(text);
-}
-
-double signedPosition(double value, bool positive)
-{
-    const double magnitude = std::fabs(value);
-    return positive ? magnitude : -magnitude;
 }
 
 } // namespace
@@ -79,13 +71,12 @@ void TRVTelemetryDisplay::updateGsensorFieldsAt(double position)
     // The player's own position is single precision.
     if (m_graphView)
         m_graphView->updateTimePosition(double(float(position)));
-    const std::vector<TRVGSensor> &samples = m_store->gSensors();
-    if (samples.empty())
+    const TelemetryReadout readout = telemetryReadout(*m_store, position);
+    if (!readout.hasGSensor)
         return;
-    const TRVGSensor &sample = samples[sampleIndex(position, samples.size())];
-    setText(m_fields.gsensorXField, gsensorText("X", sample.x()));
-    setText(m_fields.gsensorYField, gsensorText("Y", sample.y()));
-    setText(m_fields.gsensorZField, gsensorText("Z", sample.z()));
+    setText(m_fields.gsensorXField, readout.x);
+    setText(m_fields.gsensorYField, readout.y);
+    setText(m_fields.gsensorZField, readout.z);
 }
 
 void TRVTelemetryDisplay::updateGpsFieldsAt(double position)
@@ -98,52 +89,28 @@ void TRVTelemetryDisplay::updateGpsFieldsAt(double position)
         sendScript(TRVMapPage::statusScript(trText("map.no_position")));
         return;
     }
-    const std::size_t index = sampleIndex(position, fixes.size());
-    if (index >= fixes.size()) {
-        setText(m_fields.speedField, QStringLiteral("- Km/h"));
-        setText(m_fields.hdopField, QStringLiteral("-.-"));
-        setText(m_fields.sateliteField, QStringLiteral("-"));
-        return;
-    }
-    const TRVAviGpsData::Record &fix = fixes[index].record();
-    double longitude = 0.0;
-    double latitude = 0.0;
-    convertNmeaToDegrees(&longitude, &latitude, signedPosition(fix.Longitude, fix.EW == 'E'),
-                         signedPosition(fix.Latitude, fix.NS == 'N'));
-    sendScript(TRVMapPage::markerPositionScript(longitude, latitude));
-    setText(m_fields.longitudeField, QString::asprintf("%.4f", longitude));
-    setText(m_fields.latitudeField, QString::asprintf("%.4f", latitude));
-    setText(m_fields.speedField, speedText(fix.SpeedOverGround, fix.unit == 1));
-    setText(m_fields.hdopField, QString::asprintf("%.1f", fix.HDOP));
-    setText(m_fields.sateliteField, QString::asprintf("%d", int(fix.SatelliteUsedCount)));
+    const TelemetryReadout readout = telemetryReadout(*m_store, position);
+    sendScript(TRVMapPage::markerPositionScript(readout.longitudeDegrees, readout.latitudeDegrees));
+    setText(m_fields.longitudeField, readout.longitude);
+    setText(m_fields.latitudeField, readout.latitude);
+    setText(m_fields.speedField, readout.speed);
+    setText(m_fields.hdopField, readout.hdop);
+    setText(m_fields.sateliteField, readout.satellites);
 }
 
 std::size_t TRVTelemetryDisplay::sampleIndex(double position, std::size_t count)
 {
-    if (count == 0)
-        return 0;
-    const double product = std::trunc(position * double(count));
-    // Negative, not a number or past the end: the last sample.
-    if (!(product >= 0.0) || product >= double(count))
-        return count - 1;
-    return std::size_t(product);
+    return telemetrySampleIndex(position, count);
 }
 
 QString TRVTelemetryDisplay::gsensorText(const char *axis, double value)
 {
-    if (value == 0.0)
-        value = 0.0; // no sign for a negative zero
-    return QString::asprintf("%s=%s%.2lf", axis, value > 0.0 ? "+" : "", value);
+    return gsensorReadoutText(axis, value);
 }
 
 QString TRVTelemetryDisplay::speedText(double speedOverGround, bool milesPerHour)
 {
-    // Truncated toward zero; a value the record cannot mean (not a number, out of range) shows 0.
-    const double truncated = std::trunc(speedOverGround);
-    int speed = 0;
-    if (std::isfinite(truncated) && std::fabs(truncated) <= double(std::numeric_limits<int>::max()))
-        speed = int(truncated);
-    return QString::asprintf(milesPerHour ? "%d Mi/h" : "%d Km/h", speed);
+    return speedReadoutText(speedOverGround, milesPerHour);
 }
 
 std::vector<TRVMapPage::TrackPoint> TRVTelemetryDisplay::trackOf(const TRVBlackBoxData &store)
@@ -157,8 +124,7 @@ std::vector<TRVMapPage::TrackPoint> TRVTelemetryDisplay::trackOf(const TRVBlackB
         if (fix.Latitude == 0.0 && fix.Longitude == 0.0)
             continue;
         TRVMapPage::TrackPoint point;
-        convertNmeaToDegrees(&point.longitude, &point.latitude, signedPosition(fix.Longitude, fix.EW == 'E'),
-                             signedPosition(fix.Latitude, fix.NS == 'N'));
+        fixDegrees(fix.Longitude, fix.EW, fix.Latitude, fix.NS, &point.longitude, &point.latitude);
         point.speed = fix.unit == 1 ? fix.SpeedOverGround * kKilometresPerMile : fix.SpeedOverGround;
         track.push_back(point);
     }

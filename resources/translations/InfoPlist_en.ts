@@ -1075,5 +1075,117 @@
         <source>clip.cancelled</source>
         <translation>The export was cancelled; nothing was saved.</translation>
     </message>
+    <message id="compose.title">
+        <source>compose.title</source>
+        <translation>Export Video</translation>
+    </message>
+    <message id="compose.layout">
+        <source>compose.layout</source>
+        <translation>Layout:</translation>
+    </message>
+    <message id="compose.layout.pip">
+        <source>compose.layout.pip</source>
+        <translation>Rear camera in a corner</translation>
+    </message>
+    <message id="compose.layout.side">
+        <source>compose.layout.side</source>
+        <translation>Side by side</translation>
+    </message>
+    <message id="compose.layout.front">
+        <source>compose.layout.front</source>
+        <translation>Front camera only</translation>
+    </message>
+    <message id="compose.corner">
+        <source>compose.corner</source>
+        <translation>Corner:</translation>
+    </message>
+    <message id="compose.corner.top_left">
+        <source>compose.corner.top_left</source>
+        <translation>Top left</translation>
+    </message>
+    <message id="compose.corner.top_right">
+        <source>compose.corner.top_right</source>
+        <translation>Top right</translation>
+    </message>
+    <message id="compose.corner.bottom_left">
+        <source>compose.corner.bottom_left</source>
+        <translation>Bottom left</translation>
+    </message>
+    <message id="compose.corner.bottom_right">
+        <source>compose.corner.bottom_right</source>
+        <translation>Bottom right</translation>
+    </message>
+    <message id="compose.size">
+        <source>compose.size</source>
+        <translation>Size:</translation>
+    </message>
+    <message id="compose.size.source">
+        <source>compose.size.source</source>
+        <translation>As recorded</translation>
+    </message>
+    <message id="compose.caption">
+        <source>compose.caption</source>
+        <translation>Caption with time, speed, G-force and position</translation>
+    </message>
+    <message id="compose.file">
+        <source>compose.file</source>
+        <translation>Save as:</translation>
+    </message>
+    <message id="compose.choose">
+        <source>compose.choose</source>
+        <translation>Choose…</translation>
+    </message>
+    <message id="compose.export">
+        <source>compose.export</source>
+        <translation>Export</translation>
+    </message>
+    <message id="compose.cancel">
+        <source>compose.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="compose.range">
+        <source>compose.range</source>
+        <translation>From %1 to %2 (%3) of the camera's clock.</translation>
+    </message>
+    <message id="compose.zone">
+        <source>compose.zone</source>
+        <translation>Times are shown in %1.</translation>
+    </message>
+    <message id="compose.working">
+        <source>compose.working</source>
+        <translation>Making the video…</translation>
+    </message>
+    <message id="compose.left">
+        <source>compose.left</source>
+        <translation>Making the video… about %1 left</translation>
+    </message>
+    <message id="compose.cancelling">
+        <source>compose.cancelling</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message id="compose.saved">
+        <source>compose.saved</source>
+        <translation>The video was saved as %1.</translation>
+    </message>
+    <message id="compose.failed">
+        <source>compose.failed</source>
+        <translation>The video could not be made: %1. Nothing was saved.</translation>
+    </message>
+    <message id="compose.nothing">
+        <source>compose.nothing</source>
+        <translation>There is no video to export: %1.</translation>
+    </message>
+    <message id="compose.busy">
+        <source>compose.busy</source>
+        <translation>A video is being made. Wait until it is done or cancel it.</translation>
+    </message>
+    <message id="compose.no_file">
+        <source>compose.no_file</source>
+        <translation>Name the file to save the video as.</translation>
+    </message>
+    <message id="compose.exists">
+        <source>compose.exists</source>
+        <translation>%1 exists already. Choose it with "Choose…" to replace it, or give another name.</translation>
+    </message>
 </context>
 </TS>

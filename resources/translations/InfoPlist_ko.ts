@@ -1075,5 +1075,117 @@
         <source>clip.cancelled</source>
         <translation>내보내기가 취소되었습니다. 아무것도 저장되지 않았습니다.</translation>
     </message>
+    <message id="compose.title">
+        <source>compose.title</source>
+        <translation>동영상 내보내기</translation>
+    </message>
+    <message id="compose.layout">
+        <source>compose.layout</source>
+        <translation>배치:</translation>
+    </message>
+    <message id="compose.layout.pip">
+        <source>compose.layout.pip</source>
+        <translation>후방 영상을 모서리에</translation>
+    </message>
+    <message id="compose.layout.side">
+        <source>compose.layout.side</source>
+        <translation>나란히</translation>
+    </message>
+    <message id="compose.layout.front">
+        <source>compose.layout.front</source>
+        <translation>전방 영상만</translation>
+    </message>
+    <message id="compose.corner">
+        <source>compose.corner</source>
+        <translation>모서리:</translation>
+    </message>
+    <message id="compose.corner.top_left">
+        <source>compose.corner.top_left</source>
+        <translation>왼쪽 위</translation>
+    </message>
+    <message id="compose.corner.top_right">
+        <source>compose.corner.top_right</source>
+        <translation>오른쪽 위</translation>
+    </message>
+    <message id="compose.corner.bottom_left">
+        <source>compose.corner.bottom_left</source>
+        <translation>왼쪽 아래</translation>
+    </message>
+    <message id="compose.corner.bottom_right">
+        <source>compose.corner.bottom_right</source>
+        <translation>오른쪽 아래</translation>
+    </message>
+    <message id="compose.size">
+        <source>compose.size</source>
+        <translation>크기:</translation>
+    </message>
+    <message id="compose.size.source">
+        <source>compose.size.source</source>
+        <translation>녹화 크기 그대로</translation>
+    </message>
+    <message id="compose.caption">
+        <source>compose.caption</source>
+        <translation>시간, 속도, G센서, 위치 자막</translation>
+    </message>
+    <message id="compose.file">
+        <source>compose.file</source>
+        <translation>저장 위치:</translation>
+    </message>
+    <message id="compose.choose">
+        <source>compose.choose</source>
+        <translation>선택…</translation>
+    </message>
+    <message id="compose.export">
+        <source>compose.export</source>
+        <translation>내보내기</translation>
+    </message>
+    <message id="compose.cancel">
+        <source>compose.cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message id="compose.range">
+        <source>compose.range</source>
+        <translation>카메라 시계 기준 %1부터 %2까지 (%3)</translation>
+    </message>
+    <message id="compose.zone">
+        <source>compose.zone</source>
+        <translation>시간은 %1 기준으로 표시됩니다.</translation>
+    </message>
+    <message id="compose.working">
+        <source>compose.working</source>
+        <translation>동영상을 만드는 중…</translation>
+    </message>
+    <message id="compose.left">
+        <source>compose.left</source>
+        <translation>동영상을 만드는 중… 약 %1 남음</translation>
+    </message>
+    <message id="compose.cancelling">
+        <source>compose.cancelling</source>
+        <translation>중지하는 중…</translation>
+    </message>
+    <message id="compose.saved">
+        <source>compose.saved</source>
+        <translation>동영상을 %1(으)로 저장했습니다.</translation>
+    </message>
+    <message id="compose.failed">
+        <source>compose.failed</source>
+        <translation>동영상을 만들 수 없습니다: %1. 아무것도 저장하지 않았습니다.</translation>
+    </message>
+    <message id="compose.nothing">
+        <source>compose.nothing</source>
+        <translation>내보낼 동영상이 없습니다: %1.</translation>
+    </message>
+    <message id="compose.busy">
+        <source>compose.busy</source>
+        <translation>동영상을 만드는 중입니다. 끝날 때까지 기다리거나 취소하십시오.</translation>
+    </message>
+    <message id="compose.no_file">
+        <source>compose.no_file</source>
+        <translation>동영상을 저장할 파일 이름을 지정하십시오.</translation>
+    </message>
+    <message id="compose.exists">
+        <source>compose.exists</source>
+        <translation>%1 파일이 이미 있습니다. 바꾸려면 "선택…"으로 고르거나 다른 이름을 지정하십시오.</translation>
+    </message>
 </context>
 </TS>

@@ -37,6 +37,7 @@ set(TORVA_INSTALLED_FILES
     bin/torva-tool
     ${MODULE_DIR}/torva-tool-card.so
     ${MODULE_DIR}/torva-tool-clip.so
+    ${MODULE_DIR}/torva-tool-compose.so
     share/applications/com.torva.Viewer.desktop
     share/metainfo/com.torva.Viewer.metainfo.xml
     share/icons/hicolor/scalable/apps/com.torva.Viewer.svg
