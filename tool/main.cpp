@@ -18,7 +18,7 @@ struct Command
 };
 
 const Command kCommands[] = {
-    { "scan", runScanCommand, "scan DIR" },
+    { "scan", runScanCommand, "scan [--damaged] DIR", true },
     { "demo-card", runDemoCardCommand, "demo-card DIR [--force]" },
     { "telemetry", runTelemetryCommand, "telemetry [--raw] FILE" },
     { "bytesize", runByteSizeCommand, "bytesize N..." },
@@ -31,6 +31,7 @@ const Command kCommands[] = {
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]", true },
     { "export", runExportCommand,
       "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
+    { "repair", runRepairCommand, "repair DAMAGED OUT [--reference FILE]", true },
 };
 
 void printUsage(void (*print)(const QString &))
