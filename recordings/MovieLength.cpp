@@ -178,6 +178,8 @@ TopLevel walkTopLevel(TRVTelemetrySource &source, std::uint64_t fileSize)
 
 // Unlisted bytes at the end of "mdat" that are still taken for padding, not for lost samples.
 constexpr std::uint64_t kUnlistedSlack = 64 * 1024;
+// How far before the end of "mdat" a track may end: a tenth of the file.
+constexpr std::uint64_t kTrackEndShare = 10;
 // The last chunk's samples are summed from the size table; more in one chunk is no real file.
 constexpr std::uint64_t kMaxChunkSamples = 4096;
 
@@ -273,12 +275,14 @@ bool indexCoversMedia(TRVTelemetrySource &source, const TopLevel &top, std::uint
         if (!stbl)
             return false;
         const std::optional<std::uint64_t> end = listedEnd(source, *stbl);
-        if (!end || *end > fileSize)
+        if (!end || *end > fileSize || *end > top.mediaEnd)
+            return false;
+        // The tracks of a recording run side by side to its end; one that stops far before the
+        // media data does lost the rest of its list.
+        if (*end != 0 && top.mediaEnd - *end > std::max(kUnlistedSlack, top.mediaEnd / kTrackEndShare))
             return false;
         lastEnd = std::max(lastEnd, *end);
     }
-    if (lastEnd > top.mediaEnd)
-        return false;
     return top.mediaEnd - lastEnd <= kUnlistedSlack;
 }
 

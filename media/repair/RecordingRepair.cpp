@@ -153,16 +153,26 @@ QString outputProblem(const RepairRequest &request, const QString &referencePath
     return {};
 }
 
-// A reference whose configuration reads the damaged media: the damaged file's own description
+// Whether a reference's configuration reads the damaged media: the damaged file's own description
 // agrees when it is still readable, and its first frames parse with it.
-bool readsMedia(const RepairReference &reference, const std::optional<RepairReference> &own,
+enum class Fit { Reads, OtherConfiguration, NoFrames };
+
+Fit fitOf(const RepairReference &reference, const std::optional<RepairReference> &own,
     TRVTelemetrySource &source, const MediaRange &range)
 {
     if (own && !own->sameConfiguration(reference))
-        return false;
+        return Fit::OtherConfiguration;
     MdatWalk probe(source, range.begin, range.end, reference);
     const WalkResult result = probe.run({}, kProbeFrames);
-    return !result.otherConfiguration && result.videoFrames > 0;
+    if (result.otherConfiguration)
+        return Fit::OtherConfiguration;
+    return result.videoFrames > 0 ? Fit::Reads : Fit::NoFrames;
+}
+
+RepairOutcome noFrames()
+{
+    return outcome(
+        RepairOutcome::Status::NothingRecoverable, QStringLiteral("no whole video frame in the media data"));
 }
 
 struct TrackTables
@@ -352,17 +362,27 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
         reference = readRepairReference(request.referencePath, &error);
         if (!reference)
             return outcome(Status::NoReference, QStringLiteral("the reference cannot be used: ") + error);
-        if (!readsMedia(*reference, own, source, *range))
+        const Fit fit = fitOf(*reference, own, source, *range);
+        if (fit == Fit::NoFrames)
+            return noFrames();
+        if (fit == Fit::OtherConfiguration)
             return outcome(Status::NoReference,
                 QStringLiteral("the reference's codec configuration is not the recording's"));
     } else {
+        bool framesMissing = false;
         for (const QString &candidate : repairReferenceCandidates(request.damagedPath)) {
             std::optional<RepairReference> tried = readRepairReference(candidate);
-            if (tried && readsMedia(*tried, own, source, *range)) {
+            if (!tried)
+                continue;
+            const Fit fit = fitOf(*tried, own, source, *range);
+            framesMissing = framesMissing || fit == Fit::NoFrames;
+            if (fit == Fit::Reads) {
                 reference = std::move(tried);
                 break;
             }
         }
+        if (!reference && framesMissing)
+            return noFrames();
         if (!reference)
             return outcome(Status::NoReference,
                 QStringLiteral(
