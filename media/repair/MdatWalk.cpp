@@ -14,6 +14,9 @@ extern "C" {
 namespace {
 
 constexpr std::size_t kWindow = 64 * 1024;
+// What a read fetches at least: the headers of a frame's NAL units, a few audio frames. The bulk
+// of the pictures is never read by the walk.
+constexpr std::size_t kReadAhead = 4096;
 // An access unit of the camera's encoder has a few NAL units; more is no frame.
 constexpr int kMaxNalsPerFrame = 32;
 // The slice header and what the parser reads after it fit in this much of a slice.
@@ -21,7 +24,8 @@ constexpr std::uint32_t kSliceHeadBytes = 96;
 constexpr std::uint32_t kMaxParameterSet = 1024;
 constexpr std::size_t kAudioWindow = 8192;
 constexpr std::uint32_t kMaxAudioFrame = 6144 / 8 * 8; // AAC: 6144 bits a channel, up to 8 channels
-constexpr int kMaxAudioFramesPerTry = 48;
+constexpr int kMaxAudioFramesPerTry = 16;
+constexpr int kMaxAudioFramesPerRun = 4096;
 constexpr std::uint64_t kProgressStep = 4u << 20;
 // Keeps libav's complaints about bytes that are not its codec's out of the program's output.
 constexpr int kQuietLog = 100;
@@ -67,6 +71,7 @@ struct MdatWalk::Private
     std::uint64_t windowAt = 0;
     std::size_t windowSize = 0;
     std::uint32_t maxNal = 0;
+    std::size_t audioWindow = kAudioWindow; // a few of the reference's frames
 
     AVCodecContext *videoContext = nullptr;
     AVCodecParserContext *parser = nullptr;
@@ -82,6 +87,9 @@ struct MdatWalk::Private
         , ref(r)
     {
         const std::uint64_t largest = std::uint64_t(ref.video.maxSampleSize) * 8;
+        audioWindow = std::clamp<std::size_t>(std::max<std::size_t>(6 * std::size_t(ref.audio.meanSampleSize),
+                                                  2 * std::size_t(ref.audio.maxSampleSize)),
+            512, kAudioWindow);
         maxNal = std::uint32_t(std::clamp<std::uint64_t>(largest, 4u << 20, 256u << 20));
         videoContext = avcodec_alloc_context3(nullptr);
         parser = av_parser_init(AV_CODEC_ID_H264);
@@ -134,7 +142,8 @@ struct MdatWalk::Private
             return nullptr;
         if (offset >= windowAt && offset + size <= windowAt + windowSize)
             return window.data() + (offset - windowAt);
-        const std::size_t wanted = std::size_t(std::min<std::uint64_t>(kWindow, end - offset));
+        const std::size_t wanted
+            = std::size_t(std::min<std::uint64_t>(std::max(size, kReadAhead), end - offset));
         if (!source.readAt(offset, window.data(), wanted)) {
             windowSize = 0;
             return nullptr;
@@ -250,9 +259,15 @@ struct MdatWalk::Private
         return remaining;
     }
 
-    // The shortest length from offset that decodes as one frame: the frame's own size.
+    // The size of the audio frame at offset, the last of its run: it ends where the next video frame
+    // or record begins, and decodes whole up to there; else the shortest length that decodes.
     std::uint32_t audioFrameSize(std::uint64_t offset, std::uint32_t atMost)
     {
+        for (std::uint32_t size = 2; size <= atMost; ++size) {
+            if ((isRecord(offset + size) || looksLikeVideo(offset + size))
+                && !decodeAudio(offset, size, 1).empty())
+                return size;
+        }
         if (decodeAudio(offset, atMost, 1).empty())
             return 0;
         std::uint32_t low = 1;
@@ -268,28 +283,35 @@ struct MdatWalk::Private
     }
 
     // The audio frames from offset until the next video frame or record; none when it is no audio.
+    // Each decode covers a few frames only, so that little past the run is decoded for nothing.
     std::vector<std::uint32_t> audioRun(std::uint64_t offset)
     {
         std::vector<std::uint32_t> sizes;
-        const std::size_t size = std::size_t(std::min<std::uint64_t>(kAudioWindow, end - offset));
-        if (!audio || size < 2)
-            return sizes;
-        const std::vector<int> remaining = decodeAudio(offset, size, kMaxAudioFramesPerTry);
         std::uint64_t at = offset;
-        for (std::size_t k = 0; k < remaining.size(); ++k) {
-            const bool last = k + 1 == remaining.size();
-            std::uint32_t frameSize = 0;
-            if (!last && remaining[k] > remaining[k + 1])
-                frameSize = std::uint32_t(remaining[k] - remaining[k + 1]);
-            if (last || frameSize > kMaxAudioFrame)
-                frameSize
-                    = audioFrameSize(at, std::uint32_t(std::min<std::uint64_t>(kMaxAudioFrame, end - at)));
-            if (frameSize == 0)
+        while (audio && at < end && sizes.size() < std::size_t(kMaxAudioFramesPerRun)) {
+            const std::size_t size = std::size_t(std::min<std::uint64_t>(audioWindow, end - at));
+            if (size < 2)
                 break;
-            sizes.push_back(frameSize);
-            at += frameSize;
-            if (last || at >= end || isRecord(at) || looksLikeVideo(at))
+            const std::vector<int> remaining = decodeAudio(at, size, kMaxAudioFramesPerTry);
+            if (remaining.empty())
                 break;
+            // The last decoded frame's size shows only by the next one: it starts the next decode,
+            // unless it is the only one, the run's last.
+            const std::size_t known = remaining.size() - 1;
+            for (std::size_t k = 0; k < std::max<std::size_t>(known, 1); ++k) {
+                std::uint32_t frameSize = k < known && remaining[k] > remaining[k + 1]
+                    ? std::uint32_t(remaining[k] - remaining[k + 1])
+                    : 0;
+                if (frameSize == 0 || frameSize > kMaxAudioFrame)
+                    frameSize = audioFrameSize(
+                        at, std::uint32_t(std::min<std::uint64_t>(kMaxAudioFrame, end - at)));
+                if (frameSize == 0)
+                    return sizes;
+                sizes.push_back(frameSize);
+                at += frameSize;
+                if (at >= end || isRecord(at) || looksLikeVideo(at))
+                    return sizes;
+            }
         }
         return sizes;
     }

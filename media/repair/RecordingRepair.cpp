@@ -21,8 +21,11 @@
 #include <numeric>
 #include <vector>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 using namespace mp4bytes;
 
@@ -300,6 +303,36 @@ void videoTiming(const std::vector<const WalkSample *> &video, std::uint32_t del
     tables->shown = tables->duration;
 }
 
+// count bytes at offset of the damaged file to the end of the output: in the kernel where it can,
+// through a buffer where it cannot (another file system, an old kernel).
+bool copyBytes(TRVFileTelemetrySource &source, std::uint64_t offset, std::size_t count, QSaveFile &file,
+    std::vector<char> &buffer)
+{
+    loff_t from = loff_t(offset);
+    std::size_t left = count;
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(source.descriptor(), &from, file.handle(), nullptr, left, 0);
+        if (n <= 0)
+            break;
+        left -= std::size_t(n);
+    }
+    if (left == 0)
+        return true;
+    buffer.resize(kCopyBuffer);
+    const std::uint64_t at = std::uint64_t(from);
+    if (!source.readAt(at, buffer.data(), left))
+        return false;
+    for (std::size_t done = 0; done < left;) {
+        const ssize_t n = ::write(file.handle(), buffer.data() + done, left - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 QString repairedFileName(const QString &damagedPath)
@@ -482,8 +515,8 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
         appendBE(head, payload + 8, 4);
         head.append("mdat", 4);
     }
-    bool written = file.write(head) == head.size();
-    std::vector<char> buffer(kCopyBuffer);
+    bool written = file.write(head) == head.size() && file.flush();
+    std::vector<char> buffer;
     std::uint64_t copied = 0;
     for (std::size_t i = 0; written && i < kept.size();) {
         // Samples that lie one after another in the damaged file are copied as one run.
@@ -493,10 +526,8 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
             runEnd += kept[i]->size;
         for (std::uint64_t at = runStart; written && at < runEnd;) {
             const std::size_t count = std::size_t(std::min<std::uint64_t>(kCopyBuffer, runEnd - at));
-            if (!source.readAt(at, buffer.data(), count))
-                return outcome(
-                    Status::WriteFailed, QStringLiteral("the recording could not be read to the end"));
-            written = file.write(buffer.data(), qint64(count)) == qint64(count);
+            if (!copyBytes(source, at, count, file, buffer))
+                return outcome(Status::WriteFailed, QStringLiteral("cannot write ") + request.outputPath);
             at += count;
             copied += count;
             if (progress

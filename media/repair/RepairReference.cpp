@@ -97,10 +97,17 @@ bool readTrack(const QByteArray &moov, const Box &trak, RepairTrack *track, QByt
     const std::uint32_t fixedSize = be32(moov, stsz->contents + 4);
     const std::uint32_t count = be32(moov, stsz->contents + 8);
     track->maxSampleSize = fixedSize;
-    for (std::uint32_t i = 0;
-         fixedSize == 0 && i < count && stsz->contents + 12 + 4 * qsizetype(i) + 4 <= stsz->end; ++i)
-        track->maxSampleSize
-            = std::max(track->maxSampleSize, be32(moov, stsz->contents + 12 + 4 * qsizetype(i)));
+    track->meanSampleSize = fixedSize;
+    std::uint64_t total = 0;
+    std::uint32_t listed = 0;
+    for (; fixedSize == 0 && listed < count && stsz->contents + 12 + 4 * qsizetype(listed) + 4 <= stsz->end;
+         ++listed) {
+        const std::uint32_t size = be32(moov, stsz->contents + 12 + 4 * qsizetype(listed));
+        track->maxSampleSize = std::max(track->maxSampleSize, size);
+        total += size;
+    }
+    if (listed > 0)
+        track->meanSampleSize = std::uint32_t(total / listed);
     if (const std::optional<Box> elst = descend(moov, trak, "edts/elst")) {
         const int elstVersion = std::uint8_t(moov[elst->contents]);
         const std::uint32_t entries = be32(moov, elst->contents + 4);

@@ -21,6 +21,7 @@ struct RepairTrack
     std::uint32_t sampleDelta = 0; // the first duration of its time-to-sample table
     std::uint64_t mediaTime = 0; // where its edit list starts playing (the encoder's priming)
     std::uint32_t maxSampleSize = 0;
+    std::uint32_t meanSampleSize = 0;
     QByteArray config; // avcC of the video, AudioSpecificConfig of the audio
 };
 
