@@ -2,6 +2,9 @@
 
 #include "DriveGrouping.h"
 #include "ImpactDetection.h"
+#include "MovieLength.h"
+
+#include <QHash>
 
 #include <QMetaObject>
 #include <QThread>
@@ -36,6 +39,10 @@ void TRVImpactMarker::cancel()
         m_rows.clear();
         emit impactRowsChanged(m_rows);
     }
+    if (!m_damagedRows.isEmpty()) {
+        m_damagedRows.clear();
+        emit damagedRowsChanged(m_damagedRows);
+    }
 }
 
 void TRVImpactMarker::setHeld(bool held)
@@ -63,7 +70,20 @@ void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
         };
         if (!mayGoOn())
             return;
-        const QVector<TRVDrive> drives = groupDrives(medias, movieHeaderLengths());
+        // The movie headers read for the drives also tell which recordings were not closed.
+        QHash<const TRVMedia *, qint64> rowOf;
+        for (qsizetype row = 0; row < medias.size(); ++row)
+            rowOf.insert(medias.at(row).get(), row);
+        QSet<qint64> damaged;
+        const QVector<TRVDrive> drives = groupDrives(medias, [&rowOf, &damaged](const TRVMedia &media) {
+            const MovieHeader header = readMovieHeader(media.path());
+            if (header.damaged())
+                damaged.insert(rowOf.value(&media, -1));
+            return header.length ? header.length->seconds() : -1.0;
+        });
+        if (!damaged.isEmpty())
+            QMetaObject::invokeMethod(
+                marker, [marker, generation, damaged] { marker->foundDamaged(generation, damaged); });
         for (const qsizetype row : newestDrivesFirst(drives)) {
             if (!mayGoOn())
                 return;
@@ -81,6 +101,14 @@ void TRVImpactMarker::found(quint64 generation, qint64 row)
         return;
     m_rows.insert(row);
     emit impactRowsChanged(m_rows);
+}
+
+void TRVImpactMarker::foundDamaged(quint64 generation, const QSet<qint64> &rows)
+{
+    if (generation != m_generation || rows == m_damagedRows)
+        return;
+    m_damagedRows = rows;
+    emit damagedRowsChanged(m_damagedRows);
 }
 
 void TRVImpactMarker::ended(quint64 generation)

@@ -28,21 +28,27 @@ public:
     void setHeld(bool held);
     // Rows of the current list found to hold an impact so far.
     const QSet<qint64> &impactRows() const { return m_rows; }
+    // Rows of the current list whose recording was not closed (its index lost), found in the same
+    // pass over the movie headers.
+    const QSet<qint64> &damagedRows() const { return m_damagedRows; }
     bool isMarking() const { return m_marking; }
 
 signals:
     void impactRowsChanged(const QSet<qint64> &rows);
+    void damagedRowsChanged(const QSet<qint64> &rows);
     // The current list has been gone through.
     void finished();
 
 private:
     void found(quint64 generation, qint64 row);
     void ended(quint64 generation);
+    void foundDamaged(quint64 generation, const QSet<qint64> &rows);
 
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     std::shared_ptr<std::atomic<bool>> m_held = std::make_shared<std::atomic<bool>>(false);
     quint64 m_generation = 0;
     QSet<qint64> m_rows;
+    QSet<qint64> m_damagedRows;
     bool m_marking = false;
 };

@@ -12,6 +12,7 @@ public:
     TRVFileTelemetrySource &operator=(const TRVFileTelemetrySource &) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    int descriptor() const { return m_fd; }
     std::uint64_t size() const { return m_size; } // at opening
     bool readAt(std::uint64_t offset, void *buffer, std::size_t size) override;
 

@@ -211,13 +211,22 @@ QByteArray formatTelemetryRecord(const TelemetrySample &sample)
 
 TelemetryLayout telemetryBoxes(const QVector<TelemetrySample> &samples, quint32 fileOffset)
 {
-    // The nesting the reader walks: container / skip 1, enter the 2nd / skip 3, enter the 4th /
-    // skip 1, then the table. The records sit in the third skipped box.
-    const quint32 n = quint32(samples.size());
-    const quint32 recordsAt = fileOffset + 72;
-    QByteArray records;
+    QVector<QByteArray> records;
+    records.reserve(samples.size());
     for (const TelemetrySample &sample : samples)
         records.append(formatTelemetryRecord(sample));
+    return telemetryBoxes(records, fileOffset);
+}
+
+TelemetryLayout telemetryBoxes(const QVector<QByteArray> &recordList, quint32 fileOffset)
+{
+    // The nesting the reader walks: container / skip 1, enter the 2nd / skip 3, enter the 4th /
+    // skip 1, then the table. The records sit in the third skipped box.
+    const quint32 n = quint32(recordList.size());
+    const quint32 recordsAt = fileOffset + 72;
+    QByteArray records;
+    for (const QByteArray &record : recordList)
+        records.append(record.leftJustified(qsizetype(telemetryrecord::kSize), ' ', true));
 
     QByteArray table;
     appendBE32(table, 0);

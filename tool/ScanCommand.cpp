@@ -1,6 +1,7 @@
 #include "ToolCommands.h"
 #include "ToolLineBuffer.h"
 
+#include "MovieLength.h"
 #include "NativePath.h"
 #include "TRVMediaList.h"
 
@@ -36,16 +37,28 @@ void appendFileName(ToolLineBuffer &out, const QString &path)
         out.append('.');
 }
 
+const QString kUsage = QStringLiteral(
+    "usage: torva-tool scan [--damaged] DIR\n"
+    "One line per recording below DIR in library order: division<TAB>yyyymmddhhmiss<TAB>name<TAB>path.\n"
+    "The names alone decide; with --damaged only the recordings whose index is missing, unfinished or\n"
+    "short of their media data are listed (cut by power loss; torva-tool repair rebuilds them), which\n"
+    "reads each recording's movie header.");
+
 } // namespace
 
 // scan DIR: one line per recording in library order, "division<TAB>yyyymmddhhmiss<TAB>name<TAB>path",
 // name and path escaped as the volume lines are.
 int runScanCommand(const QStringList &arguments)
 {
+    if (asksForHelp(arguments)) {
+        toolOut(kUsage);
+        return 0;
+    }
     const ToolArgs split = splitToolArgs(arguments);
     const QStringList &args = split.operands;
-    if (args.size() != 1 || !split.options.isEmpty()) {
-        toolErr(QStringLiteral("usage: torva-tool scan DIR"));
+    const bool damagedOnly = split.has("--damaged");
+    if (args.size() != 1 || !split.unknownOption({ "--damaged" }).isEmpty()) {
+        toolErr(QStringLiteral("usage: torva-tool scan [--damaged] DIR"));
         return 2;
     }
     const QString folder = args.first();
@@ -68,6 +81,8 @@ int runScanCommand(const QStringList &arguments)
     for (const TRVMediaPtr &media : medias) {
         if (out.failed())
             break;
+        if (damagedOnly && !readMovieHeader(media->path()).damaged())
+            continue;
         const QString path = media->path();
         out.appendSigned(media->mediaDivision());
         out.append('\t');

@@ -20,6 +20,7 @@ int runTimesetCommand(const QStringList &args);   // timeset PATH [--date YYYY-M
 int runRecordsCommand(const QStringList &args);   // records FILE [--type obd|drv]
 int runExportCommand(const QStringList &args);    // export --gpx OUT FILE... | --kml OUT FILE...
 int runClipCommand(const QStringList &args);      // clip SOURCE --from T --to T OUTDIR | clip --verify OUTDIR
+int runRepairCommand(const QStringList &args);    // repair DAMAGED OUT [--reference FILE]
 
 // A command line split into options (words starting with "-" before a "--") and operands; "--" itself
 // ends the options and is dropped, so that a file named "--raw" can still be given.

@@ -25,7 +25,7 @@ int runComposeElsewhere(const QStringList &)
 }
 
 const Command kCommands[] = {
-    { "scan", runScanCommand, "scan DIR" },
+    { "scan", runScanCommand, "scan [--damaged] DIR", true },
     { "demo-card", runDemoCardCommand, "demo-card DIR [--force]" },
     { "telemetry", runTelemetryCommand, "telemetry [--raw] FILE" },
     { "bytesize", runByteSizeCommand, "bytesize N..." },
@@ -46,6 +46,7 @@ const Command kCommands[] = {
       "compose SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' OUT.mp4 [--layout pip|side|front]"
       " [--size WxH] [--no-caption]",
       true },
+    { "repair", runRepairCommand, "repair DAMAGED OUT [--reference FILE]", true },
 };
 
 void printUsage(void (*print)(const QString &))

@@ -32,6 +32,7 @@ void TRVMediaListModel::setMedias(const QVector<TRVMediaPtr> &medias)
     beginResetModel();
     m_medias = medias;
     m_impactRows.clear();
+    m_damagedRows.clear();
     endResetModel();
 }
 
@@ -53,6 +54,33 @@ void TRVMediaListModel::setImpactRows(const QSet<qint64> &rows)
             emit dataChanged(index(int(row), 0), index(int(row), ColumnCount - 1));
 }
 
+void TRVMediaListModel::setDamagedRows(const QSet<qint64> &rows)
+{
+    if (rows == m_damagedRows)
+        return;
+    const QSet<qint64> changed = (rows - m_damagedRows) + (m_damagedRows - rows);
+    m_damagedRows = rows;
+    for (const qint64 row : changed) {
+        if (row >= 0 && row < m_medias.size())
+            emit dataChanged(index(int(row), 0), index(int(row), ColumnCount - 1));
+    }
+}
+
+void TRVMediaListModel::setRepairedCopy(const QString &recordingPath, const QString &copyPath)
+{
+    m_repairedCopies.insert(recordingPath, copyPath);
+    for (int row = 0; row < m_medias.size(); ++row) {
+        if (m_medias.at(row)->path() == recordingPath)
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+}
+
+QString TRVMediaListModel::repairedCopy(int row) const
+{
+    const TRVMediaPtr media = mediaAtRow(row);
+    return media ? m_repairedCopies.value(media->path()) : QString();
+}
+
 int TRVMediaListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_medias.size());
@@ -72,11 +100,17 @@ QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return displayText(*media, index.column());
     case Qt::ToolTipRole:
+        if (isDamaged(index.row()))
+            return trText("filelist.damaged");
         if (index.column() == FileColumn && holdsImpact(index.row()))
             return QString(displayText(*media, index.column()).toString() + QLatin1Char('\n') + trText("filelist.impact"));
         return displayText(*media, index.column());
     case ImpactRole:
         return holdsImpact(index.row());
+    case DamagedRole:
+        return isDamaged(index.row());
+    case RepairedCopyRole:
+        return repairedCopy(index.row());
     case Qt::ForegroundRole:
         if (index.column() == FileColumn && holdsImpact(index.row()))
             return QColor(0xe0, 0x30, 0x30);
@@ -84,12 +118,16 @@ QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (index.column() == FileColumn && holdsImpact(index.row()))
             return impactIcon();
+        if (index.column() == SaveModeColumn && isDamaged(index.row()))
+            return damagedIcon();
         if (index.column() == SaveModeColumn) {
             const QPixmap icon = divisionIcon(media->mediaDivision());
             return icon.isNull() ? QVariant() : QVariant(icon);
         }
         return QVariant();
     case IconNameRole:
+        if (index.column() == SaveModeColumn && isDamaged(index.row()))
+            return QStringLiteral("car_damaged");
         return index.column() == SaveModeColumn ? divisionIconName(media->mediaDivision()) : QVariant();
     case Qt::TextAlignmentRole:
         return index.column() == FileColumn ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
@@ -101,6 +139,12 @@ QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+QPixmap TRVMediaListModel::damagedIcon()
+{
+    static const QPixmap icon = imageNamed(QStringLiteral("car_damaged"));
+    return icon;
 }
 
 // A red dot before the file name.

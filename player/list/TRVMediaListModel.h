@@ -3,6 +3,7 @@
 #include "TRVMedia.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPixmap>
 #include <QSet>
 #include <QStringList>
@@ -25,6 +26,9 @@ public:
 
     // Whether the recording holds an impact, from data() of any column.
     static constexpr int ImpactRole = Qt::UserRole + 3;
+    // Whether the recording's index was lost (not closed), and the path of its repaired copy.
+    static constexpr int DamagedRole = Qt::UserRole + 4;
+    static constexpr int RepairedCopyRole = Qt::UserRole + 5;
 
     explicit TRVMediaListModel(QObject *parent = nullptr);
 
@@ -34,6 +38,12 @@ public:
     // Rows known to hold an impact; their file name is marked. A reload forgets them.
     void setImpactRows(const QSet<qint64> &rows);
     bool holdsImpact(int row) const { return m_impactRows.contains(row); }
+    // Rows whose recording was not closed: their own icon and tooltip. A reload forgets them.
+    void setDamagedRows(const QSet<qint64> &rows);
+    bool isDamaged(int row) const { return m_damagedRows.contains(row); }
+    // The repaired copy of a recording, by its path, offered for playing; kept across reloads.
+    void setRepairedCopy(const QString &recordingPath, const QString &copyPath);
+    QString repairedCopy(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -51,9 +61,12 @@ private:
     QVariant displayText(const TRVMedia &media, int column) const;
     QPixmap divisionIcon(int division) const;
     static QPixmap impactIcon();
+    static QPixmap damagedIcon();
 
     QVector<TRVMediaPtr> m_medias;
     QSet<qint64> m_impactRows;
+    QSet<qint64> m_damagedRows;
+    QHash<QString, QString> m_repairedCopies; // recording path -> copy
     QStringList m_columnNames;
     mutable QVector<QPixmap> m_icons; // loaded once per division
     mutable bool m_iconsLoaded = false;

@@ -1,5 +1,9 @@
 #include "TRVMediaListView.h"
 
+#include "TRVMediaListModel.h"
+#include "TRVTexts.h"
+
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -80,4 +84,29 @@ void TRVMediaListView::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     emit folderDropped(folder);
+}
+
+QMenu *TRVMediaListView::menuForRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return nullptr;
+    const QString copy = model()->index(row, 0).data(TRVMediaListModel::RepairedCopyRole).toString();
+    if (copy.isEmpty())
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(trText("filelist.play_repaired")), &QAction::triggered, this,
+        [this, copy] { emit playRepairedCopyRequested(copy); });
+    return menu;
+}
+
+void TRVMediaListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos()); // viewport coordinates
+    if (QMenu *menu = index.isValid() ? menuForRow(index.row()) : nullptr) {
+        menu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(event);
 }

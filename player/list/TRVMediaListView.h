@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMenu>
 #include <QTableView>
 #include <QUrl>
 
@@ -16,11 +17,17 @@ public:
     // first local file; empty when there is none.
     static QString folderForUrls(const QList<QUrl> &urls);
 
+    // The menu a row offers ("Play repaired copy" once it has one), or nullptr when it offers
+    // nothing. Deleted when it closes.
+    QMenu *menuForRow(int row);
+
 signals:
     void folderDropped(const QString &folder);
+    void playRepairedCopyRequested(const QString &copyPath);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };

@@ -1007,6 +1007,38 @@
         <source>msg.export_track_no_fix</source>
         <translation>No recording of the track has a GPS position. Nothing was written.</translation>
     </message>
+    <message id="filelist.damaged">
+        <source>filelist.damaged</source>
+        <translation>Damaged: the recording was not closed</translation>
+    </message>
+    <message id="filelist.play_repaired">
+        <source>filelist.play_repaired</source>
+        <translation>Play repaired copy</translation>
+    </message>
+    <message id="repair.ask">
+        <source>repair.ask</source>
+        <translation>This recording was not closed properly. Repair a copy?</translation>
+    </message>
+    <message id="repair.repair">
+        <source>repair.repair</source>
+        <translation>Repair a Copy…</translation>
+    </message>
+    <message id="repair.folder">
+        <source>repair.folder</source>
+        <translation>Where to save the repaired copy</translation>
+    </message>
+    <message id="repair.progress">
+        <source>repair.progress</source>
+        <translation>Repairing %1…</translation>
+    </message>
+    <message id="repair.done">
+        <source>repair.done</source>
+        <translation>Repaired copy saved: %1 of %2 frames, %3 seconds.</translation>
+    </message>
+    <message id="repair.failed">
+        <source>repair.failed</source>
+        <translation>The recording could not be repaired: %1</translation>
+    </message>
     <message id="filelist.impact">
         <source>filelist.impact</source>
         <translation>Holds an impact</translation>

@@ -1007,6 +1007,38 @@
         <source>msg.export_track_no_fix</source>
         <translation>GPS 위치가 있는 영상이 없습니다. 아무것도 저장하지 않았습니다.</translation>
     </message>
+    <message id="filelist.damaged">
+        <source>filelist.damaged</source>
+        <translation>손상됨: 녹화가 정상적으로 종료되지 않았습니다</translation>
+    </message>
+    <message id="filelist.play_repaired">
+        <source>filelist.play_repaired</source>
+        <translation>복구된 사본 재생</translation>
+    </message>
+    <message id="repair.ask">
+        <source>repair.ask</source>
+        <translation>이 녹화는 정상적으로 종료되지 않았습니다. 사본을 복구할까요?</translation>
+    </message>
+    <message id="repair.repair">
+        <source>repair.repair</source>
+        <translation>사본 복구…</translation>
+    </message>
+    <message id="repair.folder">
+        <source>repair.folder</source>
+        <translation>복구된 사본을 저장할 위치</translation>
+    </message>
+    <message id="repair.progress">
+        <source>repair.progress</source>
+        <translation>%1 복구 중…</translation>
+    </message>
+    <message id="repair.done">
+        <source>repair.done</source>
+        <translation>복구된 사본을 저장했습니다: 프레임 %2개 중 %1개, %3초.</translation>
+    </message>
+    <message id="repair.failed">
+        <source>repair.failed</source>
+        <translation>녹화를 복구할 수 없습니다: %1</translation>
+    </message>
     <message id="filelist.impact">
         <source>filelist.impact</source>
         <translation>충격 있음</translation>

@@ -106,3 +106,36 @@ TEST(TRVMediaListModel, ReloadReplacesAllRowsInOneReset)
     EXPECT_FALSE(cell(model, 0, 3).isValid());
     EXPECT_EQ(model.mediaAtRow(0), nullptr);
 }
+
+TEST(TRVMediaListModel, DamagedRowHasItsOwnIconTooltipAndRepairedCopy)
+{
+    const QString damaged = QStringLiteral("/card/Normal/alwa_20230101_120000_F.MP4");
+    TRVMediaListModel model;
+    model.setMedias({ TRVMedia::mediaWithPath(damaged),
+        TRVMedia::mediaWithPath(QStringLiteral("/card/Normal/alwa_20230101_120100_F.MP4")) });
+    QSignalSpy changed(&model, &TRVMediaListModel::dataChanged);
+    model.setDamagedRows({ 0 });
+    EXPECT_EQ(changed.count(), 1);
+
+    EXPECT_EQ(trText("filelist.damaged"), QStringLiteral("Damaged: the recording was not closed"));
+    for (int column = 0; column < model.columnCount(); ++column) {
+        EXPECT_EQ(cell(model, 0, column, Qt::ToolTipRole).toString(), trText("filelist.damaged"));
+        EXPECT_TRUE(cell(model, 0, column, TRVMediaListModel::DamagedRole).toBool());
+        EXPECT_FALSE(cell(model, 1, column, TRVMediaListModel::DamagedRole).toBool());
+    }
+    EXPECT_EQ(cell(model, 0, 0, TRVMediaListModel::IconNameRole).toString(), QStringLiteral("car_damaged"));
+    const QPixmap icon = cell(model, 0, 0, Qt::DecorationRole).value<QPixmap>();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.toImage(), imageNamed(QStringLiteral("car_damaged")).toImage());
+    EXPECT_NE(icon.toImage(), imageNamed(QStringLiteral("car_alwa")).toImage());
+    EXPECT_EQ(cell(model, 1, 0, TRVMediaListModel::IconNameRole).toString(), QStringLiteral("car_alwa"));
+
+    model.setRepairedCopy(damaged, QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4"));
+    EXPECT_EQ(model.repairedCopy(0), QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4"));
+    EXPECT_TRUE(model.repairedCopy(1).isEmpty());
+
+    // A new list forgets the flags, not the copy already made.
+    model.setMedias({ TRVMedia::mediaWithPath(damaged) });
+    EXPECT_FALSE(cell(model, 0, 0, TRVMediaListModel::DamagedRole).toBool());
+    EXPECT_FALSE(model.repairedCopy(0).isEmpty());
+}

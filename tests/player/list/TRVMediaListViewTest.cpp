@@ -1,4 +1,6 @@
 #include "TRVMediaListView.h"
+#include "TRVMediaListModel.h"
+#include "TRVTexts.h"
 
 #include "TestSupport.h"
 
@@ -6,6 +8,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -72,4 +76,33 @@ TEST(TRVMediaListView, DropOpensTheFolderOrTheFolderOfAFile)
         else
             EXPECT_EQ(result.openedFolders, QStringList { c.opened });
     }
+}
+
+TEST(TRVMediaListView, RowWithARepairedCopyOffersToPlayIt)
+{
+    TRVMediaListModel model;
+    const QString recording = QStringLiteral("/card/Normal/alwa_20230101_120000_F.MP4");
+    model.setMedias({ TRVMedia::mediaWithPath(recording),
+        TRVMedia::mediaWithPath(QStringLiteral("/card/Normal/alwa_20230101_120100_F.MP4")) });
+    TRVMediaListView view;
+    view.setModel(&model);
+    view.resize(400, 200);
+    view.show();
+    EXPECT_EQ(view.menuForRow(0), nullptr);
+
+    const QString copy = QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4");
+    model.setRepairedCopy(recording, copy);
+    EXPECT_EQ(view.menuForRow(1), nullptr);
+    QSignalSpy play(&view, &TRVMediaListView::playRepairedCopyRequested);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, view.visualRect(model.index(0, 3)).center(),
+        view.viewport()->mapToGlobal(view.visualRect(model.index(0, 3)).center()));
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    QMenu *menu = view.findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), trText("filelist.play_repaired"));
+    menu->actions().first()->trigger();
+    ASSERT_EQ(play.count(), 1);
+    EXPECT_EQ(play.first().first().toString(), copy);
+    menu->close();
 }
