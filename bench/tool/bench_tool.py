@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """torva-tool against its peers, in the same run: alternate runs, medians of wall and CPU time.
 
-  telemetry at 60, 3600, 36000 samples  vs  telemetry_peer (pread + printf) and exiftool -ee
-  scan of 15000 recordings + 5000 files vs  find TREE -type f | sort
-  bytesize 1 (start-up)                 vs  bare_qcore (a bare QCoreApplication)
+  telemetry at 60, 3600, 36000 samples  vs  telemetry_mmap_peer (mmap + printf, the limit),
+                                            telemetry_peer (pread + printf) and exiftool -ee
+  scan of 15000 recordings + 5000 files vs  bare_walk (getdents64 walk, no output: the limit)
+                                            and find TREE -type f | sort
+  bytesize 1 (start-up)                 vs  bare_qcore (a bare QCoreApplication) and bare_c
 
 Usage: bench_tool.py [--build DIR] [--reps N] [--tool LABEL=PATH ...] [--only telemetry|scan|startup ...]
 Run under `taskset -c 0,1` to see two cores. Output goes to /dev/null, as in `> /dev/null`.
@@ -42,15 +44,16 @@ def measure(variants, reps):
             wall, cpu = run_once(argv, shell)
             times[label][0].append(wall)
             times[label][1].append(cpu)
-    return {label: (statistics.median(w), statistics.median(c)) for label, (w, c) in times.items()}
+    return {label: (statistics.median(w), statistics.median(c), min(w), max(w)) for label, (w, c) in times.items()}
 
 
 def report(title, results, peers):
     print(f"\n{title}")
-    print(f"  {'program':<28}{'wall ms':>10}{'cpu ms':>10}" + "".join(f"{'/' + p:>16}" for p in peers))
-    for label, (wall, cpu) in results.items():
-        ratios = "".join(f"{wall / results[p][0]:>9.2f}x wall" if label != p else f"{'':>16}" for p in peers)
-        print(f"  {label:<28}{wall * 1000:>10.1f}{cpu * 1000:>10.1f}{ratios}")
+    print(f"  {'program':<28}{'wall ms':>10}{'min-max':>16}{'cpu ms':>10}" + "".join(f"{'/' + p:>24}" for p in peers))
+    for label, (wall, cpu, low, high) in results.items():
+        ratios = "".join(f"{wall / results[p][0]:>17.2f}x wall" if label != p else f"{'':>24}" for p in peers)
+        span = f"{low * 1000:.1f}-{high * 1000:.1f}"
+        print(f"  {label:<28}{wall * 1000:>10.1f}{span:>16}{cpu * 1000:>10.1f}{ratios}")
 
 
 def main():
@@ -67,6 +70,9 @@ def main():
     tools = [t.split("=", 1) for t in args.tool] or [["torva-tool", os.path.join(build, "tool", "torva-tool")]]
     fixture = os.path.join(build, "bench", "tool", "tool_bench_fixture")
     peer = os.path.join(build, "bench", "tool", "telemetry_peer")
+    mmap_peer = os.path.join(build, "bench", "tool", "telemetry_mmap_peer")
+    walk = os.path.join(build, "bench", "tool", "bare_walk")
+    bare_c = os.path.join(build, "bench", "tool", "bare_c")
     bare = os.path.join(build, "bench", "tool", "bare_qcore")
     exiftool = shutil.which("exiftool")
 
@@ -75,30 +81,34 @@ def main():
             path = os.path.join(work, f"telemetry_{samples}.mp4")
             subprocess.run([fixture, "telemetry", path, str(samples)], check=True)
             ours = subprocess.run([tools[-1][1], "telemetry", path], check=True, capture_output=True).stdout
-            theirs = subprocess.run([peer, path], check=True, capture_output=True).stdout
-            if ours != theirs:
-                sys.exit(f"the peer's text differs from torva-tool's at {samples} samples")
+            for other in (peer, mmap_peer):
+                theirs = subprocess.run([other, path], check=True, capture_output=True).stdout
+                if ours != theirs:
+                    sys.exit(f"{other}'s text differs from torva-tool's at {samples} samples")
             variants = [(label, [tool, "telemetry", path], False) for label, tool in tools]
+            variants.append(("mmap + printf", [mmap_peer, path], False))
             variants.append(("pread + printf", [peer, path], False))
             if exiftool:
                 variants.append(("exiftool -ee", [exiftool, "-ee", path], False))
             report(f"telemetry, {samples} samples", measure(variants, args.reps),
-                   ["pread + printf"] + (["exiftool -ee"] if exiftool else []))
+                   ["mmap + printf", "pread + printf"] + (["exiftool -ee"] if exiftool else []))
 
         if "scan" in rows:
             tree = os.path.join(work, "card")
             subprocess.run([fixture, "tree", tree], check=True)
             variants = [(label, [tool, "scan", tree], False) for label, tool in tools]
+            variants.append(("bare getdents walk", [walk, tree], False))
             variants.append(("find | sort", f"find '{tree}' -type f | sort", True))
             report("scan, 15000 recordings in 150 folders + 5000 files", measure(variants, args.reps),
-                   ["find | sort"])
+                   ["bare getdents walk", "find | sort"])
 
         if "startup" not in rows:
             return
         variants = [(label, [tool, "bytesize", "1"], False) for label, tool in tools]
         variants.append(("bare QCoreApplication", [bare], False))
+        variants.append(("bare C process", [bare_c], False))
         results = measure(variants, args.reps * 3)
-        report("start-up: bytesize 1", results, ["bare QCoreApplication"])
+        report("start-up: bytesize 1", results, ["bare QCoreApplication", "bare C process"])
         for label, (_, cpu) in results.items():
             print(f"  cpu {label}: {cpu / results['bare QCoreApplication'][1]:.2f}x the bare program")
 
