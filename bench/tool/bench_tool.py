@@ -6,11 +6,13 @@
   scan of 15000 recordings + 5000 files vs  bare_walk (getdents64 walk, no output: the limit)
                                             and find TREE -type f | sort
   bytesize 1 (start-up)                 vs  bare_qcore (a bare QCoreApplication) and bare_c
+  records of 1 M and 10 M OBD records    the tools given, time and peak resident memory (wait4)
 
 Usage: bench_tool.py [--build DIR] [--reps N] [--tool LABEL=PATH ...] [--only telemetry|scan|startup ...]
 Run under `taskset -c 0,1` to see two cores. Output goes to /dev/null, as in `> /dev/null`.
 """
 import argparse
+import hashlib
 import os
 import shutil
 import statistics
@@ -30,7 +32,18 @@ def run_once(argv, shell=False):
     if proc.returncode != 0:
         sys.exit(f"failed ({proc.returncode}): {argv}")
     # A shell pipeline's children are counted in the shell's own usage when it waits for them.
-    return wall, usage.ru_utime + usage.ru_stime
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def output_digest(argv):
+    """SHA-256 of a program's output, read as it comes (the CSV of 10 M records is 0.5 GB)."""
+    digest = hashlib.sha256()
+    with subprocess.Popen(argv, stdout=subprocess.PIPE) as proc:
+        for block in iter(lambda: proc.stdout.read(1 << 20), b""):
+            digest.update(block)
+    if proc.returncode != 0:
+        sys.exit(f"failed ({proc.returncode}): {argv}")
+    return digest.hexdigest()
 
 
 def measure(variants, reps):
@@ -62,10 +75,10 @@ def main():
     parser.add_argument("--build", default=os.path.join(here, "..", "..", "build"))
     parser.add_argument("--reps", type=int, default=15)
     parser.add_argument("--tool", action="append", default=[], help="LABEL=PATH of a torva-tool to measure")
-    parser.add_argument("--only", action="append", choices=["telemetry", "scan", "startup"], default=[],
+    parser.add_argument("--only", action="append", choices=["telemetry", "scan", "startup", "records"], default=[],
                         help="measure only these rows (repeatable); all by default")
     args = parser.parse_args()
-    rows = set(args.only) or {"telemetry", "scan", "startup"}
+    rows = set(args.only) or {"telemetry", "scan", "startup", "records"}
     build = os.path.abspath(args.build)
     tools = [t.split("=", 1) for t in args.tool] or [["torva-tool", os.path.join(build, "tool", "torva-tool")]]
     fixture = os.path.join(build, "bench", "tool", "tool_bench_fixture")
@@ -73,6 +86,7 @@ def main():
     mmap_peer = os.path.join(build, "bench", "tool", "telemetry_mmap_peer")
     walk = os.path.join(build, "bench", "tool", "bare_walk")
     bare_c = os.path.join(build, "bench", "tool", "bare_c")
+    peak_rss = os.path.join(build, "bench", "tool", "peak_rss")
     bare = os.path.join(build, "bench", "tool", "bare_qcore")
     exiftool = shutil.which("exiftool")
 
@@ -102,6 +116,25 @@ def main():
             report("scan, 15000 recordings in 150 folders + 5000 files", measure(variants, args.reps),
                    ["bare getdents walk", "find | sort"])
 
+        for records in (1_000_000, 10_000_000) if "records" in rows else ():
+            # Zero records after the count: holes on disk, read as data.
+            path = os.path.join(work, f"records_{records}.obd")
+            with open(path, "wb") as f:
+                f.write(records.to_bytes(4, "little") + bytes(8))
+                f.truncate(12 + 68 * records)
+            outputs = {output_digest([t, "records", path]) for _, t in tools}
+            if len(outputs) != 1:
+                sys.exit(f"the tools' CSV differs at {records} records")
+            # Through peak_rss: this Python's own size would otherwise count as the tool's peak.
+            peaks = {label: os.path.join(work, f"peak-{n}") for n, (label, _) in enumerate(tools)}
+            variants = [(label, [peak_rss, peaks[label], tool, "records", path], False) for label, tool in tools]
+            report(f"records, {records} OBD records", measure(variants, args.reps), [tools[0][0]])
+            for label, peak_file in peaks.items():
+                with open(peak_file) as f:
+                    kib = [int(line) for line in f]
+                print(f"  peak resident memory {label}: {max(kib) / 1024:.1f} MiB (highest of {len(kib)} runs)")
+            os.remove(path)
+
         if "startup" not in rows:
             return
         variants = [(label, [tool, "bytesize", "1"], False) for label, tool in tools]
@@ -109,7 +142,7 @@ def main():
         variants.append(("bare C process", [bare_c], False))
         results = measure(variants, args.reps * 3)
         report("start-up: bytesize 1", results, ["bare QCoreApplication", "bare C process"])
-        for label, (_, cpu) in results.items():
+        for label, (_, cpu, _, _) in results.items():
             print(f"  cpu {label}: {cpu / results['bare QCoreApplication'][1]:.2f}x the bare program")
 
 
