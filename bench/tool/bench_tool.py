@@ -32,7 +32,7 @@ def run_once(argv, shell=False):
     if proc.returncode != 0:
         sys.exit(f"failed ({proc.returncode}): {argv}")
     # A shell pipeline's children are counted in the shell's own usage when it waits for them.
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def output_digest(argv):
