@@ -126,7 +126,7 @@ def main():
             if len(outputs) != 1:
                 sys.exit(f"the tools' CSV differs at {records} records")
             # Through peak_rss: this Python's own size would otherwise count as the tool's peak.
-            peaks = {label: os.path.join(work, f"peak-{n}") for n, (label, _) in enumerate(tools)}
+            peaks = {label: os.path.join(work, f"peak-{records}-{n}") for n, (label, _) in enumerate(tools)}
             variants = [(label, [peak_rss, peaks[label], tool, "records", path], False) for label, tool in tools]
             report(f"records, {records} OBD records", measure(variants, args.reps), [tools[0][0]])
             for label, peak_file in peaks.items():
