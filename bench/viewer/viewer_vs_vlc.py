@@ -127,7 +127,7 @@ def start(cmd, env):
                             start_new_session=True)
 
 
-def wait_window(pid, env, timeout=60):
+def wait_window(pid, env, timeout=180):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
