@@ -33,6 +33,7 @@ public:
     TRVMedia(const QString &path, CleanPath);
 
     QString path() const { return m_path; }
+    QStringView pathView() const { return m_path; } // no copy: its shared count is not touched
     QString mediaName() const; // last path component without its extension
     QString extension() const; // letter case as on disk
     QString dir() const; // the path without its last component

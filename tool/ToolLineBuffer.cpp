@@ -8,6 +8,10 @@
 #include <charconv>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
@@ -116,15 +120,36 @@ void ToolLineBuffer::appendUtf8(QStringView text)
 bool ToolLineBuffer::appendPlainAscii(QStringView text)
 {
     const std::size_t start = m_bytes.size();
-    m_bytes.resize(start + std::size_t(text.size()));
+    const auto size = std::size_t(text.size());
+    m_bytes.resize(start + size);
     char *out = m_bytes.data() + start;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t *in = text.utf16();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time: the rows' paths are long and nearly always plain.
+    const __m128i high = _mm_set1_epi16(qint16(0xff80));
+    const __m128i backslash = _mm_set1_epi16(u'\\'), tab = _mm_set1_epi16(u'\t');
+    const __m128i newline = _mm_set1_epi16(u'\n'), ret = _mm_set1_epi16(u'\r');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        // All ones where the character is below 0x80, and where it is one that must be escaped.
+        const __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(chars, high), _mm_setzero_si128());
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, backslash), _mm_cmpeq_epi16(chars, tab)),
+            _mm_or_si128(_mm_cmpeq_epi16(chars, newline), _mm_cmpeq_epi16(chars, ret)));
+        if (_mm_movemask_epi8(plain) != 0xffff || _mm_movemask_epi8(special) != 0) {
+            m_bytes.resize(start);
+            return false;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(chars, chars));
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t u = in[i];
         if (u >= 0x80 || u == u'\\' || u == u'\t' || u == u'\n' || u == u'\r') {
             m_bytes.resize(start);
             return false;
         }
-        *out++ = char(u);
+        out[i] = char(u);
     }
     return true;
 }

@@ -5,14 +5,17 @@
            recording of it
   memory   PSS of every process of each (the viewer and its web processes), idle: the viewer on the
            demo card with the map never opened, VLC with nothing open
+  mapmem   PSS (and RSS) of every process of each while the 1080p30 recording plays: the viewer with
+           the map shown and the recording's track drawn (the clip given the demo drive's telemetry),
+           VLC playing the same file at the viewer's picture size; the median of samples a second apart
   play     CPU of every process of each plus the X server while a 1080p30 recording plays, the
            viewer with the list shown and then with the map shown, VLC with its picture at the
            viewer's picture size
 
 Runs its own Xvfb (no GPU: Mesa's software rasteriser is all the OpenGL there is). With --pin every
-program (Xvfb included) runs under `taskset -c 0,1`.
+program (Xvfb included) runs under `taskset -c 0,1` (or the --cpus given).
 
-  bench/viewer/viewer_vs_vlc.py BUILD_DIR [--runs N] [--pin] [--only launch,memory,play] [--mapwait PATH]
+  bench/viewer/viewer_vs_vlc.py BUILD_DIR [--runs N] [--pin [--cpus LIST]] [--only launch,memory,mapmem,play] [--mapwait PATH]
 """
 import argparse
 import os
@@ -32,16 +35,20 @@ MAP_BUTTON = (926, 66)
 PLAY_SETTLE_S = 4.0
 PLAY_MEASURE_S = 10.0
 IDLE_SETTLE_S = 6.0
+MEMORY_SAMPLES = 5
 
 
 # VLC refuses to run as root, and the web view should keep its sandbox: both run as this user.
 RUN_AS = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
 
+CPUS = "0,1"  # --cpus
+
+
 def pinned(cmd, pin):
     if os.geteuid() == 0:
         cmd = RUN_AS + cmd
-    return (["taskset", "-c", "0,1"] + cmd) if pin else cmd
+    return (["taskset", "-c", CPUS] + cmd) if pin else cmd
 
 
 def children(pid):
@@ -50,11 +57,17 @@ def children(pid):
     while todo:
         p = todo.pop()
         tree.append(p)
+        # Every thread's children: Chromium starts its processes from a launcher thread.
         try:
-            with open(f"/proc/{p}/task/{p}/children") as f:
-                todo += [int(c) for c in f.read().split()]
+            threads = os.listdir(f"/proc/{p}/task")
         except OSError:
-            pass
+            continue
+        for t in threads:
+            try:
+                with open(f"/proc/{p}/task/{t}/children") as f:
+                    todo += [int(c) for c in f.read().split()]
+            except OSError:
+                pass
     return tree
 
 
@@ -114,7 +127,7 @@ def start(cmd, env):
                             start_new_session=True)
 
 
-def wait_window(pid, env, timeout=60):
+def wait_window(pid, env, timeout=180):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
@@ -137,7 +150,13 @@ def make_media(build, work):
     subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
                     "testsrc2=size=1920x1080:rate=30", "-t", "60", "-c:v", "libx264", "-preset", "veryfast",
                     "-pix_fmt", "yuv420p", "-g", "30", clip], check=True)
-    return card, recordings[0], clip
+    # The same pictures with a telemetry track: "moov" first, as the camera writes it.
+    track = os.path.join(work, "track", "alwa_20260101_120000_F.mp4")
+    os.makedirs(os.path.dirname(track))
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-i", clip, "-c", "copy", "-movflags", "+faststart", track],
+                   check=True)
+    subprocess.run([os.path.join(build, "bench", "viewer", "track_clip"), track, "60"], check=True)
+    return card, recordings[0], clip, track
 
 
 def viewer_cmd(build):
@@ -194,6 +213,35 @@ def play_cpu(args, env, cmd, xvfb, show_map=False):
         stop(proc)
 
 
+def play_memory(args, env, cmd, show_map=False):
+    proc = start(pinned(cmd, args.pin), env)
+    try:
+        window = wait_window(proc.pid, env)
+        if show_map:
+            subprocess.run(["xdotool", "mousemove", "--window", window, str(MAP_BUTTON[0]), str(MAP_BUTTON[1]),
+                            "click", "1"], env=env, check=True)
+        time.sleep(PLAY_SETTLE_S + 2.0)
+        pss, rss = [], []
+        for _ in range(MEMORY_SAMPLES):
+            pids = children(proc.pid)
+            if show_map and len(pids) < 2:
+                raise RuntimeError("the map did not open (no web process)")
+            pss.append(pss_kib(pids) / 1024)
+            rss.append(rss_kib(pids) / 1024)
+            time.sleep(1.0)
+        return (statistics.median(pss), statistics.median(rss), len(pids))
+    finally:
+        stop(proc)
+
+
+def measure_mapmem(args, env, track):
+    vlc = vlc_cmd() + ["--zoom", f"{PICTURE[0] / 1920:.6f}", "--loop", track]
+    out = {}
+    for name, cmd, show_map in (("viewer", viewer_cmd(args.build) + [track], True), ("vlc", vlc, False)):
+        out[name] = play_memory(args, env, cmd, show_map)
+    return out
+
+
 def measure_play(args, env, clip, xvfb):
     # VLC sizes its window to the picture: zoomed from 1920 x 1080 to the viewer's picture width.
     vlc = vlc_cmd() + ["--zoom", f"{PICTURE[0] / 1920:.6f}", "--loop", clip]
@@ -213,10 +261,13 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--pin", action="store_true")
-    parser.add_argument("--only", default="launch,memory,play")
+    parser.add_argument("--cpus", default="0,1", help="the CPUs of --pin (taskset list)")
+    parser.add_argument("--only", default="launch,memory,mapmem,play")
     parser.add_argument("--mapwait", help="mapwait program, when BUILD_DIR has none (an older build)")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    global CPUS
+    CPUS = args.cpus
     only = set(args.only.split(","))
 
     work = tempfile.mkdtemp(prefix="viewer-bench-")
@@ -230,23 +281,25 @@ def main():
     if os.geteuid() == 0:
         os.chown(home, 65534, 65534)
     xvfb_cmd = ["Xvfb", DISPLAY, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-ac"]
-    xvfb = subprocess.Popen((["taskset", "-c", "0,1"] + xvfb_cmd) if args.pin else xvfb_cmd,
+    xvfb = subprocess.Popen((["taskset", "-c", CPUS] + xvfb_cmd) if args.pin else xvfb_cmd,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         end = time.monotonic() + 10
         while not os.path.exists("/tmp/.X11-unix/X" + DISPLAY[1:]) and time.monotonic() < end:
             time.sleep(0.05)
-        card, recording, clip = make_media(args.build, work)
-        launch, memory, play = [], [], []
+        card, recording, clip, track = make_media(args.build, work)
+        launch, memory, mapmem, play = [], [], [], []
         for run in range(args.runs):
             if "launch" in only:
                 launch.append(measure_launch(args, env, card, recording))
             if "memory" in only:
                 memory.append(measure_memory(args, env, card))
+            if "mapmem" in only:
+                mapmem.append(measure_mapmem(args, env, track))
             if "play" in only:
                 play.append(measure_play(args, env, clip, xvfb))
             print(f"run {run + 1}: launch {launch[-1] if launch else '-'} memory {memory[-1] if memory else '-'} "
-                  f"play {play[-1] if play else '-'}", file=sys.stderr)
+                  f"mapmem {mapmem[-1] if mapmem else '-'} play {play[-1] if play else '-'}", file=sys.stderr)
         print(f"runs {args.runs}, pinned {args.pin}")
         if launch:
             v, c = med([r["viewer"] for r in launch]), med([r["vlc"] for r in launch])
@@ -261,6 +314,13 @@ def main():
             # the same libraries, so it changes with whatever else runs on the machine.
             print(f"idle RSS: viewer {vr:.0f} MiB ({n} processes), vlc {cr:.0f} MiB, ratio {vr / cr:.2f} "
                   f"(goal <= 1.5); PSS viewer {v:.0f} MiB, vlc {c:.0f} MiB")
+        if mapmem:
+            for i, what in ((0, "PSS"), (1, "RSS")):
+                v = [r["viewer"][i] for r in mapmem]
+                c = [r["vlc"][i] for r in mapmem]
+                print(f"playing 1080p30, {what}: viewer with the map and track {med(v):.0f} MiB ({min(v):.0f}-{max(v):.0f}, "
+                      f"{mapmem[-1]['viewer'][2]} processes), vlc {med(c):.0f} MiB ({min(c):.0f}-{max(c):.0f}), "
+                      f"ratio {med(v) / med(c):.2f}" + (" (goal <= 1.0)" if what == "PSS" else ""))
         if play:
             vlc = med([r["vlc"][0] for r in play])
             vlcx = med([r["vlc"][1] for r in play])

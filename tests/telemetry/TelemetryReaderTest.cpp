@@ -1,4 +1,5 @@
 #include "TRVBlackBoxData.h"
+#include "TRVFileTelemetrySource.h"
 #include "TRVMemoryTelemetrySource.h"
 #include "TelemetryRecordLayout.h"
 #include "TelemetryTestFiles.h"
@@ -153,4 +154,35 @@ TEST(TelemetryReader, FilesByPath)
     EXPECT_EQ(data.readStreamInformation(QFile::encodeName(dir.path()).constData()),
               TRVBlackBoxData::ReadResult::CannotOpen);
     EXPECT_EQ(data.readStreamInformation(nullptr), TRVBlackBoxData::ReadResult::CannotOpen);
+}
+
+// The file is mapped: a file cut short after it was opened (a card pulled, another program
+// writing) makes the reads past its new end fail, as they would by position, and the process
+// goes on; an empty file is opened and has no track.
+TEST(TelemetryReader, FileCutShortWhileOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alwa_20240517_083000_F.mp4"));
+    ASSERT_TRUE(writeTelemetryFile(path, samples(300)));
+    const QByteArray native = QFile::encodeName(path);
+    TRVFileTelemetrySource source(native.constData());
+    ASSERT_TRUE(source.isOpen());
+    const std::uint64_t size = source.size();
+    ASSERT_GT(size, 3 * 4096u);
+    char bytes[111];
+    ASSERT_TRUE(source.readAt(size - sizeof bytes, bytes, sizeof bytes));
+    EXPECT_FALSE(source.readAt(size - sizeof bytes + 1, bytes, sizeof bytes));
+
+    QFile file(path);
+    ASSERT_TRUE(file.resize(4096));
+    EXPECT_TRUE(source.readAt(0, bytes, sizeof bytes));
+    EXPECT_FALSE(source.readAt(size - sizeof bytes, bytes, sizeof bytes));
+    EXPECT_FALSE(source.readAt(2 * 4096, bytes, sizeof bytes));
+    TRVBlackBoxData data;
+    data.readFromSource(source);
+    EXPECT_LT(data.count(), 300u);
+
+    ASSERT_TRUE(file.resize(0));
+    EXPECT_EQ(data.readFromSource(source), TRVBlackBoxData::ReadResult::NoTrack);
+    EXPECT_EQ(data.readStreamInformation(native.constData()), TRVBlackBoxData::ReadResult::NoTrack);
 }

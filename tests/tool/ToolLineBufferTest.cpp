@@ -94,6 +94,22 @@ TEST(ToolLineBuffer, IntegersAndTextsReadAsQt)
     EXPECT_EQ(all.pending(), allExpected);
 }
 
+// Texts are looked at several characters at a time: a character to escape or encode is found
+// wherever it stands in a long text, and plain ones on either side of the 0x80 bound are kept.
+TEST(ToolLineBuffer, EscapesAtEveryPlaceOfALongText)
+{
+    const char16_t marks[] = { u'\\', u'\t', u'\n', u'\r', 0x7f, 0x80, 0xe9, 0xff, 0x100, 0x2f80, 0xd55c, u'a' };
+    for (const char16_t mark : marks) {
+        for (int at = 0; at < 20; ++at) {
+            QString text(19, u'x');
+            text.insert(at, QChar(mark));
+            ToolLineBuffer out(nullptr);
+            out.appendEscaped(text);
+            EXPECT_EQ(out.pending(), escapedField(text).toUtf8().toStdString()) << int(mark) << " at " << at;
+        }
+    }
+}
+
 namespace {
 
 // The rows as the tool printed them before it wrote bytes itself.
