@@ -21,7 +21,6 @@
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -105,7 +104,7 @@ TRVSettingController::TRVSettingController(QWidget *parent)
 {
     setUpWindow();
     // Reading the card here as well would only be read over again at once.
-    onInitDIalog();
+    onInitDialog();
 }
 
 TRVSettingController::TRVSettingController(const QString &settingFilePath, QWidget *parent)
@@ -115,7 +114,7 @@ TRVSettingController::TRVSettingController(const QString &settingFilePath, QWidg
     , m_onUserFile(true)
 {
     setUpWindow();
-    onInitDIalog();
+    onInitDialog();
 }
 
 TRVSettingController::~TRVSettingController() = default;
@@ -154,7 +153,7 @@ void TRVSettingController::setUpWindow()
     });
 }
 
-void TRVSettingController::onInitDIalog()
+void TRVSettingController::onInitDialog()
 {
     fillDefaultSettings(m_FileData);
     loadSettingFile();
@@ -483,21 +482,10 @@ void TRVSettingController::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_centered) {
         m_centered = true;
-        centerOnScreen();
+        ::centerOnScreen(this);
     }
     if (m_sheetWaitsForWindow && !m_stopLoadingWindow) {
         m_sheetWaitsForWindow = false;
         m_progressPanel->open();
     }
-}
-
-void TRVSettingController::centerOnScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QRect visible = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
-    move(visible.topLeft()
-        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
 }

@@ -99,7 +99,7 @@ protected:
 
 private:
     void setUpWindow();
-    void onInitDIalog();
+    void onInitDialog();
     void findUSBVolume();
     void showCardState();
     void clickFunctionSegmentedControl(int segment);
@@ -107,7 +107,6 @@ private:
     QString chooseSavePath();
     void updateLoadingWindow(int ticks, int generation);
     void closeLoadingSheet();
-    void centerOnScreen();
     TRVSettingControllerDelegate *currentTab() const;
 
     std::unique_ptr<Ui::TRVSettingController> m_ui;

@@ -4,7 +4,6 @@
 #include "SegmentValues.h"
 #include "SegmentedControl.h"
 #include "SettingRecord.h"
-#include "StringHelpers.h"
 #include "SystemHelpers.h"
 #include "TRVSettingController.h"
 #include "TRVTexts.h"
@@ -377,7 +376,7 @@ bool TRVSettingForBasicViewController::populate()
     if (plate != m_shownPlate) {
         std::memset(d.plate8, 0, sizeof d.plate8);
         const QString filtered = TRVCarNumberTextField::filteredCarNumber(plate);
-        if (!isEmptyString(filtered)) {
+        if (!filtered.isEmpty()) {
             const QByteArray bytes = filtered.toUtf8().left(qsizetype(sizeof d.plate8));
             std::memcpy(d.plate8, bytes.constData(), size_t(bytes.size()));
         }
