@@ -15,9 +15,8 @@ namespace Ui {
 class TRVSettingController;
 }
 class QDialog;
-class QLabel;
-class RQProgressIndicator;
 class TRVFileWriter;
+class TRVLoadingSheet;
 class TRVSettingControllerDelegate;
 template <typename T> class QFutureWatcher;
 
@@ -67,7 +66,6 @@ public:
     void changeViewController(qint64 index);
 
     bool loadSettingFile();
-    bool loadSettingFile2();
 
     // The drive-record viewer, made on the first call by the factory; nullptr without one.
     QWidget *createDriveInfoController();
@@ -105,8 +103,6 @@ private:
     void clickFunctionSegmentedControl(int segment);
     void readingFinished();
     QString chooseSavePath();
-    void updateLoadingWindow(int ticks, int generation);
-    void closeLoadingSheet();
     TRVSettingControllerDelegate *currentTab() const;
 
     std::unique_ptr<Ui::TRVSettingController> m_ui;
@@ -123,12 +119,6 @@ private:
     QFutureWatcher<std::optional<_FILEDATA>> *m_readWatcher = nullptr;
     TRVFileWriter *m_fileWriter = nullptr;
 
-    double m_progress = 0;
-    bool m_stopLoadingWindow = true;
-    bool m_sheetWaitsForWindow = false;
-    int m_loadingGeneration = 0;
-    QDialog *m_progressPanel = nullptr;
-    RQProgressIndicator *m_progressIndicator = nullptr;
-    QLabel *m_progressTitleField = nullptr;
+    TRVLoadingSheet *m_loadingSheet = nullptr;
     bool m_centered = false;
 };
