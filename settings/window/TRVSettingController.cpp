@@ -119,7 +119,7 @@ void TRVSettingController::setUpWindow()
     m_loadingSheet = new TRVLoadingSheet(this);
     m_lastSelectedTabIndex = -1;
     QStringList labels;
-    for (int i = 0; i < kSettingTabCount; ++i)
+    for (int i = 0; i < settingTabCount(); ++i)
         labels.append(trText(settingTabSegmentKey(i)));
     setSegmentLabels(m_ui->functionSegmentedControl, labels);
     m_ui->sdcardFormatButton->setText(trText("setting.sdcardformat"));
@@ -234,7 +234,7 @@ void TRVSettingController::readingFinished()
 
 TRVSettingControllerDelegate *TRVSettingController::currentTab() const
 {
-    return dynamic_cast<TRVSettingControllerDelegate *>(m_targetController);
+    return m_targetController;
 }
 
 bool TRVSettingController::populate()
@@ -279,7 +279,7 @@ void TRVSettingController::changeViewController(qint64 index)
         delete m_ui->targetView->takeWidget();
         m_targetController = nullptr;
     }
-    if (index >= 0 && index < kSettingTabCount)
+    if (index >= 0 && index < settingTabCount())
         m_targetController = makeSettingTab(int(index), &m_FileData);
     if (m_targetController) {
         m_ui->targetView->setWidget(m_targetController);

@@ -4,6 +4,8 @@
 #include "TRVLoadingSheetHost.h"
 #include "ZNUSBDiskEntity.h"
 
+#include "TRVSettingControllerDelegate.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +19,6 @@ class TRVSettingController;
 class QDialog;
 class TRVFileWriter;
 class TRVLoadingSheet;
-class TRVSettingControllerDelegate;
 template <typename T> class QFutureWatcher;
 
 // The settings window: finds the camera's card, reads its settings file in the background, shows one
@@ -55,7 +56,7 @@ public:
     QString version() const { return m_strVersion; }
     qint64 lastSelectedTabIndex() const { return m_lastSelectedTabIndex; }
     // The current tab, or nullptr (before the read has finished, or an index without a tab).
-    QWidget *targetController() const { return m_targetController; }
+    TRVSettingControllerDelegate *targetController() const { return m_targetController; }
     // The background read of the record is under way; no tab is shown meanwhile.
     bool isReading() const { return m_reading; }
     // The loading sheet, while it is shown.
@@ -112,7 +113,7 @@ private:
     // Opened on a file of the user's, not on the card.
     bool m_onUserFile = false;
     QString m_strVersion;
-    QWidget *m_targetController = nullptr; // child of targetView
+    TRVSettingControllerDelegate *m_targetController = nullptr; // child of targetView
     qint64 m_lastSelectedTabIndex = -1;
     QPointer<QWidget> m_driveInfoController;
     bool m_reading = false;
