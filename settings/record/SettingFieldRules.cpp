@@ -107,8 +107,8 @@ Ranges rangesOf(const std::vector<qint64> &values)
     return pieces;
 }
 
-std::optional<QString> refusal(const SettingField &field, qint64 value, const Ranges &pieces,
-    const QString &note = QString())
+std::optional<QString> refusal(
+    const SettingField &field, qint64 value, const Ranges &pieces, const QString &note = QString())
 {
     for (const SettingRange &piece : pieces) {
         if (value >= piece.low && value <= piece.high)

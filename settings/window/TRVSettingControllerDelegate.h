@@ -29,7 +29,7 @@ public:
     // Keeps a weak reference to the window's controller.
     virtual void setMainController(TRVSettingController *controller) { m_mainController = controller; }
     // The tab is about to be replaced.
-    virtual void onHide() {}
+    virtual void onHide() { }
 
 protected:
     TRVSettingBinder m_binder;
