@@ -2,26 +2,35 @@
 
 #include "SegmentedControl.h"
 #include "SettingFieldRules.h"
+#include "TRVTexts.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 
-void TRVSettingBinder::bind(SegmentedControl *control, const char *fieldName)
+void TRVSettingBinder::bind(SegmentedControl *control, const char *fieldName, QWidget *title)
 {
-    add(control, nullptr, fieldName);
+    add(control, nullptr, fieldName, title);
 }
 
-void TRVSettingBinder::bind(QComboBox *control, const char *fieldName)
+void TRVSettingBinder::bind(QComboBox *control, const char *fieldName, QWidget *title)
 {
-    add(nullptr, control, fieldName);
+    add(nullptr, control, fieldName, title);
 }
 
-void TRVSettingBinder::add(SegmentedControl *segments, QComboBox *combo, const char *fieldName)
+void TRVSettingBinder::add(
+    SegmentedControl *segments, QComboBox *combo, const char *fieldName, QWidget *title)
 {
     const SettingField *field = findSettingField(QString::fromLatin1(fieldName));
     const SettingFieldRule *rule = findSettingFieldRule(fieldName);
     Q_ASSERT(field && rule);
-    if (field && rule)
-        m_pairs.push_back({ segments, combo, field, rule });
+    if (!field || !rule)
+        return;
+    m_pairs.push_back({ segments, combo, field, rule });
+    if (auto *box = qobject_cast<QGroupBox *>(title))
+        box->setTitle(trText(rule->titleKey));
+    else if (auto *label = qobject_cast<QLabel *>(title))
+        label->setText(trText(rule->titleKey));
 }
 
 void TRVSettingBinder::show(const _FILEDATA &record) const

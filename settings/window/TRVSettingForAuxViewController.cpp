@@ -61,11 +61,7 @@ TRVSettingForAuxViewController::~TRVSettingForAuxViewController() = default;
 void TRVSettingForAuxViewController::setUpControls()
 {
     m_ui->boxOfSdcardCapatity->setTitle(trText("setting.aux.sdcard_capacity"));
-    m_ui->boxOfAutoFormatAlarm->setTitle(trText("setting.aux.auto_format_alarm"));
-    m_ui->boxOfWiFiStartMode->setTitle(trText("setting.aux.wifi_start"));
-    m_ui->boxOfPowerFrequency->setTitle(trText("setting.aux.country_ac_power_setting"));
     m_ui->passwordStatic->setText(trText("setting.aux.wifi_password"));
-    m_ui->channelStatic->setText(trText("setting.aux.wifi_channel"));
     setSegmentLabels(m_ui->autoFormatAlarmSeg,
         textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
             "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",
@@ -79,10 +75,10 @@ void TRVSettingForAuxViewController::setUpControls()
     setSegmentLabels(
         m_ui->wifiStartModeSeg, textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
     setSegmentLabels(m_ui->powerFrequencySeg, { QStringLiteral("60Hz"), QStringLiteral("50Hz") });
-    m_binder.bind(m_ui->autoFormatAlarmSeg, "AutoFormat");
-    m_binder.bind(m_ui->wifiChannelCombo, "wifi_channel");
-    m_binder.bind(m_ui->wifiStartModeSeg, "wifi_on_start");
-    m_binder.bind(m_ui->powerFrequencySeg, "flicker_50Hz");
+    m_binder.bind(m_ui->autoFormatAlarmSeg, "AutoFormat", m_ui->boxOfAutoFormatAlarm);
+    m_binder.bind(m_ui->wifiChannelCombo, "wifi_channel", m_ui->channelStatic);
+    m_binder.bind(m_ui->wifiStartModeSeg, "wifi_on_start", m_ui->boxOfWiFiStartMode);
+    m_binder.bind(m_ui->powerFrequencySeg, "flicker_50Hz", m_ui->boxOfPowerFrequency);
 
     // The password is hidden unless the user asks to see it, and kept out of input history.
     m_ui->showPasswordChk->setText(trText("setting.aux.show_password"));

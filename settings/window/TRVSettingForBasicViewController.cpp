@@ -121,17 +121,12 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
     , m_ui(std::make_unique<Ui::TRVSettingForBasicViewController>())
 {
     m_ui->setupUi(this);
-    m_ui->boxOfAlwaysModeTimeout->setTitle(trText("setting.basic.auto_parking_waiting_time"));
     m_ui->gsensorEnableChk->setText(trText("setting.basic.enable_gsensor"));
     m_ui->boxOfGsensorSensitivityDriving->setTitle(trText("setting.basic.driving_impact_sensitivity"));
     m_ui->boxOfGsensorSensitivityParking->setTitle(trText("setting.basic.parking_impact_sensitivity"));
-    m_ui->boxOfFrontLEDSettings->setTitle(trText("setting.basic.front_LED_settings"));
-    m_ui->boxOfRearLEDSettings->setTitle(trText("setting.basic.rear_LED_settings"));
     m_ui->carNumberLabelField->setText(trText("setting.basic.car_number_input"));
     m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
     m_ui->boxOfPower->setTitle(trText("setting.basic.cutoff_voltage_setting"));
-    m_ui->powerVoltageLabel->setText(trText("setting.basic.set_voltage"));
-    m_ui->powerTimeLabel->setText(trText("setting.basic.set_timer"));
     m_ui->powerGuide1Field->setText(trText("setting.basic.power_guide"));
     m_ui->boxOfCableVoltageLoss->setTitle(trText("setting.basic.cable_voltage_loss"));
 
@@ -147,11 +142,11 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
             QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
     setComboItems(m_ui->powerVoltageCombo, powerVoltageLabels());
     setComboItems(m_ui->powerTimeCombo, powerTimeLabels());
-    m_binder.bind(m_ui->alwaysModeTimeoutSeg, "always_mode_timeout");
-    m_binder.bind(m_ui->frontLEDSeg, "ledoff");
-    m_binder.bind(m_ui->rearLEDSeg, "ir_led_R");
-    m_binder.bind(m_ui->powerVoltageCombo, "parking_off_volt");
-    m_binder.bind(m_ui->powerTimeCombo, "parking_off_time");
+    m_binder.bind(m_ui->alwaysModeTimeoutSeg, "always_mode_timeout", m_ui->boxOfAlwaysModeTimeout);
+    m_binder.bind(m_ui->frontLEDSeg, "ledoff", m_ui->boxOfFrontLEDSettings);
+    m_binder.bind(m_ui->rearLEDSeg, "ir_led_R", m_ui->boxOfRearLEDSettings);
+    m_binder.bind(m_ui->powerVoltageCombo, "parking_off_volt", m_ui->powerVoltageLabel);
+    m_binder.bind(m_ui->powerTimeCombo, "parking_off_time", m_ui->powerTimeLabel);
 
     connect(m_ui->gsensorEnableChk, &QCheckBox::clicked, this,
         &TRVSettingForBasicViewController::clickGsensorEnableCheck);

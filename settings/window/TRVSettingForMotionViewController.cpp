@@ -24,12 +24,10 @@ TRVSettingForMotionViewController::TRVSettingForMotionViewController(QWidget *pa
 {
     m_ui->setupUi(this);
     m_ui->boxOfMotion->setTitle(trText("setting.motion.sensitivity"));
-    m_ui->frontMotionSensitivityLabel->setText(trText("setting.aux.front_sensitivity"));
-    m_ui->rearMotionSensitivityLabel->setText(trText("setting.aux.rear_sensitivity"));
     setSegmentLabels(m_ui->frontSensitivitySeg, sensitivityLabels());
     setSegmentLabels(m_ui->rearSensitivitySeg, sensitivityLabels());
-    m_binder.bind(m_ui->frontSensitivitySeg, "motionCValue_1080P");
-    m_binder.bind(m_ui->rearSensitivitySeg, "motionCValue_720P");
+    m_binder.bind(m_ui->frontSensitivitySeg, "motionCValue_1080P", m_ui->frontMotionSensitivityLabel);
+    m_binder.bind(m_ui->rearSensitivitySeg, "motionCValue_720P", m_ui->rearMotionSensitivityLabel);
     connect(m_ui->frontSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
         &TRVSettingForMotionViewController::clickFrontMotionSensitivity);
     connect(m_ui->rearSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,

@@ -22,14 +22,12 @@ TRVSettingForVideoViewController::TRVSettingForVideoViewController(QWidget *pare
     , m_ui(std::make_unique<Ui::TRVSettingForVideoViewController>())
 {
     m_ui->setupUi(this);
-    m_ui->boxOfFrontVideoSetting->setTitle(trText("setting.video.front_setting"));
-    m_ui->boxOfRealVideoSetting->setTitle(trText("setting.video.rear_setting"));
     m_ui->brightnessLabel->setText(trText("brightness"));
     m_ui->brightnessLabelReal->setText(trText("brightness"));
     setSegmentLabels(m_ui->videoBrightness, brightnessLabels());
     setSegmentLabels(m_ui->videoBrightnessRear, brightnessLabels());
-    m_binder.bind(m_ui->videoBrightness, "vid_brightness");
-    m_binder.bind(m_ui->videoBrightnessRear, "vid_brightness_R");
+    m_binder.bind(m_ui->videoBrightness, "vid_brightness", m_ui->boxOfFrontVideoSetting);
+    m_binder.bind(m_ui->videoBrightnessRear, "vid_brightness_R", m_ui->boxOfRealVideoSetting);
 }
 
 TRVSettingForVideoViewController::~TRVSettingForVideoViewController() = default;
