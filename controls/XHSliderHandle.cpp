@@ -1,10 +1,10 @@
 #include "XHSliderHandle.h"
 
-XHSliderHandle::XHSliderHandle(const QString &name, const QPixmap &handleImage, float curRatio,
+XHSliderHandle::XHSliderHandle(const QString &handleName, const QPixmap &image, float ratio,
                                Conversion valueForRatio, Conversion ratioForValue)
-    : name(name)
-    , handleImage(handleImage)
-    , curRatio(curRatio)
+    : name(handleName)
+    , handleImage(image)
+    , curRatio(ratio)
     , m_valueForRatio(std::move(valueForRatio))
     , m_ratioForValue(std::move(ratioForValue))
 {

@@ -34,15 +34,7 @@ int keyOf(int channel, int division)
 
 TRVMediaDirection recordingChannel(const TRVMedia &media)
 {
-    const QString name = media.mediaName();
-    if (name.size() < 2 || name.at(name.size() - 2) != QLatin1Char('_'))
-        return TRVMediaDirectionUnknown;
-    const QChar letter = name.back().toUpper();
-    if (letter == QLatin1Char('F'))
-        return TRVMediaDirectionFront;
-    if (letter == QLatin1Char('R'))
-        return TRVMediaDirectionRear;
-    return TRVMediaDirectionUnknown;
+    return mediaNameDirection(media.mediaName());
 }
 
 std::optional<qint64> recordingStartSecond(const TRVMedia &media)

@@ -196,10 +196,21 @@ int mediaDirection(const QUrl &mediaUrl)
     const QString path = mediaUrl.path();
     if (path.size() < 6)
         return TRVMediaDirectionUnknown;
-    const QStringView tail = QStringView(path).right(6);
-    if (tail.compare(QLatin1String("_R.MP4"), Qt::CaseInsensitive) == 0)
-        return TRVMediaDirectionRear;
-    if (tail.compare(QLatin1String("_F.MP4"), Qt::CaseInsensitive) == 0)
+    // The player's items are MP4 recordings: another extension has no channel here.
+    const QStringView name(path);
+    if (!name.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive))
+        return TRVMediaDirectionUnknown;
+    return mediaNameDirection(name.chopped(4));
+}
+
+TRVMediaDirection mediaNameDirection(QStringView mediaName)
+{
+    if (mediaName.size() < 2 || mediaName.at(mediaName.size() - 2) != QLatin1Char('_'))
+        return TRVMediaDirectionUnknown;
+    const QChar letter = mediaName.back().toUpper();
+    if (letter == QLatin1Char('F'))
         return TRVMediaDirectionFront;
+    if (letter == QLatin1Char('R'))
+        return TRVMediaDirectionRear;
     return TRVMediaDirectionUnknown;
 }

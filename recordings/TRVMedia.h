@@ -95,3 +95,7 @@ enum TRVMediaDirection {
     TRVMediaDirectionUnknown = 2
 };
 int mediaDirection(const QUrl &mediaUrl);
+
+// The camera channel of a recording name without its extension: "_F" front, "_R" rear (either
+// case) at its end; unknown otherwise. The one reading of the channel letter.
+TRVMediaDirection mediaNameDirection(QStringView mediaName);

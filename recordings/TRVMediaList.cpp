@@ -263,9 +263,9 @@ private:
 // in the order a plain walk reads them, so the list, its limit and its order are the same.
 struct Walk
 {
-    Walk(QVector<TRVMediaPtr> &array, std::function<bool()> stopped)
-        : array(array)
-        , stopped(std::move(stopped))
+    Walk(QVector<TRVMediaPtr> &found, std::function<bool()> stop)
+        : array(found)
+        , stopped(std::move(stop))
         , reader(this->stopped)
     {
     }

@@ -167,11 +167,7 @@ const char kSettingFileName[] = "config.bin";
 
 int channelOf(const TRVMedia &media)
 {
-    const QString name = media.mediaName();
-    if (name.size() < 2 || name.at(name.size() - 2) != u'_')
-        return 2;
-    const QChar letter = name.back().toUpper();
-    return letter == u'F' ? 0 : letter == u'R' ? 1 : 2;
+    return mediaNameDirection(media.mediaName());
 }
 
 // What the library scan would list, and any .mp4: a track written there would pass for a

@@ -2,22 +2,14 @@
 
 QString twinMediaName(const QString &mediaName)
 {
-    if (mediaName.size() < 3 || mediaName.at(mediaName.size() - 2) != QLatin1Char('_'))
+    const TRVMediaDirection channel = mediaNameDirection(mediaName);
+    if (channel == TRVMediaDirectionUnknown || mediaName.size() < 3)
         return QString();
-    const QChar channel = mediaName.back();
-    QChar other;
-    if (channel == QLatin1Char('F'))
-        other = QLatin1Char('R');
-    else if (channel == QLatin1Char('R'))
-        other = QLatin1Char('F');
-    else if (channel == QLatin1Char('f'))
-        other = QLatin1Char('r');
-    else if (channel == QLatin1Char('r'))
-        other = QLatin1Char('f');
-    else
-        return QString();
+    // The other channel's letter, in the case of this one.
+    const bool lower = mediaName.back().isLower();
+    const char other = channel == TRVMediaDirectionFront ? 'R' : 'F';
     QString twin = mediaName;
-    twin.back() = other;
+    twin.back() = QLatin1Char(lower ? char(other - 'A' + 'a') : other);
     return twin;
 }
 
@@ -27,10 +19,17 @@ namespace {
 char channelOf(const TRVMediaPtr &media)
 {
     const QString name = media ? media->mediaName() : QString();
-    if (name.size() < 3 || name.at(name.size() - 2) != QLatin1Char('_'))
+    if (name.size() < 3)
         return 0;
-    const char letter = name.back().toUpper().toLatin1();
-    return letter == 'F' || letter == 'R' ? letter : 0;
+    switch (mediaNameDirection(name)) {
+    case TRVMediaDirectionFront:
+        return 'F';
+    case TRVMediaDirectionRear:
+        return 'R';
+    case TRVMediaDirectionUnknown:
+        break;
+    }
+    return 0;
 }
 
 } // namespace

@@ -91,10 +91,6 @@ std::optional<QString> parseArguments(const QStringList &args, TimesetArguments 
 
 int runTimesetCommand(const QStringList &args)
 {
-    if (asksForHelp(args)) {
-        toolOut(kUsage);
-        return 0;
-    }
     TimesetArguments parsed;
     if (const std::optional<QString> message = parseArguments(args, parsed))
         return badArguments(*message);

@@ -35,7 +35,7 @@ const Command kCommands[] = {
     { "config", runConfigCommand,
       "config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE name=value... | verify FILE" },
     { "format", runFormatCommand, "format TARGET [--yes] [--force]", true },
-    { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]", true },
+    { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]" },
     { "export", runExportCommand,
       "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
     { "clip", runClipCommand,

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -44,18 +43,13 @@ TRVTimeSetupController::~TRVTimeSetupController() = default;
 
 void TRVTimeSetupController::windowDidLoad()
 {
-    onInitDIalog();
+    onInitDialog();
     connectControls();
     m_window->adjustSize();
-    if (const QScreen *screen = m_window->screen()) {
-        const QRect visible = screen->availableGeometry();
-        const QSize size = m_window->frameGeometry().size();
-        m_window->move(visible.topLeft()
-            + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
-    }
+    centerOnScreen(m_window);
 }
 
-void TRVTimeSetupController::onInitDIalog()
+void TRVTimeSetupController::onInitDialog()
 {
     loadSettingFile();
     // Only the years the file's four digits can carry.

@@ -53,7 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void onInitDIalog();
+    void onInitDialog();
     void windowDidLoad();
     void loadSettingFile();
     void connectControls();

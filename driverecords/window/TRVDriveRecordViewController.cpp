@@ -116,22 +116,6 @@ int TRVDriveRecordViewController::contentWidth() const
     return m_tableView->horizontalHeader()->length() + 2 * m_tableView->frameWidth() + scrollBar;
 }
 
-void TRVDriveRecordViewController::setFileData(_FILEDATA *fileData)
-{
-    m_fileData = fileData;
-    displayFileData();
-}
-
-bool TRVDriveRecordViewController::populate()
-{
-    return m_fileData != nullptr;
-}
-
-QString TRVDriveRecordViewController::validateUserInput()
-{
-    return QString();
-}
-
 void TRVDriveRecordViewController::setMainController(TRVLoadingSheetHost *controller)
 {
     m_mainController = controller;
@@ -157,9 +141,9 @@ qint64 TRVDriveRecordViewController::flashDataNum() const
     return m_model->table() ? m_model->table()->rowCount() : 0;
 }
 
-void TRVDriveRecordViewController::displayFileData()
+void TRVDriveRecordViewController::showRecords()
 {
-    if (!m_fileData || !m_firstLoad)
+    if (!m_firstLoad)
         return;
     m_firstLoad = false;
     if (!m_FlashDataFilePath.isEmpty() && QFileInfo::exists(m_FlashDataFilePath))

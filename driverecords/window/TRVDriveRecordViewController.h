@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-struct _FILEDATA;
 class QFileDialog;
 class QPushButton;
 class QTableView;
@@ -27,12 +26,11 @@ class TRVDriveRecordViewController : public QWidget
 public:
     ~TRVDriveRecordViewController() override;
 
-    // The settings tabs' protocol. The record is only looked at for being there: the viewers edit
-    // no settings.
-    void setFileData(_FILEDATA *fileData);
-    bool populate();
-    QString validateUserInput();
+    // The viewer has come to the front: the first time, it reads its file (or says there is none).
+    void showRecords();
+    // The window whose loading sheet covers the reads and writes.
     void setMainController(TRVLoadingSheetHost *controller);
+    // The viewer goes to the back: its map window closes.
     void onHide();
 
     void setM_FlashDataFilePath(const QString &path);
@@ -89,7 +87,6 @@ protected:
     void awakeFromNib(const Views &views);
 
 private:
-    void displayFileData();
     void loadFlashDataFile();
     void didReadFlashDataFile();
     void openSavePanel();
@@ -99,7 +96,6 @@ private:
     void hideLoading();
 
     Kind m_kind;
-    _FILEDATA *m_fileData = nullptr;
     bool m_firstLoad = true;
     bool m_bFlashDataAccess = false;
     bool m_busy = false;

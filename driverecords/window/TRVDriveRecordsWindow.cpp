@@ -1,6 +1,5 @@
 #include "TRVDriveRecordsWindow.h"
 
-#include "SettingRecord.h"
 #include "TRVLoadingSheet.h"
 #include "TRVSettingForFlashDataViewController.h"
 #include "TRVSettingForObdDriveInfoViewController.h"
@@ -20,7 +19,6 @@ TRVDriveRecordsWindow::TRVDriveRecordsWindow(
     const QString &flashDataPath, const QString &obdPath, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_ui(std::make_unique<Ui::TRVDriveRecordsWindow>())
-    , m_fileData(std::make_unique<_FILEDATA>())
 {
     m_ui->setupUi(this);
     setWindowTitle(trText("setting.information"));
@@ -159,7 +157,7 @@ void TRVDriveRecordsWindow::currentTabChanged(int index)
     if (m_placed && isVisible())
         fitToScreen(false);
     if (TRVDriveRecordViewController *viewer = viewerAt(index))
-        viewer->setFileData(m_fileData.get());
+        viewer->showRecords();
 }
 
 QWidget *makeDriveRecordsWindow(const QString &flashDataPath, const QString &obdPath)

@@ -13,7 +13,6 @@
 namespace Ui {
 class TRVDriveRecordsWindow;
 }
-struct _FILEDATA;
 class TRVDriveRecordViewController;
 class TRVLoadingSheet;
 class TRVSettingForFlashDataViewController;
@@ -58,7 +57,6 @@ private:
 
     std::unique_ptr<Ui::TRVDriveRecordsWindow> m_ui;
     // The viewers edit no settings; they are given a record so that they start showing.
-    std::unique_ptr<_FILEDATA> m_fileData;
     TRVLoadingSheet *m_loadingSheet = nullptr; // child
     int m_currentTab = -1;
     bool m_placed = false;

@@ -1,6 +1,7 @@
 #include "TRVPlaybackController.h"
 
 #include "TRVBlackBoxData.h"
+#include "TRVLoadingTicker.h"
 #include "TRVLog.h"
 #include "TRVMedia.h"
 #include "TRVMediaList.h"
@@ -46,7 +47,10 @@ TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaLis
     , m_playInfo(new TRVPlayInfo(this))
     , m_playStopTimer(new QTimer(this))
     , m_playStartTimeout(new QTimer(this))
+    , m_loadingTicker(new TRVLoadingTicker(kLoadingTickMs, kLoadingSeconds, this))
 {
+    connect(m_loadingTicker, &TRVLoadingTicker::progressChanged, this, &TRVPlaybackController::progressChanged);
+    connect(m_loadingTicker, &TRVLoadingTicker::finished, this, [this] { setLoadingShown(false); });
     m_playStopTimer->setInterval(kPlayStopTimerMs);
     connect(m_playStopTimer, &QTimer::timeout, this, &TRVPlaybackController::timerPlayNext);
     m_playStartTimeout->setSingleShot(true);
@@ -436,7 +440,7 @@ void TRVPlaybackController::mediaPlayerTimeChanged(qint64 ms)
         startedPlaying();
     showVideoViewForState();
     m_preparingPlayNext = false;
-    if (!m_stopVideoLoadingView) {
+    if (!m_loadingTicker->isStopping()) {
         hideLoading();
         chooseAudioAuto();
     }
@@ -518,39 +522,25 @@ void TRVPlaybackController::setLoadingShown(bool shown)
     emit loadingShownChanged(shown);
 }
 
-void TRVPlaybackController::showLoading(const QString &)
+bool TRVPlaybackController::stopVideoLoadingView() const
 {
-    m_stopVideoLoadingView = false;
-    m_progress = 0;
-    const quint64 serial = ++m_loadingSerial;
-    setLoadingShown(true);
-    emit progressChanged(m_progress);
-    runLater(kLoadingTickMs, [this, serial] {
-        if (serial == m_loadingSerial)
-            updateLoadingWindow(kLoadingSeconds);
-    });
+    return m_loadingTicker->isStopping();
 }
 
-void TRVPlaybackController::updateLoadingWindow(double seconds)
+double TRVPlaybackController::progress() const
 {
-    m_progress += 100.0 / (seconds / (kLoadingTickMs / 1000.0));
-    emit progressChanged(m_progress);
-    if (m_progress >= 100.0 || m_stopVideoLoadingView) {
-        setLoadingShown(false);
-        m_stopVideoLoadingView = true;
-        return;
-    }
-    // Ticks of an older showLoading stop: the newer one runs its own.
-    const quint64 serial = m_loadingSerial;
-    runLater(kLoadingTickMs, [this, serial, seconds] {
-        if (serial == m_loadingSerial)
-            updateLoadingWindow(seconds);
-    });
+    return m_loadingTicker->progress();
+}
+
+void TRVPlaybackController::showLoading(const QString &)
+{
+    setLoadingShown(true);
+    m_loadingTicker->start();
 }
 
 void TRVPlaybackController::hideLoading()
 {
-    m_stopVideoLoadingView = true;
+    m_loadingTicker->stop();
 }
 
 void TRVPlaybackController::clickPlayButton()

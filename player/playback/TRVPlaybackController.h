@@ -12,6 +12,7 @@
 #include <optional>
 
 class TRVBlackBoxData;
+class TRVLoadingTicker;
 class TRVMediaList;
 class TRVPlayInfo;
 
@@ -71,8 +72,8 @@ public:
         return m_loadState == LoadState::Reading || m_loadState == LoadState::Starting;
     }
     bool preparingPlayNext() const { return m_preparingPlayNext; }
-    bool stopVideoLoadingView() const { return m_stopVideoLoadingView; }
-    double progress() const { return m_progress; }
+    bool stopVideoLoadingView() const;
+    double progress() const;
     bool loadingShown() const { return m_loadingShown; }
     // The position sliders' value, 0..kSliderSteps.
     int sliderValue() const { return m_sliderValue; }
@@ -106,7 +107,6 @@ public:
     void setVideoScaleIndex(qint64 step);
     void initMediaControlView();
     void showLoading(const QString &text);
-    void updateLoadingWindow(double seconds);
     void hideLoading();
 
 public slots:
@@ -194,7 +194,6 @@ private:
     LoadState m_loadState = LoadState::Idle;
     qint64 m_mediaIndex = -1;
     bool m_preparingPlayNext = false;
-    bool m_stopVideoLoadingView = true;
     bool m_loadingShown = false;
     bool m_moving = false;
     bool m_sliderHeld = false;
@@ -204,14 +203,13 @@ private:
     int m_videoAreaHeight = 0;
     double m_movingPosition = 0.0;
     quint64 m_seekSerial = 0; // counts seeks: delayed steps act only for the latest
-    double m_progress = 0.0;
     int m_timeNoticeCounter = -1;
     // Counts loads (and stops): a telemetry read hands over only while it belongs to the latest.
     quint64 m_loadGeneration = 0;
     QString m_loadingPath;
     QTimer *m_playStopTimer = nullptr;
     QTimer *m_playStartTimeout = nullptr;
-    quint64 m_loadingSerial = 0; // one tick chain of the loading indicator at a time
+    TRVLoadingTicker *m_loadingTicker = nullptr;
     // A swap's moment, taken up once the twin's load has started.
     std::optional<qint64> m_resumeTime;
     bool m_resumePaused = false;

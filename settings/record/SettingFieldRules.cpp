@@ -1,115 +1,116 @@
 #include "SettingFieldRules.h"
 
-#include <QStringList>
+#include "AdasSpeeds.h"
 
-#include <vector>
+#include <QStringList>
 
 namespace {
 
-// Inclusive ranges and single values; a value is allowed when any piece holds it.
-struct Piece
-{
-    qint64 low;
-    qint64 high;
-};
+using Ranges = std::vector<SettingRange>;
 
-struct NumberRule
-{
-    const char *name;
-    std::vector<Piece> pieces;
-};
-
-Piece only(qint64 value)
-{
-    return { value, value };
-}
-
-std::vector<Piece> values(std::initializer_list<qint64> list)
-{
-    std::vector<Piece> pieces;
-    for (qint64 value : list)
-        pieces.push_back(only(value));
-    return pieces;
-}
-
-std::vector<Piece> parkingVoltages()
-{
-    std::vector<Piece> pieces = values({ 0, 1, 10000 });
-    for (qint64 millivolts = 11500; millivolts <= 12400; millivolts += 100)
-        pieces.push_back(only(millivolts));
-    return pieces;
-}
-
-const std::vector<Piece> kFlag = { { 0, 1 } };
+const Ranges kFlag = { { 0, 1 } };
 // An impact threshold typed in g (0.05 to 1.5), or 0 for an empty field.
-const std::vector<Piece> kThreshold = { only(0), { 5, 150 } };
+const Ranges kThreshold = { { 0, 0 }, { 5, 150 } };
 // Each share of the card at least 10 percent, so at most 80.
-const std::vector<Piece> kShare = { { 10, 80 } };
-const std::vector<qint64> kKmhSpeeds = { 0, 50, 60, 70, 80, 90, 100 };
-const std::vector<qint64> kMphSpeeds = { 0, 30, 40, 45, 50, 55, 60 };
+const Ranges kShare = { { 10, 80 } };
 
-const std::vector<NumberRule> &numberRules()
+std::vector<qint64> parkingVoltages()
 {
-    static const std::vector<NumberRule> rules = {
-        { "vid_brightness", { { 0, 4 } } },
-        { "vid_brightness_R", { { 0, 4 } } },
-        { "flicker_50Hz", kFlag },
-        { "g_sensor_enable", kFlag },
-        { "gsen_x_threshold", kThreshold },
-        { "gsen_y_threshold", kThreshold },
-        { "gsen_z_threshold", kThreshold },
-        { "parkmode_x_threshold", kThreshold },
-        { "parkmode_y_threshold", kThreshold },
-        { "parkmode_z_threshold", kThreshold },
-        { "always_mode_timeout", values({ 0, 10, 30, 60, 120, 180, 300, 420, 600 }) },
-        { "ledoff", kFlag },
-        { "CableVoltCorr", { { 1, 7 } } },
-        { "parking_off_volt", parkingVoltages() },
-        { "parking_off_time", values({ 0, 3, 6, 9, 12, 24, 36, 48 }) },
-        { "ir_led_R", kFlag },
-        { "nodriving_day", { { 0, 7 } } },
-        { "speed_disp_unit", kFlag },
-        { "osd_speed_flag", kFlag },
-        { "NightTime", kFlag },
-        { "time_gmt", { { 0, 33 } } },
-        { "summer_time", kFlag },
-        { "sd_mem_always_ratio", kShare },
-        { "sd_mem_event_ratio", kShare },
-        { "sd_mem_motion_ratio", kShare },
-        { "AutoFormat", { { 0, 4 } } },
-        { "wifi_on_start", kFlag },
-        { "wifi_channel", { { 0, 13 } } },
-        { "motionCValue_1080P", { { 0, 5 } } },
-        { "motionCValue_720P", { { 0, 5 } } },
-        { "ADAS_LDWS_Sens", { { 0, 2 } } },
-        { "ADAS_FCWS_Sens", { { 0, 2 } } },
-        { "aud_input_vol", { { 0, 3 } } },
-        { "aud_output_vol", { { 0, 3 } } },
-        { "Language", { { 0, 11 } } },
-        { "alarm_ontime_flag", kFlag },
-    };
-    return rules;
+    // 0 not used, 1 automatic, 10000 external power, then 11.5 V to 12.4 V in millivolts.
+    std::vector<qint64> values = { 0, 1, 10000 };
+    for (qint64 millivolts = 11500; millivolts <= 12400; millivolts += 100)
+        values.push_back(millivolts);
+    return values;
 }
+
+std::vector<qint64> speeds(const std::array<qint32, kAdasSpeedCount> &table)
+{
+    return std::vector<qint64>(table.begin(), table.end());
+}
+
+SettingFieldRule range(const char *name, const char *titleKey, Ranges ranges)
+{
+    return { name, titleKey, {}, std::move(ranges), -1 };
+}
+
+SettingFieldRule choice(const char *name, const char *titleKey, std::vector<qint64> values, int fallbackItem)
+{
+    return { name, titleKey, std::move(values), {}, fallbackItem };
+}
+
+const std::vector<SettingFieldRule> kRules = {
+    range("vid_brightness", "setting.video.front_setting", { { 0, 4 } }),
+    range("vid_brightness_R", "setting.video.rear_setting", { { 0, 4 } }),
+    range("flicker_50Hz", "setting.aux.country_ac_power_setting", kFlag),
+    range("g_sensor_enable", "setting.basic.enable_gsensor", kFlag),
+    range("gsen_x_threshold", "setting.basic.driving_impact_sensitivity", kThreshold),
+    range("gsen_y_threshold", "setting.basic.driving_impact_sensitivity", kThreshold),
+    range("gsen_z_threshold", "setting.basic.driving_impact_sensitivity", kThreshold),
+    range("parkmode_x_threshold", "setting.basic.parking_impact_sensitivity", kThreshold),
+    range("parkmode_y_threshold", "setting.basic.parking_impact_sensitivity", kThreshold),
+    range("parkmode_z_threshold", "setting.basic.parking_impact_sensitivity", kThreshold),
+    // Seconds before parking mode; an unknown value shows as 30 seconds.
+    choice("always_mode_timeout", "setting.basic.auto_parking_waiting_time",
+        { 0, 10, 30, 60, 120, 180, 300, 420, 600 }, 2),
+    range("ledoff", "setting.basic.front_LED_settings", kFlag),
+    range("CableVoltCorr", "setting.basic.cable_voltage_loss", { { 1, 7 } }),
+    // An unknown voltage shows as 12.0 V.
+    choice("parking_off_volt", "setting.basic.set_voltage", parkingVoltages(), 8),
+    // Hours; an unknown time shows as not used.
+    choice("parking_off_time", "setting.basic.set_timer", { 0, 3, 6, 9, 12, 24, 36, 48 }, 0),
+    range("ir_led_R", "setting.basic.rear_LED_settings", kFlag),
+    range("nodriving_day", "", { { 0, 7 } }),
+    range("speed_disp_unit", "", kFlag),
+    range("osd_speed_flag", "", kFlag),
+    range("NightTime", "", kFlag),
+    range("time_gmt", "", { { 0, 33 } }),
+    range("summer_time", "", kFlag),
+    range("sd_mem_always_ratio", "setting.aux.sdcard_capacity", kShare),
+    range("sd_mem_event_ratio", "setting.aux.sdcard_capacity", kShare),
+    range("sd_mem_motion_ratio", "setting.aux.sdcard_capacity", kShare),
+    range("AutoFormat", "setting.aux.auto_format_alarm", { { 0, 4 } }),
+    range("wifi_on_start", "setting.aux.wifi_start", kFlag),
+    range("wifi_channel", "setting.aux.wifi_channel", { { 0, 13 } }),
+    range("motionCValue_1080P", "setting.aux.front_sensitivity", { { 0, 5 } }),
+    range("motionCValue_720P", "setting.aux.rear_sensitivity", { { 0, 5 } }),
+    range("ADAS_LDWS_Sens", "setting.adas.ldws_sensitivity", { { 0, 2 } }),
+    // The speeds' choices follow the record's unit: adasSpeedChoices().
+    choice("ADAS_LDWS_Speed", "setting.adas.ldws_speed", speeds(kAdasSpeedsKmh), 0),
+    range("ADAS_FCWS_Sens", "setting.adas.fcws_sensitivity", { { 0, 2 } }),
+    choice("ADAS_FCWS_Speed", "setting.adas.fcws_speed", speeds(kAdasSpeedsKmh), 0),
+    range("aud_input_vol", "", { { 0, 3 } }),
+    range("aud_output_vol", "", { { 0, 3 } }),
+    range("Language", "", { { 0, 11 } }),
+    range("alarm_ontime_flag", "", kFlag),
+};
 
 bool isSpeedField(const SettingField &field)
 {
     return qstrcmp(field.name, "ADAS_LDWS_Speed") == 0 || qstrcmp(field.name, "ADAS_FCWS_Speed") == 0;
 }
 
-QString describe(const std::vector<Piece> &pieces)
+QString describe(const Ranges &pieces)
 {
     QStringList parts;
-    for (const Piece &piece : pieces) {
+    for (const SettingRange &piece : pieces) {
         parts << (piece.low == piece.high ? QString::number(piece.low)
                                           : QStringLiteral("%1 to %2").arg(piece.low).arg(piece.high));
     }
     return parts.size() == 1 ? parts.first() : QStringLiteral("one of ") + parts.join(QStringLiteral(", "));
 }
 
-std::optional<QString> refusal(const SettingField &field, qint64 value, const std::vector<Piece> &pieces,
-    const QString &note = QString())
+Ranges rangesOf(const std::vector<qint64> &values)
 {
-    for (const Piece &piece : pieces) {
+    Ranges pieces;
+    for (qint64 value : values)
+        pieces.push_back({ value, value });
+    return pieces;
+}
+
+std::optional<QString> refusal(
+    const SettingField &field, qint64 value, const Ranges &pieces, const QString &note = QString())
+{
+    for (const SettingRange &piece : pieces) {
         if (value >= piece.low && value <= piece.high)
             return std::nullopt;
     }
@@ -145,6 +146,47 @@ QString textRefusal(const SettingField &field, const QString &what)
 
 } // namespace
 
+const std::vector<SettingFieldRule> &settingFieldRules()
+{
+    return kRules;
+}
+
+const SettingFieldRule *findSettingFieldRule(const char *name)
+{
+    for (const SettingFieldRule &rule : kRules) {
+        if (qstrcmp(rule.name, name) == 0)
+            return &rule;
+    }
+    return nullptr;
+}
+
+std::vector<qint64> settingChoiceValues(const SettingFieldRule &rule)
+{
+    if (!rule.choices.empty() || rule.ranges.empty())
+        return rule.choices;
+    std::vector<qint64> values;
+    for (qint64 value = rule.ranges.front().low; value <= rule.ranges.front().high; ++value)
+        values.push_back(value);
+    return values;
+}
+
+int settingChoiceItem(const SettingFieldRule &rule, qint64 value)
+{
+    const std::vector<qint64> values = settingChoiceValues(rule);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == value)
+            return int(i);
+    }
+    return rule.fallbackItem;
+}
+
+const std::vector<qint64> &adasSpeedChoices(bool miles)
+{
+    static const std::vector<qint64> kmh = speeds(kAdasSpeedsKmh);
+    static const std::vector<qint64> mph = speeds(kAdasSpeedsMph);
+    return miles ? mph : kmh;
+}
+
 bool settingFieldComputedOnSave(const SettingField &field)
 {
     return qstrcmp(field.name, "checksum") == 0 || qstrcmp(field.name, "osd_plate_flag") == 0;
@@ -153,16 +195,12 @@ bool settingFieldComputedOnSave(const SettingField &field)
 std::optional<QString> settingNumberRefusal(const SettingField &field, qint64 value, const _FILEDATA &record)
 {
     if (isSpeedField(field)) {
-        const bool miles = record.speed_disp_unit == 1;
-        std::vector<Piece> pieces;
-        for (qint64 speed : miles ? kMphSpeeds : kKmhSpeeds)
-            pieces.push_back(only(speed));
-        return refusal(field, value, pieces, miles ? QStringLiteral(" (mi/h)") : QStringLiteral(" (km/h)"));
+        const bool miles = record.speed_disp_unit == kSpeedUnitMph;
+        return refusal(field, value, rangesOf(adasSpeedChoices(miles)),
+            miles ? QStringLiteral(" (mi/h)") : QStringLiteral(" (km/h)"));
     }
-    for (const NumberRule &rule : numberRules()) {
-        if (qstrcmp(rule.name, field.name) == 0)
-            return refusal(field, value, rule.pieces);
-    }
+    if (const SettingFieldRule *rule = findSettingFieldRule(field.name))
+        return refusal(field, value, rule->choices.empty() ? rule->ranges : rangesOf(rule->choices));
     return std::nullopt;
 }
 

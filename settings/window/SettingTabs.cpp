@@ -9,27 +9,29 @@
 #include "TRVSettingForVideoViewController.h"
 #include "TRVTexts.h"
 
+#include <iterator>
+
 namespace {
 
 struct TabRow
 {
     const char *segmentKey;
     const char *titleKey;
-    QWidget *(*make)(_FILEDATA *fileData);
+    TRVSettingControllerDelegate *(*make)(_FILEDATA *fileData);
 };
 
-template <class Tab> QWidget *makeTab(_FILEDATA *)
+template <class Tab> TRVSettingControllerDelegate *makeTab(_FILEDATA *)
 {
     return new Tab;
 }
 
 // The ADAS tab takes the record when it is made, to pick its speed table.
-QWidget *makeAdasTab(_FILEDATA *fileData)
+TRVSettingControllerDelegate *makeAdasTab(_FILEDATA *fileData)
 {
     return new TRVSettingForAdasViewController(fileData);
 }
 
-const TabRow kTabs[kSettingTabCount] = {
+const TabRow kTabs[] = {
     { "setting.video", "setting.video", &makeTab<TRVSettingForVideoViewController> },
     { "setting.basic", "setting.basic", &makeTab<TRVSettingForBasicViewController> },
     { "setting.gps", "setting.gps", &makeTab<TRVSettingForGpsViewController> },
@@ -41,16 +43,21 @@ const TabRow kTabs[kSettingTabCount] = {
 
 } // namespace
 
-const char *settingTabSegmentKey(int index)
+int settingTabCount()
 {
-    return index >= 0 && index < kSettingTabCount ? kTabs[index].segmentKey : "";
+    return int(std::size(kTabs));
 }
 
-QWidget *makeSettingTab(int index, _FILEDATA *fileData)
+const char *settingTabSegmentKey(int index)
 {
-    if (index < 0 || index >= kSettingTabCount || !kTabs[index].make)
+    return index >= 0 && index < settingTabCount() ? kTabs[index].segmentKey : "";
+}
+
+TRVSettingControllerDelegate *makeSettingTab(int index, _FILEDATA *fileData)
+{
+    if (index < 0 || index >= settingTabCount() || !kTabs[index].make)
         return nullptr;
-    QWidget *tab = kTabs[index].make(fileData);
+    TRVSettingControllerDelegate *tab = kTabs[index].make(fileData);
     tab->setWindowTitle(trText(kTabs[index].titleKey));
     return tab;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-class QWidget;
+class TRVSettingControllerDelegate;
 struct _FILEDATA;
 
-// Number of segments of the settings window's tab chooser.
-inline constexpr int kSettingTabCount = 7;
+// Number of tabs in the tab list, and so of segments of the settings window's tab chooser.
+int settingTabCount();
 
 // The label key of the tab chooser's segment for each tab index.
 const char *settingTabSegmentKey(int index);
 
 // A new tab for the index, titled, not yet showing any record; nullptr for an index out of range.
-// The widget is also a TRVSettingControllerDelegate.
-QWidget *makeSettingTab(int index, _FILEDATA *fileData);
+TRVSettingControllerDelegate *makeSettingTab(int index, _FILEDATA *fileData);

@@ -2,12 +2,12 @@
 
 #include "ControlHelpers.h"
 #include "NativePath.h"
-#include "RQProgressIndicator.h"
 #include "SettingFile.h"
 #include "SettingTabs.h"
 #include "SystemHelpers.h"
 #include "TRVLog.h"
 #include "TRVFileWriter.h"
+#include "TRVLoadingSheet.h"
 #include "TRVSettingControllerDelegate.h"
 #include "TRVTexts.h"
 #include "TimeZones.h"
@@ -19,12 +19,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QLabel>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 const QString TRVSettingController::kSettingFileName = QStringLiteral("config.bin");
@@ -32,9 +28,6 @@ const QString TRVSettingController::kFlashDataFileName = QStringLiteral("DrvInfo
 const QString TRVSettingController::kCardVolumeName = QStringLiteral("TORVA");
 
 namespace {
-
-constexpr int kLoadingTickMs = 500;
-constexpr int kLoadingTicks = 15; // the sheet gives up after about 15 seconds
 
 TRVSettingController::DriveInfoFactory &driveInfoFactory()
 {
@@ -105,7 +98,7 @@ TRVSettingController::TRVSettingController(QWidget *parent)
 {
     setUpWindow();
     // Reading the card here as well would only be read over again at once.
-    onInitDIalog();
+    onInitDialog();
 }
 
 TRVSettingController::TRVSettingController(const QString &settingFilePath, QWidget *parent)
@@ -115,7 +108,7 @@ TRVSettingController::TRVSettingController(const QString &settingFilePath, QWidg
     , m_onUserFile(true)
 {
     setUpWindow();
-    onInitDIalog();
+    onInitDialog();
 }
 
 TRVSettingController::~TRVSettingController() = default;
@@ -123,9 +116,10 @@ TRVSettingController::~TRVSettingController() = default;
 void TRVSettingController::setUpWindow()
 {
     m_ui->setupUi(this);
+    m_loadingSheet = new TRVLoadingSheet(this);
     m_lastSelectedTabIndex = -1;
     QStringList labels;
-    for (int i = 0; i < kSettingTabCount; ++i)
+    for (int i = 0; i < settingTabCount(); ++i)
         labels.append(trText(settingTabSegmentKey(i)));
     setSegmentLabels(m_ui->functionSegmentedControl, labels);
     m_ui->sdcardFormatButton->setText(trText("setting.sdcardformat"));
@@ -154,7 +148,7 @@ void TRVSettingController::setUpWindow()
     });
 }
 
-void TRVSettingController::onInitDIalog()
+void TRVSettingController::onInitDialog()
 {
     fillDefaultSettings(m_FileData);
     loadSettingFile();
@@ -193,16 +187,6 @@ void TRVSettingController::findUSBVolume()
     findCardSettingFile(m_SettingFilePath, m_selectedUSBDisk);
 }
 
-bool TRVSettingController::loadSettingFile2()
-{
-    if (!m_onUserFile)
-        findUSBVolume();
-    if (m_SettingFilePath.isEmpty() || !QFileInfo::exists(m_SettingFilePath))
-        return false;
-    readSettingFile(m_SettingFilePath, m_FileData);
-    return true;
-}
-
 bool TRVSettingController::loadSettingFile()
 {
     if (!m_onUserFile)
@@ -236,7 +220,8 @@ void TRVSettingController::readingFinished()
         m_FileData = *record;
     else
         TRVWarn() << "settings file could not be read:" << m_SettingFilePath;
-    hideLoading();
+    // The record is in: the window is the user's at once, not at the sheet's next tick.
+    m_loadingSheet->closeNow();
     m_reading = false;
     for (QWidget *control : { static_cast<QWidget *>(m_ui->functionSegmentedControl),
              static_cast<QWidget *>(m_ui->saveButton), static_cast<QWidget *>(m_ui->resetButton) })
@@ -249,7 +234,7 @@ void TRVSettingController::readingFinished()
 
 TRVSettingControllerDelegate *TRVSettingController::currentTab() const
 {
-    return dynamic_cast<TRVSettingControllerDelegate *>(m_targetController);
+    return m_targetController;
 }
 
 bool TRVSettingController::populate()
@@ -294,7 +279,7 @@ void TRVSettingController::changeViewController(qint64 index)
         delete m_ui->targetView->takeWidget();
         m_targetController = nullptr;
     }
-    if (index >= 0 && index < kSettingTabCount)
+    if (index >= 0 && index < settingTabCount())
         m_targetController = makeSettingTab(int(index), &m_FileData);
     if (m_targetController) {
         m_ui->targetView->setWidget(m_targetController);
@@ -416,66 +401,17 @@ QWidget *TRVSettingController::createDriveInfoController()
 
 QDialog *TRVSettingController::progressPanel() const
 {
-    return m_progressPanel && m_progressPanel->isVisible() ? m_progressPanel : nullptr;
+    return m_loadingSheet->isVisible() ? m_loadingSheet : nullptr;
 }
 
 void TRVSettingController::showLoading(const QString &text)
 {
-    if (!m_progressPanel) {
-        m_progressPanel = new QDialog(this, Qt::Sheet);
-        m_progressPanel->setWindowModality(Qt::WindowModal);
-        auto *layout = new QVBoxLayout(m_progressPanel);
-        m_progressTitleField = new QLabel(m_progressPanel);
-        m_progressIndicator = new RQProgressIndicator(m_progressPanel);
-        m_progressIndicator->setDrawDockProgress(false);
-        m_progressIndicator->setMinimumWidth(280);
-        layout->addWidget(m_progressTitleField);
-        layout->addWidget(m_progressIndicator);
-    }
-    m_progressIndicator->setIndeterminate(true);
-    m_stopLoadingWindow = false;
-    m_progress = 0;
-    m_progressIndicator->setDoubleValue(m_progressIndicator->nominalMinimum());
-    m_progressTitleField->setText(text);
-    const int generation = ++m_loadingGeneration;
-    QTimer::singleShot(
-        kLoadingTickMs, this, [this, generation] { updateLoadingWindow(kLoadingTicks, generation); });
-    // A window not yet on screen shows the sheet as it appears.
-    m_sheetWaitsForWindow = !isVisible();
-    if (!m_sheetWaitsForWindow)
-        m_progressPanel->open();
+    m_loadingSheet->showLoading(text);
 }
 
-void TRVSettingController::updateLoadingWindow(int ticks, int generation)
-{
-    if (generation != m_loadingGeneration)
-        return; // a newer sheet has its own ticks
-    m_progress += 100.0 / (2.0 * ticks);
-    m_progressIndicator->setDoubleValue(m_progress);
-    if (m_progress >= 100 || m_stopLoadingWindow) {
-        closeLoadingSheet();
-        m_stopLoadingWindow = true;
-        return;
-    }
-    QTimer::singleShot(
-        kLoadingTickMs, this, [this, ticks, generation] { updateLoadingWindow(ticks, generation); });
-}
-
-// Closing at once rather than at the next tick: the sheet blocks the window while it is up.
 void TRVSettingController::hideLoading()
 {
-    m_stopLoadingWindow = true;
-    closeLoadingSheet();
-}
-
-void TRVSettingController::closeLoadingSheet()
-{
-    m_sheetWaitsForWindow = false;
-    if (!m_progressPanel)
-        return;
-    m_progressIndicator->setDoubleValue(m_progressIndicator->nominalMinimum());
-    m_progressIndicator->setIndeterminate(false);
-    m_progressPanel->hide();
+    m_loadingSheet->hideLoading();
 }
 
 void TRVSettingController::showEvent(QShowEvent *event)
@@ -483,21 +419,6 @@ void TRVSettingController::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_centered) {
         m_centered = true;
-        centerOnScreen();
+        ::centerOnScreen(this);
     }
-    if (m_sheetWaitsForWindow && !m_stopLoadingWindow) {
-        m_sheetWaitsForWindow = false;
-        m_progressPanel->open();
-    }
-}
-
-void TRVSettingController::centerOnScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QRect visible = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
-    move(visible.topLeft()
-        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
 }

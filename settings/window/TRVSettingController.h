@@ -4,6 +4,8 @@
 #include "TRVLoadingSheetHost.h"
 #include "ZNUSBDiskEntity.h"
 
+#include "TRVSettingControllerDelegate.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,10 +17,8 @@ namespace Ui {
 class TRVSettingController;
 }
 class QDialog;
-class QLabel;
-class RQProgressIndicator;
 class TRVFileWriter;
-class TRVSettingControllerDelegate;
+class TRVLoadingSheet;
 template <typename T> class QFutureWatcher;
 
 // The settings window: finds the camera's card, reads its settings file in the background, shows one
@@ -56,7 +56,7 @@ public:
     QString version() const { return m_strVersion; }
     qint64 lastSelectedTabIndex() const { return m_lastSelectedTabIndex; }
     // The current tab, or nullptr (before the read has finished, or an index without a tab).
-    QWidget *targetController() const { return m_targetController; }
+    TRVSettingControllerDelegate *targetController() const { return m_targetController; }
     // The background read of the record is under way; no tab is shown meanwhile.
     bool isReading() const { return m_reading; }
     // The loading sheet, while it is shown.
@@ -67,7 +67,6 @@ public:
     void changeViewController(qint64 index);
 
     bool loadSettingFile();
-    bool loadSettingFile2();
 
     // The drive-record viewer, made on the first call by the factory; nullptr without one.
     QWidget *createDriveInfoController();
@@ -99,15 +98,12 @@ protected:
 
 private:
     void setUpWindow();
-    void onInitDIalog();
+    void onInitDialog();
     void findUSBVolume();
     void showCardState();
     void clickFunctionSegmentedControl(int segment);
     void readingFinished();
     QString chooseSavePath();
-    void updateLoadingWindow(int ticks, int generation);
-    void closeLoadingSheet();
-    void centerOnScreen();
     TRVSettingControllerDelegate *currentTab() const;
 
     std::unique_ptr<Ui::TRVSettingController> m_ui;
@@ -117,19 +113,13 @@ private:
     // Opened on a file of the user's, not on the card.
     bool m_onUserFile = false;
     QString m_strVersion;
-    QWidget *m_targetController = nullptr; // child of targetView
+    TRVSettingControllerDelegate *m_targetController = nullptr; // child of targetView
     qint64 m_lastSelectedTabIndex = -1;
     QPointer<QWidget> m_driveInfoController;
     bool m_reading = false;
     QFutureWatcher<std::optional<_FILEDATA>> *m_readWatcher = nullptr;
     TRVFileWriter *m_fileWriter = nullptr;
 
-    double m_progress = 0;
-    bool m_stopLoadingWindow = true;
-    bool m_sheetWaitsForWindow = false;
-    int m_loadingGeneration = 0;
-    QDialog *m_progressPanel = nullptr;
-    RQProgressIndicator *m_progressIndicator = nullptr;
-    QLabel *m_progressTitleField = nullptr;
+    TRVLoadingSheet *m_loadingSheet = nullptr;
     bool m_centered = false;
 };

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "TRVSettingBinder.h"
+
 #include <QString>
+#include <QWidget>
 
 struct _FILEDATA;
 class TRVSettingController;
 
-// What every settings tab does for the settings window. The tab edits the window's one record
-// through a pointer it does not own.
-class TRVSettingControllerDelegate
+// A settings tab: the page the settings window shows for one part of its one record, which the tab
+// edits through a pointer it does not own. The controls that stand for one field each are paired
+// with their fields by the binder; a tab adds only the rules the field table cannot hold.
+class TRVSettingControllerDelegate : public QWidget
 {
+    Q_OBJECT
 public:
-    virtual ~TRVSettingControllerDelegate() = default;
+    using QWidget::QWidget;
 
     // Keeps the pointer and shows the record's values in the tab's controls. Called each time the
     // tab becomes current and again after a reset to defaults.
@@ -20,9 +25,13 @@ public:
     virtual bool populate() = 0;
     // The message to show for unacceptable input (it may move the focus to the control), or a null
     // text when the input is acceptable. Never changes the record.
-    virtual QString validateUserInput() = 0;
+    virtual QString validateUserInput() { return QString(); }
     // Keeps a weak reference to the window's controller.
-    virtual void setMainController(TRVSettingController *controller) = 0;
+    virtual void setMainController(TRVSettingController *controller) { m_mainController = controller; }
     // The tab is about to be replaced.
-    virtual void onHide() {}
+    virtual void onHide() { }
+
+protected:
+    TRVSettingBinder m_binder;
+    TRVSettingController *m_mainController = nullptr;
 };

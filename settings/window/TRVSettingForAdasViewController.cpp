@@ -18,7 +18,7 @@ QStringList sensitivityLabels()
 } // namespace
 
 TRVSettingForAdasViewController::TRVSettingForAdasViewController(_FILEDATA *configData, QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForAdasViewController>())
     , m_configData(configData)
 {
@@ -104,9 +104,4 @@ bool TRVSettingForAdasViewController::populate()
     if (fcws >= 0)
         m_fileData->ADAS_FCWS_Speed = quint32(getFcwsSpeed(fcws, unit));
     return true;
-}
-
-void TRVSettingForAdasViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

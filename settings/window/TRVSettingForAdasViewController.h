@@ -13,7 +13,7 @@ class SegmentedControl;
 
 // The driver-assistance tab: sensitivity and speed of the lane departure and forward collision
 // warnings. Speeds are offered and stored in the record's speed unit; this tab never converts them.
-class TRVSettingForAdasViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForAdasViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
     void setFileData(_FILEDATA *fileData) override;
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     // Labels both speed controls in mi/h for unit 1, else in km/h.
     void changeSpeed(qint32 unit);
@@ -40,5 +39,4 @@ private:
     std::unique_ptr<Ui::TRVSettingForAdasViewController> m_ui;
     _FILEDATA *m_configData = nullptr;
     _FILEDATA *m_fileData = nullptr;
-    TRVSettingController *m_mainController = nullptr;
 };

@@ -21,7 +21,7 @@ QStringList levelLabels()
 } // namespace
 
 TRVSettingForAudioViewController::TRVSettingForAudioViewController(QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForAudioViewController>())
 {
     m_ui->setupUi(this);
@@ -107,9 +107,4 @@ bool TRVSettingForAudioViewController::populate()
     storeSelection(m_fileData->aud_output_vol, m_ui->speakerSeg->selectedSegment());
     storeLanguage();
     return true;
-}
-
-void TRVSettingForAudioViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

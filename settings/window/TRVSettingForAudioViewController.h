@@ -12,7 +12,7 @@ class TRVSettingForAudioViewController;
 
 // The audio tab: microphone and speaker levels, the voice guidance language and the hourly
 // announcement. The language is stored as the chosen cell's index, whatever the matrix's shape.
-class TRVSettingForAudioViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForAudioViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -22,7 +22,6 @@ public:
     void setFileData(_FILEDATA *fileData) override;
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     void displayFileData();
 
@@ -36,5 +35,4 @@ private:
 
     std::unique_ptr<Ui::TRVSettingForAudioViewController> m_ui;
     _FILEDATA *m_fileData = nullptr;
-    TRVSettingController *m_mainController = nullptr;
 };

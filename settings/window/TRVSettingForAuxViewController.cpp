@@ -5,7 +5,6 @@
 #include "ResourceImages.h"
 #include "SettingFields.h"
 #include "SettingRecord.h"
-#include "SettingTabValues.h"
 #include "SystemHelpers.h"
 #include "TRVTexts.h"
 #include "TRVValidator.h"
@@ -47,7 +46,7 @@ qint32 wholePercent(float ratio)
 } // namespace
 
 TRVSettingForAuxViewController::TRVSettingForAuxViewController(QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForAuxViewController>())
 {
     m_ui->setupUi(this);
@@ -62,11 +61,7 @@ TRVSettingForAuxViewController::~TRVSettingForAuxViewController() = default;
 void TRVSettingForAuxViewController::setUpControls()
 {
     m_ui->boxOfSdcardCapatity->setTitle(trText("setting.aux.sdcard_capacity"));
-    m_ui->boxOfAutoFormatAlarm->setTitle(trText("setting.aux.auto_format_alarm"));
-    m_ui->boxOfWiFiStartMode->setTitle(trText("setting.aux.wifi_start"));
-    m_ui->boxOfPowerFrequency->setTitle(trText("setting.aux.country_ac_power_setting"));
     m_ui->passwordStatic->setText(trText("setting.aux.wifi_password"));
-    m_ui->channelStatic->setText(trText("setting.aux.wifi_channel"));
     setSegmentLabels(m_ui->autoFormatAlarmSeg,
         textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
             "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",
@@ -80,6 +75,10 @@ void TRVSettingForAuxViewController::setUpControls()
     setSegmentLabels(
         m_ui->wifiStartModeSeg, textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
     setSegmentLabels(m_ui->powerFrequencySeg, { QStringLiteral("60Hz"), QStringLiteral("50Hz") });
+    m_binder.bind(m_ui->autoFormatAlarmSeg, "AutoFormat", m_ui->boxOfAutoFormatAlarm);
+    m_binder.bind(m_ui->wifiChannelCombo, "wifi_channel", m_ui->channelStatic);
+    m_binder.bind(m_ui->wifiStartModeSeg, "wifi_on_start", m_ui->boxOfWiFiStartMode);
+    m_binder.bind(m_ui->powerFrequencySeg, "flicker_50Hz", m_ui->boxOfPowerFrequency);
 
     // The password is hidden unless the user asks to see it, and kept out of input history.
     m_ui->showPasswordChk->setText(trText("setting.aux.show_password"));
@@ -142,12 +141,9 @@ void TRVSettingForAuxViewController::displayFileData()
         int(m_fileData->sd_mem_event_ratio));
     m_lowRatio = qint32(m_fileData->sd_mem_always_ratio);
     m_highRatio = qint32(m_fileData->sd_mem_always_ratio + m_fileData->sd_mem_motion_ratio);
-    m_ui->autoFormatAlarmSeg->setSelectedSegment(selectionFor(m_fileData->AutoFormat, 5));
+    m_binder.show(*m_fileData);
     m_ui->ssidLabel->setText(QString::fromUtf8(settingText(m_fileData->wifi_ssid)));
     m_ui->passwordLabel->setText(QString::fromUtf8(settingText(m_fileData->wifi_password)));
-    m_ui->wifiChannelCombo->setCurrentIndex(selectionFor(m_fileData->wifi_channel, kChannelCount));
-    m_ui->wifiStartModeSeg->setSelectedSegment(selectionFor(m_fileData->wifi_on_start, 2));
-    m_ui->powerFrequencySeg->setSelectedSegment(selectionFor(m_fileData->flicker_50Hz, 2));
 }
 
 QString TRVSettingForAuxViewController::validateUserInput()
@@ -182,30 +178,22 @@ const char *TRVSettingForAuxViewController::wifiTextProblem(const QString &ssid,
     return nullptr;
 }
 
+// Every check comes before the first store: a refused tab leaves the record as it was.
 bool TRVSettingForAuxViewController::populate()
 {
     if (!m_fileData || !validateUserInput().isNull())
         return false;
-    m_fileData->sd_mem_always_ratio = quint32(m_lowRatio);
-    m_fileData->sd_mem_motion_ratio = quint32(m_highRatio - m_lowRatio);
-    m_fileData->sd_mem_event_ratio = quint32(100 - m_lowRatio - (m_highRatio - m_lowRatio));
-    storeSelection(m_fileData->AutoFormat, m_ui->autoFormatAlarmSeg->selectedSegment());
-
     const QString ssid = m_ui->ssidLabel->text();
     const QString password = m_ui->passwordLabel->text();
     if (const char *problem = wifiTextProblem(ssid, password)) {
         showAlert(window(), QStringLiteral("Warning"), trText(problem));
         return false;
     }
+    m_fileData->sd_mem_always_ratio = quint32(m_lowRatio);
+    m_fileData->sd_mem_motion_ratio = quint32(m_highRatio - m_lowRatio);
+    m_fileData->sd_mem_event_ratio = quint32(100 - m_lowRatio - (m_highRatio - m_lowRatio));
     setSettingText(m_fileData->wifi_ssid, ssid.toUtf8());
     setSettingText(m_fileData->wifi_password, password.toUtf8());
-    storeSelection(m_fileData->wifi_channel, m_ui->wifiChannelCombo->currentIndex());
-    storeSelection(m_fileData->wifi_on_start, m_ui->wifiStartModeSeg->selectedSegment());
-    storeSelection(m_fileData->flicker_50Hz, m_ui->powerFrequencySeg->selectedSegment());
+    m_binder.store(*m_fileData);
     return true;
-}
-
-void TRVSettingForAuxViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

@@ -13,7 +13,7 @@ class TRVSettingForAuxViewController;
 // The auxiliary tab: how the card is shared between always, motion and event recordings (a slider
 // with the handles "Low" and "High"), the auto-format alarm, the camera's Wi-Fi access point and
 // the mains frequency.
-class TRVSettingForAuxViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForAuxViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -25,11 +25,9 @@ public:
     ~TRVSettingForAuxViewController() override;
 
     void setFileData(_FILEDATA *fileData) override;
-    // May store the capacity split and the alarm and then refuse the Wi-Fi texts with its own
-    // warning; it returns false then.
+    // Refuses Wi-Fi texts the camera cannot take with its own warning, storing nothing then.
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     void displayFileData();
     void sliderHandle(_FILEDATA *fileData);
@@ -46,7 +44,6 @@ private:
 
     std::unique_ptr<Ui::TRVSettingForAuxViewController> m_ui;
     _FILEDATA *m_fileData = nullptr;
-    TRVSettingController *m_mainController = nullptr;
     // Handle positions in whole percent: always = low, motion = high - low, event = 100 - high.
     qint32 m_lowRatio = 0;
     qint32 m_highRatio = 0;

@@ -1,10 +1,9 @@
 #include "TRVSettingForBasicViewController.h"
 
 #include "ControlHelpers.h"
-#include "SegmentValues.h"
 #include "SegmentedControl.h"
+#include "SettingFieldRules.h"
 #include "SettingRecord.h"
-#include "StringHelpers.h"
 #include "SystemHelpers.h"
 #include "TRVSettingController.h"
 #include "TRVTexts.h"
@@ -29,43 +28,28 @@ const std::array<TRVSettingForBasicViewController::ImpactPreset,
 
 namespace {
 
-// Waiting times before parking mode, in seconds, by segment.
-constexpr quint32 kAlwaysModeTimeouts[] = { 0, 10, 30, 60, 120, 180, 300, 420, 600 };
-constexpr int kAlwaysModeTimeoutFallback = 2;
-// Parking cut-off voltages in millivolts (1: automatic, 10000: external power), by item.
-constexpr quint32 kPowerVoltages[]
-    = { 0, 1, 10000, 11500, 11600, 11700, 11800, 11900, 12000, 12100, 12200, 12300, 12400 };
-constexpr int kPowerVoltageFallback = 8;
-constexpr int kExternalPowerItem = 2;
-// Parking cut-off timers in hours, by item.
-constexpr quint32 kPowerTimes[] = { 0, 3, 6, 9, 12, 24, 36, 48 };
-constexpr int kPowerTimeFallback = 0;
+constexpr qint64 kExternalPowerMillivolts = 10000;
 constexpr quint32 kCableVoltCorrDefault = 4;
 
-template <std::size_t N> int indexOf(const quint32 (&table)[N], quint32 value, int fallback)
+const SettingFieldRule &ruleOf(const char *name)
 {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (table[i] == value)
-            return int(i);
-    }
-    return fallback;
+    const SettingFieldRule *rule = findSettingFieldRule(name);
+    Q_ASSERT(rule);
+    return *rule;
 }
 
-template <std::size_t N> void storeTableValue(const quint32 (&table)[N], int index, quint32 &field)
-{
-    if (index >= 0 && std::size_t(index) < N)
-        field = table[index];
-}
-
+// Seconds up to half a minute, whole minutes above; 0 is not used.
 QStringList alwaysModeTimeoutLabels()
 {
     const QString seconds = trText("nSecond_fmt");
     const QString minutes = trText("nMinute_fmt");
-    QStringList labels { trText("unuse") };
-    for (const int s : { 10, 30 })
-        labels.append(fillNumberFormat(seconds, s));
-    for (const int m : { 1, 2, 3, 5, 7, 10 })
-        labels.append(fillNumberFormat(minutes, m));
+    QStringList labels;
+    for (const qint64 value : settingChoiceValues(ruleOf("always_mode_timeout"))) {
+        if (value == 0)
+            labels.append(trText("unuse"));
+        else
+            labels.append(value < 60 ? fillNumberFormat(seconds, value) : fillNumberFormat(minutes, value / 60));
+    }
     return labels;
 }
 
@@ -76,22 +60,29 @@ QStringList impactLabels()
         fillTextFormat(QStringLiteral("5(%@)"), trText("sensitive")), trText("setting.basic.customize") };
 }
 
+// A 12 V battery's cut-off voltage and the same for a 24 V one.
 QStringList powerVoltageLabels()
 {
-    QStringList labels { trText("unuse"), trText("auto"), trText("externpower") };
-    for (int mv = 11500; mv <= 12400; mv += 100)
-        labels.append(QString::asprintf("%.1fv / %.1fv", mv / 1000.0, 2 * mv / 1000.0));
+    QStringList labels;
+    for (const qint64 mv : settingChoiceValues(ruleOf("parking_off_volt"))) {
+        if (mv == 0)
+            labels.append(trText("unuse"));
+        else if (mv == 1)
+            labels.append(trText("auto"));
+        else if (mv == kExternalPowerMillivolts)
+            labels.append(trText("externpower"));
+        else
+            labels.append(QString::asprintf("%.1fv / %.1fv", mv / 1000.0, 2 * mv / 1000.0));
+    }
     return labels;
 }
 
 QStringList powerTimeLabels()
 {
     const QString hours = trText("nHour_fmt");
-    QStringList labels { trText("unuse") };
-    for (const quint32 h : kPowerTimes) {
-        if (h != 0)
-            labels.append(fillNumberFormat(hours, h));
-    }
+    QStringList labels;
+    for (const qint64 h : settingChoiceValues(ruleOf("parking_off_time")))
+        labels.append(h == 0 ? trText("unuse") : fillNumberFormat(hours, h));
     return labels;
 }
 
@@ -126,21 +117,16 @@ qint32 thresholdValue(const QLineEdit *field)
 } // namespace
 
 TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForBasicViewController>())
 {
     m_ui->setupUi(this);
-    m_ui->boxOfAlwaysModeTimeout->setTitle(trText("setting.basic.auto_parking_waiting_time"));
     m_ui->gsensorEnableChk->setText(trText("setting.basic.enable_gsensor"));
     m_ui->boxOfGsensorSensitivityDriving->setTitle(trText("setting.basic.driving_impact_sensitivity"));
     m_ui->boxOfGsensorSensitivityParking->setTitle(trText("setting.basic.parking_impact_sensitivity"));
-    m_ui->boxOfFrontLEDSettings->setTitle(trText("setting.basic.front_LED_settings"));
-    m_ui->boxOfRearLEDSettings->setTitle(trText("setting.basic.rear_LED_settings"));
     m_ui->carNumberLabelField->setText(trText("setting.basic.car_number_input"));
     m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
     m_ui->boxOfPower->setTitle(trText("setting.basic.cutoff_voltage_setting"));
-    m_ui->powerVoltageLabel->setText(trText("setting.basic.set_voltage"));
-    m_ui->powerTimeLabel->setText(trText("setting.basic.set_timer"));
     m_ui->powerGuide1Field->setText(trText("setting.basic.power_guide"));
     m_ui->boxOfCableVoltageLoss->setTitle(trText("setting.basic.cable_voltage_loss"));
 
@@ -156,6 +142,11 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
             QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
     setComboItems(m_ui->powerVoltageCombo, powerVoltageLabels());
     setComboItems(m_ui->powerTimeCombo, powerTimeLabels());
+    m_binder.bind(m_ui->alwaysModeTimeoutSeg, "always_mode_timeout", m_ui->boxOfAlwaysModeTimeout);
+    m_binder.bind(m_ui->frontLEDSeg, "ledoff", m_ui->boxOfFrontLEDSettings);
+    m_binder.bind(m_ui->rearLEDSeg, "ir_led_R", m_ui->boxOfRearLEDSettings);
+    m_binder.bind(m_ui->powerVoltageCombo, "parking_off_volt", m_ui->powerVoltageLabel);
+    m_binder.bind(m_ui->powerTimeCombo, "parking_off_time", m_ui->powerTimeLabel);
 
     connect(m_ui->gsensorEnableChk, &QCheckBox::clicked, this,
         &TRVSettingForBasicViewController::clickGsensorEnableCheck);
@@ -190,17 +181,17 @@ std::array<QLineEdit *, 3> TRVSettingForBasicViewController::parkingFields() con
 
 int TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(quint32 value)
 {
-    return indexOf(kAlwaysModeTimeouts, value, kAlwaysModeTimeoutFallback);
+    return settingChoiceItem(ruleOf("always_mode_timeout"), value);
 }
 
 int TRVSettingForBasicViewController::findPowerVoltageIndexByValue(quint32 value)
 {
-    return indexOf(kPowerVoltages, value, kPowerVoltageFallback);
+    return settingChoiceItem(ruleOf("parking_off_volt"), value);
 }
 
 int TRVSettingForBasicViewController::findPowerTimeIndexByValue(quint32 value)
 {
-    return indexOf(kPowerTimes, value, kPowerTimeFallback);
+    return settingChoiceItem(ruleOf("parking_off_time"), value);
 }
 
 int TRVSettingForBasicViewController::findDrivingGsensorThresholdIndexByXYZ(qint32 x, qint32 y, qint32 z)
@@ -234,7 +225,7 @@ void TRVSettingForBasicViewController::displayFileData()
     if (!m_fileData)
         return;
     _FILEDATA &d = *m_fileData;
-    m_ui->alwaysModeTimeoutSeg->setSelectedSegment(findAlwaysModeTimeoutIndexByValue(d.always_mode_timeout));
+    m_binder.show(d);
     m_ui->gsensorEnableChk->setChecked(d.g_sensor_enable != 0);
     changeGsensorEnable();
 
@@ -257,17 +248,11 @@ void TRVSettingForBasicViewController::displayFileData()
     }
     updateGsensorThreshold();
 
-    selectStoredSegment(m_ui->frontLEDSeg, d.ledoff);
-    selectStoredSegment(m_ui->rearLEDSeg, d.ir_led_R);
-
     const char *plate = d.plate8;
     m_shownPlate = QString::fromUtf8(plate, qsizetype(strnlen(plate, sizeof d.plate8)));
     m_ui->carNumberField->setText(m_shownPlate);
     m_refusedPlateCharacters.clear();
     m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
-
-    m_ui->powerVoltageCombo->setCurrentIndex(findPowerVoltageIndexByValue(d.parking_off_volt));
-    m_ui->powerTimeCombo->setCurrentIndex(findPowerTimeIndexByValue(d.parking_off_time));
 
     if (d.CableVoltCorr == 0)
         d.CableVoltCorr = kCableVoltCorrDefault;
@@ -321,7 +306,8 @@ void TRVSettingForBasicViewController::clickGsensorEnableCheck()
 
 void TRVSettingForBasicViewController::powerVoltageSelected(int index)
 {
-    if (index == kExternalPowerItem)
+    const std::vector<qint64> voltages = settingChoiceValues(ruleOf("parking_off_volt"));
+    if (index >= 0 && std::size_t(index) < voltages.size() && voltages[std::size_t(index)] == kExternalPowerMillivolts)
         showAlert(m_ui->powerVoltageCombo->window(), QStringLiteral("Warning"),
             trText("msg.use_external_power_10v"));
 }
@@ -356,8 +342,7 @@ bool TRVSettingForBasicViewController::populate()
     if (!m_fileData || !validateUserInput().isNull())
         return false;
     _FILEDATA &d = *m_fileData;
-    storeTableValue(
-        kAlwaysModeTimeouts, m_ui->alwaysModeTimeoutSeg->selectedSegment(), d.always_mode_timeout);
+    m_binder.store(d);
     d.g_sensor_enable = m_ui->gsensorEnableChk->isChecked() ? 1 : 0;
 
     const std::array<QLineEdit *, 3> driving = drivingFields();
@@ -369,28 +354,18 @@ bool TRVSettingForBasicViewController::populate()
     d.parkmode_y_threshold = thresholdValue(parking[1]);
     d.parkmode_z_threshold = thresholdValue(parking[2]);
 
-    storeSelectedSegment(m_ui->frontLEDSeg, d.ledoff);
-    storeSelectedSegment(m_ui->rearLEDSeg, d.ir_led_R);
-
     // Unedited, the plate keeps its bytes; edited, it is what the field keeps once editing ends.
     const QString plate = m_ui->carNumberField->text();
     if (plate != m_shownPlate) {
         std::memset(d.plate8, 0, sizeof d.plate8);
         const QString filtered = TRVCarNumberTextField::filteredCarNumber(plate);
-        if (!isEmptyString(filtered)) {
+        if (!filtered.isEmpty()) {
             const QByteArray bytes = filtered.toUtf8().left(qsizetype(sizeof d.plate8));
             std::memcpy(d.plate8, bytes.constData(), size_t(bytes.size()));
         }
     }
 
-    storeTableValue(kPowerVoltages, m_ui->powerVoltageCombo->currentIndex(), d.parking_off_volt);
-    storeTableValue(kPowerTimes, m_ui->powerTimeCombo->currentIndex(), d.parking_off_time);
     if (m_ui->cableVoltageLossSeg->selectedSegment() >= 0)
         d.CableVoltCorr = quint32(m_ui->cableVoltageLossSeg->selectedSegment() + 1);
     return true;
-}
-
-void TRVSettingForBasicViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

@@ -15,7 +15,7 @@ class QLineEdit;
 
 // The basic tab: waiting time before parking mode, impact detection with its driving and parking
 // thresholds, the LEDs, the plate number, the parking power cut-off and the cable loss correction.
-class TRVSettingForBasicViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForBasicViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -35,7 +35,6 @@ public:
     void setFileData(_FILEDATA *fileData) override;
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     void displayFileData();
 
@@ -58,7 +57,6 @@ private:
 
     std::unique_ptr<Ui::TRVSettingForBasicViewController> m_ui;
     _FILEDATA *m_fileData = nullptr;
-    QPointer<QWidget> m_mainController;
     // The plate as shown, so that bytes that are not text survive a save without an edit.
     QString m_shownPlate;
     // What the plate field did not take since the record was shown.

@@ -22,7 +22,7 @@ QStringList textsOf(std::initializer_list<const char *> keys)
 } // namespace
 
 TRVSettingForGpsViewController::TRVSettingForGpsViewController(QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForGpsViewController>())
 {
     m_ui->setupUi(this);
@@ -125,9 +125,4 @@ bool TRVSettingForGpsViewController::populate()
     m_fileData->summer_time = m_ui->summerTimeChk->isChecked() ? 1 : 0;
     storeSelection(m_fileData->NightTime, m_ui->nightTimeSeg->selectedSegment());
     return true;
-}
-
-void TRVSettingForGpsViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

@@ -13,7 +13,7 @@ class TRVSettingForGpsViewController;
 // The GPS tab: no-driving day, speed unit, time zone and summer time, on-screen speed and GPS in
 // parking mode. Changing the unit re-expresses the two warning speeds of the record at once, step
 // by step (60 km/h is the same step as 40 mi/h).
-class TRVSettingForGpsViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForGpsViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
     void setFileData(_FILEDATA *fileData) override;
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     void displayFileData();
 
@@ -33,7 +32,6 @@ private:
 
     std::unique_ptr<Ui::TRVSettingForGpsViewController> m_ui;
     _FILEDATA *m_fileData = nullptr;
-    TRVSettingController *m_mainController = nullptr;
     // The unit the record's warning speeds are in now, and their steps.
     qint32 m_speedUnit = 0;
     qint32 m_ldwsSpeedIndex = 0;

@@ -1,7 +1,6 @@
 #include "TRVSettingForMotionViewController.h"
 
 #include "ControlHelpers.h"
-#include "SegmentValues.h"
 #include "SegmentedControl.h"
 #include "SettingRecord.h"
 #include "TRVSettingController.h"
@@ -20,15 +19,15 @@ QStringList sensitivityLabels()
 } // namespace
 
 TRVSettingForMotionViewController::TRVSettingForMotionViewController(QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForMotionViewController>())
 {
     m_ui->setupUi(this);
     m_ui->boxOfMotion->setTitle(trText("setting.motion.sensitivity"));
-    m_ui->frontMotionSensitivityLabel->setText(trText("setting.aux.front_sensitivity"));
-    m_ui->rearMotionSensitivityLabel->setText(trText("setting.aux.rear_sensitivity"));
     setSegmentLabels(m_ui->frontSensitivitySeg, sensitivityLabels());
     setSegmentLabels(m_ui->rearSensitivitySeg, sensitivityLabels());
+    m_binder.bind(m_ui->frontSensitivitySeg, "motionCValue_1080P", m_ui->frontMotionSensitivityLabel);
+    m_binder.bind(m_ui->rearSensitivitySeg, "motionCValue_720P", m_ui->rearMotionSensitivityLabel);
     connect(m_ui->frontSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
         &TRVSettingForMotionViewController::clickFrontMotionSensitivity);
     connect(m_ui->rearSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
@@ -47,25 +46,18 @@ void TRVSettingForMotionViewController::displayFileData()
 {
     if (!m_fileData)
         return;
-    selectStoredSegment(m_ui->frontSensitivitySeg, m_fileData->motionCValue_1080P);
-    selectStoredSegment(m_ui->rearSensitivitySeg, m_fileData->motionCValue_720P);
+    m_binder.show(*m_fileData);
 }
 
 bool TRVSettingForMotionViewController::populate()
 {
     if (!m_fileData)
         return false;
-    storeSelectedSegment(m_ui->frontSensitivitySeg, m_fileData->motionCValue_1080P);
-    storeSelectedSegment(m_ui->rearSensitivitySeg, m_fileData->motionCValue_720P);
+    m_binder.store(*m_fileData);
     return true;
 }
 
 QString TRVSettingForMotionViewController::validateUserInput()
 {
     return QString();
-}
-
-void TRVSettingForMotionViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

@@ -13,7 +13,7 @@ class TRVSettingForMotionViewController;
 
 // The motion tab: how sensitive motion detection is for the front and the rear camera
 // (0 not used, 1 least to 5 most sensitive).
-class TRVSettingForMotionViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForMotionViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -25,7 +25,6 @@ public:
     void setFileData(_FILEDATA *fileData) override;
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     void displayFileData();
 
@@ -36,5 +35,4 @@ public:
 private:
     std::unique_ptr<Ui::TRVSettingForMotionViewController> m_ui;
     _FILEDATA *m_fileData = nullptr;
-    QPointer<QWidget> m_mainController;
 };

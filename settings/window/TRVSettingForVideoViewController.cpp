@@ -1,7 +1,6 @@
 #include "TRVSettingForVideoViewController.h"
 
 #include "ControlHelpers.h"
-#include "SegmentValues.h"
 #include "SettingRecord.h"
 #include "TRVSettingController.h"
 #include "TRVTexts.h"
@@ -19,16 +18,16 @@ QStringList brightnessLabels()
 } // namespace
 
 TRVSettingForVideoViewController::TRVSettingForVideoViewController(QWidget *parent)
-    : QWidget(parent)
+    : TRVSettingControllerDelegate(parent)
     , m_ui(std::make_unique<Ui::TRVSettingForVideoViewController>())
 {
     m_ui->setupUi(this);
-    m_ui->boxOfFrontVideoSetting->setTitle(trText("setting.video.front_setting"));
-    m_ui->boxOfRealVideoSetting->setTitle(trText("setting.video.rear_setting"));
     m_ui->brightnessLabel->setText(trText("brightness"));
     m_ui->brightnessLabelReal->setText(trText("brightness"));
     setSegmentLabels(m_ui->videoBrightness, brightnessLabels());
     setSegmentLabels(m_ui->videoBrightnessRear, brightnessLabels());
+    m_binder.bind(m_ui->videoBrightness, "vid_brightness", m_ui->boxOfFrontVideoSetting);
+    m_binder.bind(m_ui->videoBrightnessRear, "vid_brightness_R", m_ui->boxOfRealVideoSetting);
 }
 
 TRVSettingForVideoViewController::~TRVSettingForVideoViewController() = default;
@@ -43,25 +42,18 @@ void TRVSettingForVideoViewController::displayFileData()
 {
     if (!m_fileData)
         return;
-    selectStoredSegment(m_ui->videoBrightness, m_fileData->vid_brightness);
-    selectStoredSegment(m_ui->videoBrightnessRear, m_fileData->vid_brightness_R);
+    m_binder.show(*m_fileData);
 }
 
 bool TRVSettingForVideoViewController::populate()
 {
     if (!m_fileData)
         return false;
-    storeSelectedSegment(m_ui->videoBrightness, m_fileData->vid_brightness);
-    storeSelectedSegment(m_ui->videoBrightnessRear, m_fileData->vid_brightness_R);
+    m_binder.store(*m_fileData);
     return true;
 }
 
 QString TRVSettingForVideoViewController::validateUserInput()
 {
     return QString();
-}
-
-void TRVSettingForVideoViewController::setMainController(TRVSettingController *controller)
-{
-    m_mainController = controller;
 }

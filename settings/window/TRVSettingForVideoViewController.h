@@ -12,7 +12,7 @@ class TRVSettingForVideoViewController;
 }
 
 // The video tab: brightness of the front and the rear camera, one segment per level.
-class TRVSettingForVideoViewController : public QWidget, public TRVSettingControllerDelegate
+class TRVSettingForVideoViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT
 public:
@@ -24,12 +24,10 @@ public:
     void setFileData(_FILEDATA *fileData) override;
     bool populate() override;
     QString validateUserInput() override;
-    void setMainController(TRVSettingController *controller) override;
 
     void displayFileData();
 
 private:
     std::unique_ptr<Ui::TRVSettingForVideoViewController> m_ui;
     _FILEDATA *m_fileData = nullptr;
-    QPointer<QWidget> m_mainController;
 };

@@ -174,4 +174,25 @@ TEST(TRVMedia, mediaDirectionFromTheItemPath)
     }
 }
 
+TEST(TRVMedia, ChannelLetterOfTheNameInEitherCase)
+{
+    const struct
+    {
+        const char *name;
+        TRVMediaDirection direction;
+    } cases[] = {
+        { "alwa_20230101_120000_F", TRVMediaDirectionFront },
+        { "alwa_20230101_120000_f", TRVMediaDirectionFront },
+        { "event_20230101_120000_R", TRVMediaDirectionRear },
+        { "event_20230101_120000_r", TRVMediaDirectionRear },
+        { "alwa_20230101_120000_X", TRVMediaDirectionUnknown },
+        { "alwa_20230101_120000F", TRVMediaDirectionUnknown },
+        { "_R", TRVMediaDirectionRear },
+        { "R", TRVMediaDirectionUnknown },
+        { "", TRVMediaDirectionUnknown },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mediaNameDirection(QString::fromLatin1(c.name)), c.direction) << c.name;
+}
+
 } // namespace

@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,7 +71,7 @@ TRVFormatWindowController::~TRVFormatWindowController() = default;
 
 void TRVFormatWindowController::windowDidLoad()
 {
-    centerOnScreen();
+    centerOnScreen(this);
     m_ui->allocationUnitLabel->setText(trText("setting.format.allocation_unit_size"));
     m_ui->fileSystemLabel->setText(trText("setting.format.filesystem"));
     m_ui->formatButton->setText(trText("setting.format.format"));
@@ -84,17 +83,6 @@ void TRVFormatWindowController::windowDidLoad()
     m_ui->progressMessageField->hide();
     m_ui->formatButton->setEnabled(false); // until the search has found a card
     loadUSBVolumes();
-}
-
-void TRVFormatWindowController::centerOnScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QRect visible = screen->availableGeometry();
-    const QSize size = frameSize().isValid() ? frameSize() : this->size();
-    move(visible.topLeft()
-        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
 }
 
 void TRVFormatWindowController::loadUSBVolumes(const std::function<void()> &completion)

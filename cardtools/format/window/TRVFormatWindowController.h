@@ -65,7 +65,6 @@ protected:
 
 private:
     void windowDidLoad();
-    void centerOnScreen();
     void setProgressMessage(const QString &text);
     void setFormatting(bool formatting);
     void finishWithAlert(const QString &title, const QString &text);

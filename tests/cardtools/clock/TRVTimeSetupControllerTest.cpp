@@ -416,8 +416,8 @@ TEST_P(TimeSetupWindowFault, AFailedWriteIsReportedAndTheWindowStays)
 
 INSTANTIATE_TEST_SUITE_P(Cards, TimeSetupWindowFault,
     ::testing::Values(CardFault::ReadOnly, CardFault::Pulled),
-    [](const ::testing::TestParamInfo<CardFault> &info) {
-        return info.param == CardFault::ReadOnly ? "ReadOnlyCard" : "CardPulled";
+    [](const ::testing::TestParamInfo<CardFault> &fault) {
+        return fault.param == CardFault::ReadOnly ? "ReadOnlyCard" : "CardPulled";
     });
 
 } // namespace

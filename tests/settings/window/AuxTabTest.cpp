@@ -165,7 +165,7 @@ TEST_F(AuxTab, HandlesOnOneSpotLetHighPassLowAndTheSplitIsRefused)
     EXPECT_EQ(tab.validateUserInput(), trText("msg.sdcard_ratio_too_low"));
 }
 
-TEST(AuxTabWifi, NameAndPasswordChecksShowTheirWarningAndKeepTheWifiFields)
+TEST(AuxTabWifi, NameAndPasswordChecksShowTheirWarningAndStoreNothing)
 {
     const struct
     {
@@ -190,18 +190,18 @@ TEST(AuxTabWifi, NameAndPasswordChecksShowTheirWarningAndKeepTheWifiFields)
         const _FILEDATA before = fixture.record;
 
         EXPECT_EQ(fixture.tab.populate(), c.problem == nullptr) << c.ssid;
-        EXPECT_EQ(fixture.record.sd_mem_always_ratio, 40u) << "the split is stored first";
-        EXPECT_EQ(fixture.record.AutoFormat, 4u);
         QMessageBox *alert = fixture.shownAlert();
         if (c.problem) {
             ASSERT_NE(alert, nullptr) << c.ssid;
             EXPECT_EQ(alert->text(), QStringLiteral("Warning"));
             EXPECT_EQ(alert->informativeText(), trText(c.problem));
-            EXPECT_EQ(std::memcmp(before.wifi_ssid, fixture.record.wifi_ssid, 32), 0);
-            EXPECT_EQ(fixture.record.wifi_channel, 3u);
+            // Refused is refused whole: not the split, not the alarm, nothing.
+            EXPECT_EQ(std::memcmp(&before, &fixture.record, sizeof before), 0) << c.ssid;
             alert->done(QMessageBox::Accepted);
         } else {
             EXPECT_EQ(alert, nullptr);
+            EXPECT_EQ(fixture.record.sd_mem_always_ratio, 40u);
+            EXPECT_EQ(fixture.record.AutoFormat, 4u);
             EXPECT_EQ(settingText(fixture.record.wifi_ssid), QByteArray(c.ssid));
             EXPECT_EQ(settingText(fixture.record.wifi_password), QByteArray(c.password));
             EXPECT_EQ(fixture.record.wifi_channel, 13u);

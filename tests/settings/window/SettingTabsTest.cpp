@@ -1,6 +1,7 @@
 // The video, basic and motion tabs over a record, driven through their controls.
 #include "SettingTabs.h"
 #include "SegmentedControl.h"
+#include "SettingFieldRules.h"
 #include "SettingRecord.h"
 #include "TRVSettingControllerDelegate.h"
 #include "TRVSettingForBasicViewController.h"
@@ -279,6 +280,43 @@ TEST_F(BasicTab, FallbacksAndStoredValues)
     EXPECT_EQ(m_record.parking_off_time, 24u);
     EXPECT_EQ(ui()->frontLEDSeg->labelForSegment(1), trText("setting.basic.LED_notuse"));
     EXPECT_EQ(ui()->rearLEDSeg->labelForSegment(1), trText("setting.basic.LED_use"));
+}
+
+// Every item the tab offers stores a value that torva-tool's config set also accepts, and each of
+// the table's values has its item: the tab and the tool read one table.
+TEST_F(BasicTab, ChoicesAreTheFieldTableValues)
+{
+    show(defaults());
+    const struct
+    {
+        QComboBox *combo;
+        SegmentedControl *segments;
+        const char *field;
+    } cases[] = {
+        { ui()->powerVoltageCombo, nullptr, "parking_off_volt" },
+        { ui()->powerTimeCombo, nullptr, "parking_off_time" },
+        { nullptr, ui()->alwaysModeTimeoutSeg, "always_mode_timeout" },
+    };
+    for (const auto &c : cases) {
+        const SettingFieldRule *rule = findSettingFieldRule(c.field);
+        const SettingField *field = findSettingField(QString::fromLatin1(c.field));
+        ASSERT_TRUE(rule && field) << c.field;
+        const std::vector<qint64> values = settingChoiceValues(*rule);
+        const int items = c.combo ? c.combo->count() : c.segments->segmentCount();
+        ASSERT_EQ(std::size_t(items), values.size()) << c.field;
+        for (int item = 0; item < items; ++item) {
+            if (c.combo)
+                c.combo->setCurrentIndex(item);
+            else
+                clickSegment(c.segments, item);
+            ASSERT_TRUE(m_tab->populate());
+            const qint64 stored = settingFieldNumber(m_record, *field);
+            EXPECT_EQ(stored, values[std::size_t(item)]) << c.field << " item " << item;
+            EXPECT_FALSE(settingNumberRefusal(*field, stored, m_record)) << c.field << " item " << item;
+        }
+    }
+    const SettingField *volt = findSettingField(u"parking_off_volt");
+    EXPECT_TRUE(settingNumberRefusal(*volt, 12050, m_record)); // between two items: refused
 }
 
 TEST_F(BasicTab, ImpactSwitchOpensAndClosesTheControls)

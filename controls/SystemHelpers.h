@@ -11,6 +11,10 @@ class QWidget;
 // Both frames are taken in the coordinates of the view's parent. An absent view counts as a zero frame.
 void centerViewHorizontally(QWidget *view, const QWidget *reference);
 
+// Moves the window (its frame, title bar included once it has one) to the middle of its screen's
+// available area, the part that no panel or dock covers.
+void centerOnScreen(QWidget *window);
+
 // Called once the alert is dismissed, with the alert (still alive) and its return code.
 using AlertEndCallback = std::function<void(QMessageBox *alert, int returnCode)>;
 

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
 
 #include <memory>
 
 namespace Ui {
 class TRVLoadingSheet;
 }
+class TRVLoadingTicker;
 
 // A window-modal sheet with a moving bar and a text, shown over a window while a file is read or
 // written. It ticks every half second and closes at the first tick after hideLoading(), or by
-// itself after about 15 seconds.
+// itself after about 15 seconds. Asked for while its window is not yet on screen, it appears with
+// the window.
 class TRVLoadingSheet : public QDialog
 {
     Q_OBJECT
@@ -23,9 +24,12 @@ public:
     ~TRVLoadingSheet() override;
 
     void showLoading(const QString &text);
+    // Closes at the next tick.
     void hideLoading();
-    double progress() const { return m_progress; }
-    bool isStopping() const { return m_stopLoadingWindow; }
+    // Closes now: the work the window waited for is done and the window is the user's again.
+    void closeNow();
+    double progress() const;
+    bool isStopping() const;
     Ui::TRVLoadingSheet *ui() const { return m_ui.get(); }
 
 signals:
@@ -33,12 +37,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void updateLoadingWindow(double seconds);
+    void finish();
 
     std::unique_ptr<Ui::TRVLoadingSheet> m_ui;
-    QTimer m_tick;
-    double m_progress = 0.0;
-    bool m_stopLoadingWindow = true;
+    TRVLoadingTicker *m_ticker;
+    bool m_waitsForWindow = false;
 };

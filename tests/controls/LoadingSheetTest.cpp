@@ -44,3 +44,30 @@ TEST(LoadingSheet, GivesUpByItselfAfterThirtyOneTicks)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.ui()->progressIndicator->doubleValue(), sheet.ui()->progressIndicator->nominalMinimum());
 }
+
+TEST(LoadingSheet, AskedForBeforeItsWindowIsShownAppearsWithTheWindow)
+{
+    QWidget window;
+    TRVLoadingSheet sheet(&window);
+    sheet.showLoading(QStringLiteral("Loading..."));
+    EXPECT_FALSE(sheet.isVisible());
+    window.show();
+    EXPECT_TRUE(sheet.isVisible());
+
+    // Done before the next tick: the window is the user's at once.
+    QSignalSpy closed(&sheet, &TRVLoadingSheet::sheetClosed);
+    sheet.closeNow();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_DOUBLE_EQ(sheet.progress(), 0.0);
+}
+
+TEST(LoadingSheet, ClosedBeforeItsWindowIsShownStaysClosed)
+{
+    QWidget window;
+    TRVLoadingSheet sheet(&window);
+    sheet.showLoading(QStringLiteral("Loading..."));
+    sheet.closeNow();
+    window.show();
+    EXPECT_FALSE(sheet.isVisible());
+}

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QWidget>
 
@@ -64,6 +65,17 @@ void centerViewHorizontally(QWidget *view, const QWidget *reference)
     const QRect own = view->geometry();
     const double x = ref.x() + (ref.width() - own.width()) * 0.5;
     view->move(int(x), own.y());
+}
+
+void centerOnScreen(QWidget *window)
+{
+    const QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect visible = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(visible.topLeft()
+        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2));
 }
 
 void showAlertSheet(

@@ -1,4 +1,3 @@
-#include "StringHelpers.h"
 #include "SystemHelpers.h"
 
 #include <QAbstractButton>
@@ -14,13 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(SystemHelpers, EmptyString)
-{
-    EXPECT_TRUE(isEmptyString(QString()));
-    EXPECT_TRUE(isEmptyString(QStringLiteral("")));
-    EXPECT_FALSE(isEmptyString(QStringLiteral(" ")));
-}
 
 TEST(SystemHelpers, CentresHorizontallyKeepingTheHeight)
 {

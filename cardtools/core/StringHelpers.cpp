@@ -1,6 +1,0 @@
-#include "StringHelpers.h"
-
-bool isEmptyString(const QString &text)
-{
-    return text.isEmpty();
-}
