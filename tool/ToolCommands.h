@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 
 #include <cstddef>
@@ -34,6 +35,29 @@ struct ToolArgs
     QString unknownOption(std::initializer_list<const char *> allowed) const;
 };
 ToolArgs splitToolArgs(const QStringList &args);
+
+// Options of a command where some take a value ("--from TIME"): needs says what the value is for
+// the message when it is missing ("--from needs a time"); null for an option without a value.
+struct ToolOption
+{
+    const char *name;
+    const char *needs = nullptr;
+};
+struct ToolOptions
+{
+    QStringList operands;
+    QMap<QString, QString> values; // the options given, with their values ("" for one without)
+    bool help = false;             // --help or -h
+    QString error;                 // the first fault: a value missing, an unknown option
+
+    bool has(const char *name) const { return values.contains(QLatin1String(name)); }
+    QString value(const char *name, const QString &fallback = QString()) const
+    {
+        return values.value(QLatin1String(name), fallback);
+    }
+};
+// "--" ends the options; a lone "-" is an operand.
+ToolOptions parseToolOptions(const QStringList &args, std::initializer_list<ToolOption> known);
 
 // The words of the command line after the program's name, with the bytes of names that are not
 // valid UTF-8 kept (QCoreApplication::arguments() replaces them).
