@@ -1,5 +1,6 @@
 #include "TelemetryWriter.h"
 
+#include "Mp4Bytes.h"
 #include "TelemetryRecordLayout.h"
 
 #include <QFile>
@@ -16,49 +17,37 @@ using telemetryrecord::Field;
 
 void appendBE32(QByteArray &out, quint32 value)
 {
-    const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
-    out.append(bytes, 4);
+    mp4bytes::appendBE(out, value, 4);
 }
 
 quint32 be32At(const QByteArray &data, qint64 offset)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data.constData() + offset);
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+    return mp4bytes::be32(data, offset);
 }
 
 void putBE32(QByteArray &data, qint64 offset, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
-        data[offset + i] = char(value >> (24 - 8 * i));
+    mp4bytes::putBE(data, offset, value, 4);
 }
 
 quint64 be64At(const QByteArray &data, qint64 offset)
 {
-    return quint64(be32At(data, offset)) << 32 | be32At(data, offset + 4);
+    return mp4bytes::be(data.constData() + offset, 8);
 }
 
 void putBE64(QByteArray &data, qint64 offset, quint64 value)
 {
-    putBE32(data, offset, quint32(value >> 32));
-    putBE32(data, offset + 4, quint32(value));
+    mp4bytes::putBE(data, offset, value, 8);
 }
 
-QByteArray box(const char *type, const QByteArray &payload)
-{
-    QByteArray out;
-    appendBE32(out, quint32(8 + payload.size()));
-    out.append(type, 4);
-    out.append(payload);
-    return out;
-}
+using mp4bytes::box;
 
 // A full box with version/flags 0 and one 32-bit value.
 QByteArray headerBox(const char *type, quint32 value)
 {
-    QByteArray payload;
-    appendBE32(payload, 0);
-    appendBE32(payload, value);
-    return box(type, payload);
+    QByteArray value32;
+    appendBE32(value32, value);
+    return mp4bytes::fullBox(type, 0, 0, value32);
 }
 
 double finiteClamped(double value, double low, double high)
