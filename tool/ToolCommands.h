@@ -19,6 +19,8 @@ int runFormatCommand(const QStringList &args);    // format TARGET [--yes]
 int runTimesetCommand(const QStringList &args);   // timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]
 int runRecordsCommand(const QStringList &args);   // records FILE [--type obd|drv]
 int runExportCommand(const QStringList &args);    // export --gpx OUT FILE... | --kml OUT FILE...
+int runBackupCommand(const QStringList &args);    // backup SOURCE LIBRARY [--rehash]
+int runLibraryCommand(const QStringList &args);   // library search|reindex LIBRARY ...
 
 // A command line split into options (words starting with "-" before a "--") and operands; "--" itself
 // ends the options and is dropped, so that a file named "--raw" can still be given.

@@ -31,6 +31,10 @@ const Command kCommands[] = {
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]", true },
     { "export", runExportCommand,
       "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
+    { "backup", runBackupCommand, "backup SOURCE LIBRARY [--rehash]", true },
+    { "library", runLibraryCommand,
+      "library search LIBRARY [--from DAY] [--to DAY] [--impacts] [--near LAT,LON [--radius M]] | reindex LIBRARY",
+      true },
 };
 
 void printUsage(void (*print)(const QString &))
