@@ -645,6 +645,10 @@ ReindexOutcome reindexLibrary(TRVLibraryIndex &index, const std::atomic_bool *ca
         const auto row = rows.constFind(file.relativePath);
         if (row != rows.constEnd() && row->size == file.size && row->mtimeMs == file.mtimeMs)
             continue;
+        // A copy from a card keeps the bytes that were verified as its truth: a change to the file is
+        // damage, found and mended by a backup with rehash, never taken over into the index.
+        if (row != rows.constEnd() && !row->sourcePath.isEmpty())
+            continue;
         QString error;
         LibraryRecording r = row != rows.constEnd() ? *row : LibraryRecording();
         r.sha256 = sha256OfFile(file.absolutePath, &error, cancel);

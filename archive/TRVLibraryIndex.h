@@ -134,8 +134,9 @@ private:
 };
 
 // Brings a library's index in line with its files: recordings added by hand are hashed and indexed,
-// rows whose file has gone are dropped, changed files read again; then the drives are rebuilt when
-// anything changed. False with a message when the index cannot be written.
+// rows whose file has gone are dropped, changed files added by hand read again (a changed copy from
+// a card is left to a backup with rehash); then the drives are rebuilt when anything changed. False with a
+// message when the index cannot be written.
 struct ReindexOutcome
 {
     int added = 0;
