@@ -499,8 +499,9 @@ BackupOutcome backupCard(
 
 int recordingsNotInLibrary(const QString &cardRoot, const QString &library)
 {
-    if (!QFileInfo::exists(library + QLatin1Char('/') + QLatin1String(kLibraryIndexName)))
-        return -1;
+    if (library.isEmpty()
+        || !QFileInfo::exists(library + QLatin1Char('/') + QLatin1String(kLibraryIndexName)))
+        return int(walkCard(cardRoot).recordings.size()); // no library yet: none is kept anywhere
     TRVLibraryIndex index(library);
     QString error;
     if (!index.open(&error))

@@ -50,6 +50,6 @@ using BackupProgressHandler = std::function<void(const BackupProgress &)>;
 BackupOutcome backupCard(const BackupRequest &request, const std::atomic_bool *cancel = nullptr,
     const BackupProgressHandler &progress = {});
 
-// How many recordings on the card the library does not hold (by name, size and time). -1 when the
-// library has no index or it cannot be read.
+// How many recordings on the card the library does not hold (by name, size and time): all of them
+// when there is no library yet; -1 when its index cannot be read.
 int recordingsNotInLibrary(const QString &cardRoot, const QString &library);

@@ -569,6 +569,14 @@ QVector<DrivePass> TRVLibraryIndex::drivesNear(double latitude, double longitude
     return passes;
 }
 
+bool TRVLibraryIndex::driveHoldsImpact(qint64 driveId) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT 1 FROM recordings WHERE drive_id = ? AND impacts > 0 LIMIT 1"));
+    q.addBindValue(driveId);
+    return q.exec() && q.next();
+}
+
 qint64 TRVLibraryIndex::beginBackup(const LibraryBackupRecord &r, QString *error)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));

@@ -116,6 +116,7 @@ public:
 
     // Drives whose track passes within radius of the point, the nearest pass of each, nearest first.
     QVector<DrivePass> drivesNear(double latitude, double longitude, double radiusMeters) const;
+    bool driveHoldsImpact(qint64 driveId) const;
 
     qint64 beginBackup(const LibraryBackupRecord &record, QString *error);
     bool finishBackup(qint64 id, const LibraryBackupRecord &record, QString *error);

@@ -254,7 +254,7 @@ TEST_F(ArchiveBackup, FilesAddedOrRemovedByHandAndAMissingOrDamagedIndexAreReind
 TEST_F(ArchiveBackup, FormatGuardCountsTheCardsRecordingsNotInTheLibrary)
 {
     writeGeneratedCard(m_card, 4, 1024);
-    EXPECT_EQ(recordingsNotInLibrary(m_card, m_library), -1); // no library yet
+    EXPECT_EQ(recordingsNotInLibrary(m_card, m_library), 4); // no library yet
     ASSERT_TRUE(backupCard({ m_card, m_library }).ok());
     EXPECT_EQ(recordingsNotInLibrary(m_card, m_library), 0);
     testsupport::touchFile(m_card, QStringLiteral("Normal/alwa_20240517_120000_F.mp4"), "new");
