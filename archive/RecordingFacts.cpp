@@ -9,7 +9,11 @@
 RecordingFacts readRecordingFacts(const QString &path)
 {
     RecordingFacts facts;
-    facts.lengthSeconds = movieLengthSeconds(path);
+    // The length and the state of the movie index in one read: a recording cut by power loss is
+    // kept as it is and marked, so the library shows it needs repair.
+    const MovieHeader header = readMovieHeader(path);
+    facts.lengthSeconds = header.length ? header.length->seconds() : -1;
+    facts.damaged = header.damaged();
     TRVBlackBoxData data;
     if (data.readStreamInformation(QFile::encodeName(path).constData()) != TRVBlackBoxData::ReadResult::Read)
         return facts;

@@ -301,3 +301,26 @@ TEST_F(ArchiveBackup, ToolExitStatusesAndTheListOfWhatWasNotCopied)
                   &out, &err),
         2);
 }
+
+TEST_F(ArchiveBackup, ADamagedRecordingIsCopiedAsItIsAndMarked)
+{
+    const QString demo = demoCard();
+    ASSERT_FALSE(demo.isEmpty());
+    // Power lost while recording: the file ends halfway, before its movie index.
+    QFile whole(demo + QStringLiteral("/Normal/alwa_20240517_082930_F.mp4"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray half = whole.read(whole.size() / 2);
+    testsupport::touchFile(m_card, QStringLiteral("Normal/alwa_20240517_082930_F.mp4"), half);
+    QFile::copy(demo + QStringLiteral("/Normal/alwa_20240517_082945_F.mp4"),
+        m_card + QStringLiteral("/Normal/alwa_20240517_082945_F.mp4"));
+
+    ASSERT_TRUE(backupCard({ m_card, m_library }).ok());
+    TRVLibraryIndex index(m_library);
+    ASSERT_TRUE(index.open(nullptr));
+    const auto cut = index.recordingAt(QStringLiteral("2024/2024-05-17/Normal/alwa_20240517_082930_F.mp4"));
+    const auto fine = index.recordingAt(QStringLiteral("2024/2024-05-17/Normal/alwa_20240517_082945_F.mp4"));
+    ASSERT_TRUE(cut && fine);
+    EXPECT_TRUE(cut->damaged);
+    EXPECT_FALSE(fine->damaged);
+    EXPECT_EQ(cut->sha256, sha256Hex(m_card + QStringLiteral("/Normal/alwa_20240517_082930_F.mp4")));
+}
