@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 
 namespace {
 
@@ -29,10 +31,14 @@ const char *const kSchema[] = {
     " id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, channel INTEGER NOT NULL,"
     " mode INTEGER NOT NULL, start INTEGER, length REAL, size INTEGER NOT NULL, mtime INTEGER NOT NULL,"
     " sha256 TEXT NOT NULL, card_name TEXT, card_serial TEXT, source_path TEXT, backup_time INTEGER,"
-    " damaged INTEGER NOT NULL DEFAULT 0, impacts INTEGER NOT NULL DEFAULT 0, drive_id INTEGER,"
-    " min_lat REAL, max_lat REAL, min_lon REAL, max_lon REAL, track BLOB)",
-    "CREATE INDEX IF NOT EXISTS recordings_start ON recordings(start, mode)",
+    " damaged INTEGER NOT NULL DEFAULT 0, impacts INTEGER NOT NULL DEFAULT 0, drive_id INTEGER)",
+    // The reduced tracks apart: rows of the recordings stay small, so the list reads few pages.
+    "CREATE TABLE IF NOT EXISTS tracks("
+    " recording_id INTEGER PRIMARY KEY REFERENCES recordings(id) ON DELETE CASCADE,"
+    " min_lat REAL, max_lat REAL, min_lon REAL, max_lon REAL, track BLOB NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS recordings_order ON recordings(start, mode DESC, name)",
     "CREATE INDEX IF NOT EXISTS recordings_card_file ON recordings(name, size, mtime)",
+    "CREATE INDEX IF NOT EXISTS recordings_drive ON recordings(drive_id)",
     "CREATE TABLE IF NOT EXISTS impacts("
     " id INTEGER PRIMARY KEY, recording_id INTEGER NOT NULL REFERENCES recordings(id) ON DELETE CASCADE,"
     " seconds REAL NOT NULL, moment INTEGER, peak_g REAL NOT NULL)",
@@ -104,8 +110,9 @@ QString filterClause(const LibraryFilter &filter, QVariantList *values)
     return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-// Library order: start, then event before motion before always; recordings without a time first.
-const char kOrder[] = " ORDER BY start IS NOT NULL, start, mode DESC, name";
+// Library order: start, then event before motion before always; recordings without a time (NULL)
+// first. The index recordings_order holds the rows in this order, so no sort is needed.
+const char kOrder[] = " ORDER BY start, mode DESC, name";
 
 class Transaction
 {
@@ -173,9 +180,9 @@ bool TRVLibraryIndex::open(QString *error)
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
             if (db.open()) {
                 QSqlQuery q(db);
-                // quick_check reads every page: a damaged file is told here, not halfway through a backup.
-                const bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
-                    && q.value(0).toString() == QLatin1String("ok");
+                // A file that is not a database fails here already; reading every page (quick_check)
+                // would cost seconds on a large library each time it opens.
+                const bool whole = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) && q.next();
                 q.finish();
                 if (whole && createSchema(error))
                     return true;
@@ -211,18 +218,25 @@ bool TRVLibraryIndex::createSchema(QString *error)
     // WAL with full sync: a commit is on the disk when it returns, and a kill at any moment leaves
     // the last committed state.
     for (const char *pragma :
-        { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON" }) {
+        // The log is cut back after a checkpoint: a rebuild of the drives writes much of the file once.
+        { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
+            "PRAGMA journal_size_limit=16777216" }) {
         if (!q.exec(QLatin1String(pragma))) {
             if (error)
                 *error = QStringLiteral("cannot open the index: %1").arg(sqlError(q));
             return false;
         }
     }
-    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() > kSchemaVersion) {
+    const int version = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    if (version > kSchemaVersion) {
         if (error)
             *error = QStringLiteral("the index was written by a newer version of the program");
         return false;
     }
+    // An index of this version is only read here: opening it needs no free space (a full disk).
+    if (version == kSchemaVersion)
+        return true;
     Transaction t(db);
     for (const char *statement : kSchema) {
         if (!q.exec(QLatin1String(statement))) {
@@ -272,9 +286,8 @@ bool TRVLibraryIndex::putRecording(LibraryRecording r, const RecordingFacts &fac
         return failed(sqlError(q));
     const std::optional<BoundingBox> box = boundingBoxOf(facts.track);
     q.prepare(QStringLiteral("INSERT INTO recordings(path, name, channel, mode, start, length, size, mtime,"
-                             " sha256, card_name, card_serial, source_path, backup_time, damaged, impacts,"
-                             " min_lat, max_lat, min_lon, max_lon, track)"
-                             " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                             " sha256, card_name, card_serial, source_path, backup_time, damaged, impacts)"
+                             " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QVariant noReal(QMetaType(QMetaType::Double));
     q.addBindValue(r.path);
     q.addBindValue(r.name);
@@ -291,14 +304,21 @@ bool TRVLibraryIndex::putRecording(LibraryRecording r, const RecordingFacts &fac
     q.addBindValue(r.backupTimeMs);
     q.addBindValue(int(r.damaged || facts.damaged));
     q.addBindValue(int(facts.impacts.size()));
-    q.addBindValue(box ? QVariant(box->minLatitude) : noReal);
-    q.addBindValue(box ? QVariant(box->maxLatitude) : noReal);
-    q.addBindValue(box ? QVariant(box->minLongitude) : noReal);
-    q.addBindValue(box ? QVariant(box->maxLongitude) : noReal);
-    q.addBindValue(encodeTrack(facts.track));
     if (!q.exec())
         return failed(sqlError(q));
     const qint64 id = q.lastInsertId().toLongLong();
+    if (box) {
+        q.prepare(QStringLiteral("INSERT INTO tracks(recording_id, min_lat, max_lat, min_lon, max_lon, track)"
+                                 " VALUES(?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(box->minLatitude);
+        q.addBindValue(box->maxLatitude);
+        q.addBindValue(box->minLongitude);
+        q.addBindValue(box->maxLongitude);
+        q.addBindValue(encodeTrack(facts.track));
+        if (!q.exec())
+            return failed(sqlError(q));
+    }
     for (const RecordingImpactFact &impact : facts.impacts) {
         q.prepare(
             QStringLiteral("INSERT INTO impacts(recording_id, seconds, moment, peak_g) VALUES(?, ?, ?, ?)"));
@@ -348,6 +368,43 @@ QVector<LibraryRecording> TRVLibraryIndex::recordings(const LibraryFilter &filte
         return rows;
     while (q.next())
         rows << recordingFrom(q);
+    return rows;
+}
+
+QVector<LibraryRecording> TRVLibraryIndex::listRecordings(const LibraryFilter &filter) const
+{
+    QVector<LibraryRecording> rows;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // SQLite's own interface for this one query: Qt's makes a QVariant of every value, which costs
+    // more than the query itself on a large library.
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *connection = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+    if (!connection)
+        return rows;
+    QVariantList values;
+    const QByteArray sql = (QStringLiteral("SELECT id, path, mode, channel, start, impacts FROM recordings")
+        + filterClause(filter, &values) + QLatin1String(kOrder))
+                               .toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+        return rows;
+    for (int i = 0; i < values.size(); ++i)
+        sqlite3_bind_int64(statement, i + 1, values.at(i).toLongLong());
+    rows.reserve(int(recordingCount()));
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        LibraryRecording r;
+        r.id = sqlite3_column_int64(statement, 0);
+        r.path = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)),
+            sqlite3_column_bytes(statement, 1));
+        r.name = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
+        r.mode = sqlite3_column_int(statement, 2);
+        r.channel = sqlite3_column_int(statement, 3);
+        if (sqlite3_column_type(statement, 4) != SQLITE_NULL)
+            r.start = sqlite3_column_int64(statement, 4);
+        r.impactCount = sqlite3_column_int(statement, 5);
+        rows << std::move(r);
+    }
+    sqlite3_finalize(statement);
     return rows;
 }
 
@@ -440,7 +497,8 @@ bool TRVLibraryIndex::rebuildDrives(QString *error)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT id, path, length, track FROM recordings"))) {
+        if (!q.exec(QStringLiteral("SELECT r.id, r.path, r.length, t.track FROM recordings r"
+                                   " LEFT JOIN tracks t ON t.recording_id = r.id"))) {
             if (error)
                 *error = sqlError(q);
             return false;
@@ -513,6 +571,7 @@ bool TRVLibraryIndex::rebuildDrives(QString *error)
         return failed(why);
     if (!t.commit())
         return failed(db.lastError().text());
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
 }
 

@@ -11,7 +11,7 @@ PACKAGES=(
     libx11-dev libxext-dev
     # media writing (clips, composed videos, repair) and the library index
     libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
-    libqt6sql6-sqlite libssl-dev
+    libqt6sql6-sqlite libssl-dev libsqlite3-dev
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n

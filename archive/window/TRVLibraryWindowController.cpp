@@ -74,7 +74,7 @@ bool TRVLibraryWindowController::openLibrary(const QString &folder, QString *err
 void TRVLibraryWindowController::reload()
 {
     const std::optional<QDate> day = m_model->day();
-    m_model->setLibrary(m_folder, m_index->recordings());
+    m_model->setLibrary(m_folder, m_index->listRecordings());
     fillDays();
     selectDay(day);
     emit libraryLoaded(int(m_model->allRecordings().size()));

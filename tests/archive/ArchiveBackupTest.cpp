@@ -192,7 +192,7 @@ TEST_F(ArchiveBackup, AFullDiskKeepsWhatWasVerifiedAndTheNextBackupGoesOn)
         EXPECT_FALSE(isPartialPath(it.next())) << it.filePath().toStdString();
     {
         TRVLibraryIndex index(m_library);
-        ASSERT_TRUE(index.open(&why));
+        ASSERT_TRUE(index.open(&why)) << why.toStdString();
         EXPECT_EQ(index.integrityCheck().toStdString(), "ok");
         EXPECT_EQ(index.recordingCount(), full.copied);
         for (const LibraryRecording &row : index.recordings())
