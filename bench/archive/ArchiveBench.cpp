@@ -80,6 +80,11 @@ void BM_Backup2GBAgainstCp(benchmark::State &state)
         timer.start();
         QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-r"), card, copy });
         const double cp = seconds(timer);
+        // cp leaves its bytes in the page cache; the backup's are on the disk when it says so.
+        QProcess::execute(QStringLiteral("sync"), { QStringLiteral("-f"), copy });
+        const double cpSync = seconds(timer);
+        QDir(copy).removeRecursively();
+        QProcess::execute(QStringLiteral("sync"), { QStringLiteral("-f"), root });
         timer.restart();
         const BackupOutcome outcome = backupCard({ card, library });
         const double backup = seconds(timer);
@@ -89,12 +94,14 @@ void BM_Backup2GBAgainstCp(benchmark::State &state)
         state.counters["cp_s"] = cp;
         state.counters["backup_s"] = backup;
         state.counters["ratio"] = backup / cp;
+        state.counters["cp_sync_s"] = cpSync;
+        state.counters["ratio_sync"] = backup / cpSync;
         QDir(copy).removeRecursively();
         QDir(library).removeRecursively();
     }
     QDir(card).removeRecursively();
 }
-BENCHMARK(BM_Backup2GBAgainstCp)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backup2GBAgainstCp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SecondBackupOf1000(benchmark::State &state)
 {
