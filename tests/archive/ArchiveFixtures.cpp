@@ -58,14 +58,10 @@ QStringList writeGeneratedCard(const QString &root, int recordings, int bytesEac
 
 QString demoCard()
 {
-    static QTemporaryDir *folder = nullptr;
-    if (!folder) {
-        folder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/torva-tests-archive-demo-XXXXXX"));
-        QString error;
-        if (!DemoCard::write(folder->path() + QStringLiteral("/card"), &error))
-            return {};
-    }
-    return folder->path() + QStringLiteral("/card");
+    // Made once per test program and removed at its end.
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/torva-tests-archive-demo-XXXXXX"));
+    static const bool written = folder.isValid() && DemoCard::write(folder.path() + QStringLiteral("/card"));
+    return written ? folder.path() + QStringLiteral("/card") : QString();
 }
 
 QString libraryHoldsCard(const QString &card, const QString &library)
