@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +27,9 @@ namespace {
 constexpr mode_t kRecordingMode = 0644;
 // config.bin holds the camera's Wi-Fi password.
 constexpr mode_t kPrivateMode = 0600;
+// Recordings flushed and read back on worker threads while the next one is written: enough to keep
+// the disk busy, few enough that only a couple of files wait in the page cache.
+constexpr std::size_t kVerifyingAtOnce = 1;
 
 bool isInside(const QString &inner, const QString &outer)
 {
@@ -86,6 +91,15 @@ public:
 
 private:
     enum class Step { Next, Stop };
+    struct Verifying
+    {
+        const FoundFile *file;
+        QString partial;
+        std::future<CopyOutcome> result;
+    };
+    bool copyRecordings(const QVector<const FoundFile *> &toCopy);
+    bool startRecording(const FoundFile &file, std::deque<Verifying> *verifying);
+    Step settleRecording(Verifying &&verifying);
     Step copyRecording(const FoundFile &file);
     Step rehashRecording(const FoundFile &file, const LibraryRecording &row, bool *done);
     Step publishRecording(
@@ -225,14 +239,8 @@ BackupOutcome BackupRun::run()
             remaining(toRehash, i + 1, m_outcome.message);
         ++m_progress.filesDone;
     }
-    for (qsizetype i = 0; i < toCopy.size() && !stopped; ++i) {
-        report(toCopy.at(i)->relativePath);
-        if (copyRecording(*toCopy.at(i)) == Step::Stop) {
-            stopped = true;
-            remaining(toCopy, i + 1, m_outcome.message);
-        }
-        ++m_progress.filesDone;
-    }
+    if (!stopped)
+        stopped = !copyRecordings(toCopy);
     for (const QVector<FoundFile> *list : { &files.settings, &files.driveRecords }) {
         for (const FoundFile &file : *list) {
             if (stopped) {
@@ -313,6 +321,78 @@ bool BackupRun::indexRecording(const FoundFile &file, const QString &relative, c
         return false;
     }
     return true;
+}
+
+// Written here one after the other, each flushed and read back on a thread of its own while the
+// next is written; named and indexed here in the card's order. False when the run stopped.
+bool BackupRun::copyRecordings(const QVector<const FoundFile *> &toCopy)
+{
+    std::deque<Verifying> verifying;
+    qsizetype next = 0;
+    bool stopped = false;
+    while ((!stopped && next < toCopy.size()) || !verifying.empty()) {
+        if (!stopped && next < toCopy.size()) {
+            const FoundFile &file = *toCopy.at(next++);
+            report(file.relativePath);
+            if (!startRecording(file, &verifying)) {
+                stopped = true;
+                continue;
+            }
+            if (verifying.size() <= kVerifyingAtOnce)
+                continue;
+        }
+        Verifying done = std::move(verifying.front());
+        verifying.pop_front();
+        if (settleRecording(std::move(done)) == Step::Stop)
+            stopped = true;
+    }
+    for (qsizetype i = next; i < toCopy.size(); ++i)
+        m_outcome.notCopied << QStringLiteral("%1: %2").arg(toCopy.at(i)->relativePath, m_outcome.message);
+    return !stopped;
+}
+
+// False when the run has to stop.
+bool BackupRun::startRecording(const FoundFile &file, std::deque<Verifying> *verifying)
+{
+    const QString relative = libraryPathOfRecording(file.relativePath);
+    const QString target = absolute(relative);
+    CopyOutcome failed;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        failed.status = CopyOutcome::Status::TargetFailed;
+        failed.message = QStringLiteral("cannot make the folder %1").arg(QFileInfo(target).absolutePath());
+        ++m_progress.filesDone;
+        return failure(file, failed) == Step::Next;
+    }
+    const QString partial = partialPathOf(target);
+    QFile::remove(partial);
+    const qint64 before = m_progress.bytesDone;
+    WrittenCopy written
+        = writeCopy(file.absolutePath, partial, kRecordingMode, m_cancel, [this, &file, before](qint64 bytes) {
+              m_progress.bytesDone = before;
+              report(file.relativePath, bytes);
+          });
+    m_progress.bytesDone = before + file.size;
+    if (!written.outcome.ok()) {
+        failed = written.outcome;
+        ++m_progress.filesDone;
+        return failure(file, failed) == Step::Next;
+    }
+    const ReadBack readBack = m_request.readBack;
+    const std::atomic_bool *cancel = m_cancel;
+    verifying->push_back({ &file, partial,
+        std::async(std::launch::async, [copy = std::move(written), readBack, cancel]() mutable {
+            return verifyCopy(std::move(copy), readBack, cancel);
+        }) });
+    return true;
+}
+
+BackupRun::Step BackupRun::settleRecording(Verifying &&verifying)
+{
+    const CopyOutcome copy = verifying.result.get();
+    ++m_progress.filesDone;
+    if (!copy.ok())
+        return failure(*verifying.file, copy);
+    return publishRecording(*verifying.file, copy, verifying.partial, 1);
 }
 
 BackupRun::Step BackupRun::copyRecording(const FoundFile &file)

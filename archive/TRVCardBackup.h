@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VerifiedCopy.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,7 @@ struct BackupRequest
     QString source; // the card's root (or a folder copied from it)
     QString library; // made when missing
     bool rehash = false; // read and compare everything, even what the index already holds
+    ReadBack readBack = ReadBack::FromDisk;
 };
 
 struct BackupProgress
