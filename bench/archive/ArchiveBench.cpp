@@ -20,7 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -65,39 +68,76 @@ double seconds(QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+struct Spread
+{
+    double median = 0, min = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return { n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back() };
+}
+
+// Runs (TORVA_BENCH_RUNS, 15 unless said) of cp -r, cp -r + sync -f and the backup reading back from
+// the disk and after the flush, in an order that turns each run so that none always goes first.
 void BM_Backup2GBAgainstCp(benchmark::State &state)
 {
     const QString root = benchRoot();
     const QString card = root + QStringLiteral("/card-2g");
+    const QString out = root + QStringLiteral("/out");
     writeCard(card, 32, qint64(64) << 20);
-    for (auto _ : state) {
-        const QString copy = root + QStringLiteral("/cp-copy");
-        const QString library = root + QStringLiteral("/library-2g");
-        QDir(copy).removeRecursively();
-        QDir(library).removeRecursively();
-        // Both start with the card in the page cache (it was just written or read).
+    const int runs = qEnvironmentVariableIsEmpty("TORVA_BENCH_RUNS")
+        ? 15
+        : qEnvironmentVariableIntValue("TORVA_BENCH_RUNS");
+    auto settle = [&] {
+        QDir(out).removeRecursively();
+        QProcess::execute(QStringLiteral("sync"), { QStringLiteral("-f"), root });
+    };
+    enum Side { Cp, CpSync, FromDisk, AfterFlush, Sides };
+    const char *names[Sides] = { "cp", "cp_sync", "backup", "backup_cache" };
+    auto measure = [&](int side) {
+        settle();
+        // Each starts with the card in the page cache (it was just written or read).
         QElapsedTimer timer;
         timer.start();
-        QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-r"), card, copy });
-        const double cp = seconds(timer);
-        // cp leaves its bytes in the page cache; the backup's are on the disk when it says so.
-        QProcess::execute(QStringLiteral("sync"), { QStringLiteral("-f"), copy });
-        const double cpSync = seconds(timer);
-        QDir(copy).removeRecursively();
-        QProcess::execute(QStringLiteral("sync"), { QStringLiteral("-f"), root });
-        timer.restart();
-        const BackupOutcome outcome = backupCard({ card, library });
-        const double backup = seconds(timer);
-        if (!outcome.ok())
+        if (side == Cp || side == CpSync) {
+            QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-r"), card, out });
+            // cp leaves its bytes in the page cache; the backup's are on the disk when it says so.
+            if (side == CpSync)
+                QProcess::execute(QStringLiteral("sync"), { QStringLiteral("-f"), out });
+            return seconds(timer);
+        }
+        BackupRequest request { card, out };
+        request.readBack = side == FromDisk ? ReadBack::FromDisk : ReadBack::AfterFlush;
+        const BackupOutcome outcome = backupCard(request);
+        const double took = seconds(timer);
+        if (!outcome.ok() || outcome.copied != 32)
             state.SkipWithError("backup failed");
-        state.SetIterationTime(backup);
-        state.counters["cp_s"] = cp;
-        state.counters["backup_s"] = backup;
-        state.counters["ratio"] = backup / cp;
-        state.counters["cp_sync_s"] = cpSync;
-        state.counters["ratio_sync"] = backup / cpSync;
-        QDir(copy).removeRecursively();
-        QDir(library).removeRecursively();
+        return took;
+    };
+    for (auto _ : state) {
+        std::vector<double> times[Sides];
+        for (int run = 0; run < runs; ++run) {
+            for (int k = 0; k < Sides; ++k) {
+                const int side = (run + k) % Sides;
+                times[side].push_back(measure(side));
+            }
+        }
+        settle();
+        Spread spreads[Sides];
+        for (int side = 0; side < Sides; ++side) {
+            spreads[side] = spreadOf(times[side]);
+            state.counters[std::string(names[side]) + "_s"] = spreads[side].median;
+            state.counters[std::string(names[side]) + "_min"] = spreads[side].min;
+            state.counters[std::string(names[side]) + "_max"] = spreads[side].max;
+        }
+        state.SetIterationTime(spreads[FromDisk].median);
+        state.counters["ratio"] = spreads[FromDisk].median / spreads[Cp].median;
+        state.counters["ratio_sync"] = spreads[FromDisk].median / spreads[CpSync].median;
+        state.counters["ratio_cache"] = spreads[AfterFlush].median / spreads[Cp].median;
+        state.counters["ratio_cache_sync"] = spreads[AfterFlush].median / spreads[CpSync].median;
     }
     QDir(card).removeRecursively();
 }

@@ -324,3 +324,36 @@ TEST_F(ArchiveBackup, ADamagedRecordingIsCopiedAsItIsAndMarked)
     EXPECT_FALSE(fine->damaged);
     EXPECT_EQ(cut->sha256, sha256Hex(m_card + QStringLiteral("/Normal/alwa_20240517_082930_F.mp4")));
 }
+
+// The copy is flushed and read back on another thread while the next one is written: bytes that
+// change in between are caught, whichever way they are read back, and the copy goes.
+TEST_F(ArchiveBackup, ACopyChangedBeforeItIsReadBackIsRefusedAndRemoved)
+{
+    ASSERT_TRUE(QDir().mkpath(m_card));
+    const QString source = m_card + QStringLiteral("/alwa_20240517_080000_F.mp4");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(5 * 1024 * 1024 + 123, 'v')); // more than one read, an odd tail
+    }
+    for (const ReadBack readBack : { ReadBack::FromDisk, ReadBack::AfterFlush }) {
+        const QString partial = m_dir.path() + QStringLiteral("/copy.partial");
+        WrittenCopy written = writeCopy(source, partial, 0644);
+        ASSERT_TRUE(written.outcome.ok()) << written.outcome.message.toStdString();
+        {
+            QFile file(partial);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(4 * 1024 * 1024 + 7);
+            file.write("rot");
+        }
+        const CopyOutcome outcome = verifyCopy(std::move(written), readBack);
+        EXPECT_EQ(outcome.status, CopyOutcome::Status::Mismatch) << outcome.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(partial));
+
+        const CopyOutcome whole = copyVerified(source, partial, 0644, nullptr, {}, readBack);
+        EXPECT_TRUE(whole.ok()) << whole.message.toStdString();
+        EXPECT_EQ(whole.sha256, sha256Hex(source));
+        EXPECT_EQ(sha256Hex(partial), sha256Hex(source));
+        QFile::remove(partial);
+    }
+}
