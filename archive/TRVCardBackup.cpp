@@ -28,7 +28,7 @@ constexpr mode_t kRecordingMode = 0644;
 // config.bin holds the camera's Wi-Fi password.
 constexpr mode_t kPrivateMode = 0600;
 // Recordings flushed and read back on worker threads while the next one is written: enough to keep
-// the disk busy, few enough that only a couple of files wait in the page cache.
+// the disk busy, few enough that only a few files wait in the page cache.
 constexpr std::size_t kVerifyingAtOnce = 3;
 
 bool isInside(const QString &inner, const QString &outer)
