@@ -16,8 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -366,11 +366,11 @@ bool BackupRun::startRecording(const FoundFile &file, std::deque<Verifying> *ver
     const QString partial = partialPathOf(target);
     QFile::remove(partial);
     const qint64 before = m_progress.bytesDone;
-    WrittenCopy written
-        = writeCopy(file.absolutePath, partial, kRecordingMode, m_cancel, [this, &file, before](qint64 bytes) {
-              m_progress.bytesDone = before;
-              report(file.relativePath, bytes);
-          });
+    WrittenCopy written = writeCopy(
+        file.absolutePath, partial, kRecordingMode, m_cancel, [this, &file, before](qint64 bytes) {
+            m_progress.bytesDone = before;
+            report(file.relativePath, bytes);
+        });
     m_progress.bytesDone = before + file.size;
     if (!written.outcome.ok()) {
         failed = written.outcome;

@@ -53,8 +53,8 @@ public:
     CopyOutcome outcome; // Copied when written (sha256 and size of the source)
 
 private:
-    friend WrittenCopy writeCopy(const QString &, const QString &, mode_t, const std::atomic_bool *,
-        const CopyProgress &);
+    friend WrittenCopy writeCopy(
+        const QString &, const QString &, mode_t, const std::atomic_bool *, const CopyProgress &);
     friend CopyOutcome verifyCopy(WrittenCopy &&, ReadBack, const std::atomic_bool *);
     int m_fd = -1;
     QByteArray m_target;
@@ -70,8 +70,8 @@ WrittenCopy writeCopy(const QString &source, const QString &tempTarget, mode_t m
 CopyOutcome verifyCopy(
     WrittenCopy &&copy, ReadBack readBack = ReadBack::FromDisk, const std::atomic_bool *cancel = nullptr);
 
-// writeCopy and verifyCopy in turn. Writes source to tempTarget (which must not exist) with the given mode. On any failure
-// tempTarget is removed again.
+// writeCopy and verifyCopy in turn. Writes source to tempTarget (which must not exist) with the given mode.
+// On any failure tempTarget is removed again.
 CopyOutcome copyVerified(const QString &source, const QString &tempTarget, mode_t mode,
     const std::atomic_bool *cancel = nullptr, const CopyProgress &progress = {},
     ReadBack readBack = ReadBack::FromDisk);

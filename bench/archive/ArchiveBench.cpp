@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
