@@ -22,6 +22,8 @@ int runRecordsCommand(const QStringList &args);   // records FILE [--type obd|dr
 int runExportCommand(const QStringList &args);    // export --gpx OUT FILE... | --kml OUT FILE...
 int runClipCommand(const QStringList &args);      // clip SOURCE --from T --to T OUTDIR | clip --verify OUTDIR
 int runRepairCommand(const QStringList &args);    // repair DAMAGED OUT [--reference FILE]
+int runBackupCommand(const QStringList &args);    // backup SOURCE LIBRARY [--rehash]
+int runLibraryCommand(const QStringList &args);   // library search|reindex LIBRARY ...
 
 // A command line split into options (words starting with "-" before a "--") and operands; "--" itself
 // ends the options and is dropped, so that a file named "--raw" can still be given.

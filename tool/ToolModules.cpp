@@ -1,5 +1,6 @@
 #include "ToolModules.h"
 
+#include "ArchiveModule.h"
 #include "CardModule.h"
 #include "ClipModule.h"
 #include "ComposeModule.h"
@@ -37,6 +38,13 @@ int runCardModule(const char *name, const QStringList &args)
     return entry ? entry(name, &args) : 1;
 }
 
+int runArchiveModule(const char *name, const QStringList &args)
+{
+    const auto entry = reinterpret_cast<archivemodule::Entry>(toolmodules::resolve(
+        QCoreApplication::applicationDirPath(), archivemodule::kFileName, archivemodule::kEntry, "library commands"));
+    return entry ? entry(name, &args) : 1;
+}
+
 template <typename Entry>
 int runModule(const char *fileName, const char *entryName, const char *what, const QStringList &args)
 {
@@ -60,6 +68,16 @@ int runCardCommand(const QStringList &args)
 int runFormatCommand(const QStringList &args)
 {
     return runCardModule("format", args);
+}
+
+int runBackupCommand(const QStringList &args)
+{
+    return runArchiveModule("backup", args);
+}
+
+int runLibraryCommand(const QStringList &args)
+{
+    return runArchiveModule("library", args);
 }
 
 int runClipCommand(const QStringList &args)

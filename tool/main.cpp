@@ -47,6 +47,10 @@ const Command kCommands[] = {
       " [--size WxH] [--no-caption]",
       true },
     { "repair", runRepairCommand, "repair DAMAGED OUT [--reference FILE]", true },
+    { "backup", runBackupCommand, "backup SOURCE LIBRARY [--rehash]", true },
+    { "library", runLibraryCommand,
+      "library search LIBRARY [--from DAY] [--to DAY] [--impacts] [--near LAT,LON [--radius M]] | reindex LIBRARY",
+      true },
 };
 
 void printUsage(void (*print)(const QString &))

@@ -15,6 +15,14 @@ namespace Ui {
 class TRVFormatWindowController;
 }
 
+// Asked before the erase: how many of the volume's recordings are kept nowhere else (-1 unknown),
+// and how to back them up instead. The application installs one; there is none by default.
+struct TRVFormatGuard
+{
+    std::function<int(const ZNUSBDiskEntity &)> recordingsNotBackedUp;
+    std::function<void(const ZNUSBDiskEntity &)> backUpFirst;
+};
+
 // The format window: the USB volumes in a combo box, what the chosen one gets, and the format run
 // in the background with an indeterminate bar and a status line. Only the completion alert closes
 // it; while a run is in progress it cannot be closed, and it says so through `busy` (so that it is
@@ -43,6 +51,9 @@ public:
     void doFormat(const ZNUSBDiskEntity &volume, bool replaceUnreadableSettings = false);
     void formatDidFinished(const QString &deviceFile, const QString &configFilePath);
     void cancel();
+
+    // For every format window from now on.
+    static void setFormatGuard(const TRVFormatGuard &guard);
 
     void showProgressBar(const QString &text);
     void updateProgressBar(double duration);
