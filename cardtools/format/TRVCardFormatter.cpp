@@ -438,8 +438,7 @@ QString TRVCardFormatter::formatImage(
         const QString dir = makeKeepDir();
         source = dir.isEmpty() ? QString() : QDir(dir).filePath(kSettingsFileName);
         bool ok = false;
-        if (source.isEmpty() || !writeDefaults(source).isNull()
-            || (bytes = fileBytes(source, &ok), !ok)) {
+        if (source.isEmpty() || !writeDefaults(source).isNull() || (bytes = fileBytes(source, &ok), !ok)) {
             removeKept(source);
             return trText("msg.file_open_fail");
         }

@@ -131,10 +131,8 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
     setSegmentLabels(m_ui->always_mode_timeout, alwaysModeTimeoutLabels());
     setSegmentLabels(m_ui->gsensorSensitivityDrivingSeg, impactLabels());
     setSegmentLabels(m_ui->gsensorSensitivityParkingSeg, impactLabels());
-    setSegmentLabels(
-        m_ui->ledoff, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
-    setSegmentLabels(
-        m_ui->ir_led_R, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
+    setSegmentLabels(m_ui->ledoff, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
+    setSegmentLabels(m_ui->ir_led_R, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
     setSegmentLabels(m_ui->CableVoltCorr,
         { trText("none"), QStringLiteral("0.1v"), QStringLiteral("0.2v"), QStringLiteral("0.3v"),
             QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
@@ -151,26 +149,23 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
     connect(m_ui->parking_off_volt, &QComboBox::activated, this,
         &TRVSettingForBasicViewController::powerVoltageSelected);
     // What the plate did not take is said at once, not found out after the save.
-    connect(m_ui->plate8, &TRVCarNumberTextField::charactersRefused, this,
-        [this](const QString &refused) {
-            m_refusedPlateCharacters += refused;
-            m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_refused_fmt")
-                                                  .arg(quotedCharacters(m_refusedPlateCharacters)));
-        });
+    connect(m_ui->plate8, &TRVCarNumberTextField::charactersRefused, this, [this](const QString &refused) {
+        m_refusedPlateCharacters += refused;
+        m_ui->carNumberNoteField->setText(
+            trText("setting.basic.car_number_refused_fmt").arg(quotedCharacters(m_refusedPlateCharacters)));
+    });
 }
 
 TRVSettingForBasicViewController::~TRVSettingForBasicViewController() = default;
 
 std::array<QLineEdit *, 3> TRVSettingForBasicViewController::drivingFields() const
 {
-    return { m_ui->gsen_x_threshold, m_ui->gsen_y_threshold,
-        m_ui->gsen_z_threshold };
+    return { m_ui->gsen_x_threshold, m_ui->gsen_y_threshold, m_ui->gsen_z_threshold };
 }
 
 std::array<QLineEdit *, 3> TRVSettingForBasicViewController::parkingFields() const
 {
-    return { m_ui->parkmode_x_threshold, m_ui->parkmode_y_threshold,
-        m_ui->parkmode_z_threshold };
+    return { m_ui->parkmode_x_threshold, m_ui->parkmode_y_threshold, m_ui->parkmode_z_threshold };
 }
 
 int TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(quint32 value)
@@ -249,7 +244,6 @@ void TRVSettingForBasicViewController::displayFileData()
     m_ui->plate8->setText(m_shownPlate);
     m_refusedPlateCharacters.clear();
     m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
-
 }
 
 void TRVSettingForBasicViewController::changeGsensorEnable()

@@ -166,7 +166,7 @@ TEST(FormatImage, TheDefaultRecordIsTheGivenWritersAndItsFailureStopsTheRun)
                 : QStringLiteral("msg.file_open_fail");
         });
         formatter.setKeepFolder(QDir(tmp.path()).filePath(QStringLiteral("kept")));
-        const QString result = formatter.formatImage(image, [](const QString &) { });
+        const QString result = formatter.formatImage(image, [](const QString &) {});
         EXPECT_EQ(asked.size(), 1);
         if (c.writerFails) {
             EXPECT_EQ(result, trText("msg.file_open_fail"));

@@ -34,7 +34,8 @@ struct AuxTabView
     QStringList readOuts()
     {
         return { control<QLineEdit>(&tab, "sd_mem_always_ratio")->text(),
-            control<QLineEdit>(&tab, "sd_mem_motion_ratio")->text(), control<QLineEdit>(&tab, "sd_mem_event_ratio")->text() };
+            control<QLineEdit>(&tab, "sd_mem_motion_ratio")->text(),
+            control<QLineEdit>(&tab, "sd_mem_event_ratio")->text() };
     }
     // Drags a handle so that its left edge lands a quarter percent past the given whole percent.
     void dragTo(const QString &name, int percent)

@@ -66,13 +66,11 @@ protected:
     Ui::TRVSettingForBasicViewController *ui() const { return m_tab->ui(); }
     std::array<QLineEdit *, 3> driving() const
     {
-        return { ui()->gsen_x_threshold,
-            ui()->gsen_y_threshold, ui()->gsen_z_threshold };
+        return { ui()->gsen_x_threshold, ui()->gsen_y_threshold, ui()->gsen_z_threshold };
     }
     std::array<QLineEdit *, 3> parking() const
     {
-        return { ui()->parkmode_x_threshold,
-            ui()->parkmode_y_threshold, ui()->parkmode_z_threshold };
+        return { ui()->parkmode_x_threshold, ui()->parkmode_y_threshold, ui()->parkmode_z_threshold };
     }
     QStringList texts(const std::array<QLineEdit *, 3> &fields) const
     {
@@ -336,8 +334,8 @@ TEST_F(BasicTab, FallbacksAndStoredValues)
     EXPECT_EQ(ui()->parking_off_volt->itemText(12), QStringLiteral("12.4v / 24.8v"));
     EXPECT_EQ(ui()->parking_off_time->currentIndex(), 0);
     EXPECT_EQ(ui()->parking_off_time->itemText(7), QStringLiteral("48 hours"));
-    EXPECT_EQ(ui()->CableVoltCorr->labelForSegment(ui()->CableVoltCorr->selectedSegment()),
-        QStringLiteral("0.3v"));
+    EXPECT_EQ(
+        ui()->CableVoltCorr->labelForSegment(ui()->CableVoltCorr->selectedSegment()), QStringLiteral("0.3v"));
     EXPECT_EQ(m_record.CableVoltCorr, 4u); // the display holds 4 from now on
 
     ASSERT_TRUE(m_tab->populate());
