@@ -51,12 +51,12 @@ void onMainThreadLater(const QPointer<TRVFormatWindowController> &window,
 
 } // namespace
 
-TRVFormatWindowController::TRVFormatWindowController(
+TRVFormatWindowController::TRVFormatWindowController(TRVDefaultSettingsWriter writeDefaults,
     const VolumeService &volumes, std::shared_ptr<const TRVDiskTools> tools, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_ui(std::make_unique<Ui::TRVFormatWindowController>())
     , m_volumes(volumes)
-    , m_formatter(std::make_shared<TRVCardFormatter>(volumes, std::move(tools)))
+    , m_formatter(std::make_shared<TRVCardFormatter>(volumes, std::move(writeDefaults), std::move(tools)))
 {
     m_ui->setupUi(this);
     connect(m_ui->usbDiskCombo, &QComboBox::activated, this, [this] { changeDisk(); });

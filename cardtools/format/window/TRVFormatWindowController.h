@@ -32,7 +32,9 @@ class TRVFormatWindowController : public QWidget
     Q_OBJECT
     Q_PROPERTY(bool busy READ isFormatting NOTIFY busyChanged)
 public:
-    explicit TRVFormatWindowController(const VolumeService &volumes = volumeService(),
+    // writeDefaults makes the settings file of a card that had none.
+    explicit TRVFormatWindowController(TRVDefaultSettingsWriter writeDefaults,
+        const VolumeService &volumes = volumeService(),
         std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>(),
         QWidget *parent = nullptr);
     ~TRVFormatWindowController() override;

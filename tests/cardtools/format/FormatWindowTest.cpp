@@ -30,7 +30,8 @@ protected:
     {
         ASSERT_TRUE(m_card.start(options)) << "stand-in did not start";
         m_tools = std::make_shared<ImageDiskTools>(m_card);
-        m_window = std::make_unique<TRVFormatWindowController>(m_card.volumes(), m_tools);
+        m_window = std::make_unique<TRVFormatWindowController>(
+            cardimage::defaultSettingsWriter(), m_card.volumes(), m_tools);
         m_window->formatter().setKeepFolder(m_card.keepFolder());
         m_lines = std::make_unique<QSignalSpy>(
             m_window.get(), &TRVFormatWindowController::progressMessageChanged);
