@@ -68,7 +68,8 @@ void putSigned(QByteArray &record, Field field, qint64 value)
     for (std::size_t i = 1; i < field.room; ++i)
         limit *= 10;
     value = std::clamp(value, -(limit - 1), limit - 1);
-    const QByteArray digits = QByteArray::number(std::llabs(value)).rightJustified(qsizetype(field.room - 1), '0');
+    const QByteArray digits
+        = QByteArray::number(std::llabs(value)).rightJustified(qsizetype(field.room - 1), '0');
     putText(record, field, (value < 0 ? "-" : "+") + digits);
 }
 
@@ -142,7 +143,7 @@ bool shiftChunkOffsets(QByteArray &data, Span span, quint64 from, quint64 delta,
         const Span inner { pos + header, pos + size };
         bool ok = true;
         if (std::any_of(std::begin(kContainers), std::end(kContainers),
-                        [&](const char *name) { return type == name; })) {
+                [&](const char *name) { return type == name; })) {
             ok = shiftChunkOffsets(data, inner, from, delta, error);
         } else if (type == "stco" || type == "co64") {
             const int width = type == "stco" ? 4 : 8;
@@ -221,14 +222,15 @@ TelemetryLayout telemetryBoxes(const QVector<QByteArray> &recordList, quint32 fi
     appendBE32(table, 0);
     appendBE32(table, n);
     for (quint32 i = 0; i < n; ++i) {
-        for (quint32 value : { recordsAt + quint32(telemetryrecord::kSize) * i, quint32(telemetryrecord::kSize),
-                               i * 1000, 0u })
+        for (quint32 value : { recordsAt + quint32(telemetryrecord::kSize) * i,
+                 quint32(telemetryrecord::kSize), i * 1000, 0u })
             appendBE32(table, value);
     }
     table.append(16, '\0'); // offset 0 points at "ftyp": ends the walk
 
     const QByteArray info = headerBox("tvnh", 0) + box("tvtb", table);
-    const QByteArray track = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", records) + box("tvnf", info);
+    const QByteArray track
+        = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", records) + box("tvnf", info);
     TelemetryLayout layout;
     layout.bytes = box("tvtk", headerBox("tvhd", n) + box("tvtr", track));
     for (quint32 i = 0; i < n; ++i)
@@ -279,7 +281,8 @@ bool injectTelemetry(const QString &mp4Path, const QVector<TelemetrySample> &sam
     const qint64 moovAt = ftypSize;
     const qint64 moovSize = boxSizeAt(data, moovAt, whole, &header);
     if (moovSize == 0 || header != 8 || data.mid(moovAt + 4, 4) != "moov")
-        return fail(error, QStringLiteral("\"moov\" does not follow \"ftyp\" (make it with -movflags +faststart)"));
+        return fail(
+            error, QStringLiteral("\"moov\" does not follow \"ftyp\" (make it with -movflags +faststart)"));
     const Span moovInner { moovAt + 8, moovAt + moovSize };
     const qint64 firstChild = boxSizeAt(data, moovInner.begin, moovInner, &header);
     if (firstChild == 0)

@@ -65,11 +65,10 @@ int runVerify(const QString &folder)
 
 int runClipCommand(const QStringList &args)
 {
-    const ToolOptions options = parseToolOptions(args, { { "--from", "--from needs a time" },
-                                                         { "--to", "--to needs a time" },
-                                                         { "--channel", "--channel needs front, rear or both" },
-                                                         { "--mode", "--mode needs always, event or motion" },
-                                                         { "--verify" } });
+    const ToolOptions options = parseToolOptions(args,
+        { { "--from", "--from needs a time" }, { "--to", "--to needs a time" },
+            { "--channel", "--channel needs front, rear or both" },
+            { "--mode", "--mode needs always, event or motion" }, { "--verify" } });
     if (options.help) {
         toolOut(QLatin1String(kUsage));
         toolOut(QString());
@@ -81,7 +80,8 @@ int runClipCommand(const QStringList &args)
         return badArguments(options.error);
     const QStringList &operands = options.operands;
     const QString from = options.value("--from"), to = options.value("--to");
-    const QString channel = options.value("--channel", QStringLiteral("both")), mode = options.value("--mode");
+    const QString channel = options.value("--channel", QStringLiteral("both")),
+                  mode = options.value("--mode");
     const bool haveVerify = options.has("--verify");
     if (haveVerify) {
         if (operands.size() != 1 || !from.isEmpty() || !to.isEmpty())

@@ -70,14 +70,11 @@ QString minutes(qint64 seconds)
 
 int runComposeCommand(const QStringList &args, const std::function<void()> &startGui)
 {
-    const ToolOptions options = parseToolOptions(args, { { "--from", "--from needs a time" },
-                                                         { "--to", "--to needs a time" },
-                                                         { "--layout", "--layout needs pip, side or front" },
-                                                         { "--corner", "--corner needs a corner" },
-                                                         { "--size", "--size needs WxH" },
-                                                         { "--mode", "--mode needs always, event or motion" },
-                                                         { "--no-caption" },
-                                                         { "--force" } });
+    const ToolOptions options = parseToolOptions(args,
+        { { "--from", "--from needs a time" }, { "--to", "--to needs a time" },
+            { "--layout", "--layout needs pip, side or front" }, { "--corner", "--corner needs a corner" },
+            { "--size", "--size needs WxH" }, { "--mode", "--mode needs always, event or motion" },
+            { "--no-caption" }, { "--force" } });
     if (options.help) {
         toolOut(QLatin1String(kUsage));
         toolOut(QString());

@@ -15,7 +15,8 @@
 #define TORVA_MODULE_DIR_FROM_BIN "../lib/torva-viewer"
 #endif
 
-void *toolmodules::resolve(const QString &programDir, const char *fileName, const char *entry, const char *what)
+void *toolmodules::resolve(
+    const QString &programDir, const char *fileName, const char *entry, const char *what)
 {
     const QString name = QLatin1String(fileName);
     // Loaded for the rest of the process: what it returns may point into it.
@@ -25,7 +26,7 @@ void *toolmodules::resolve(const QString &programDir, const char *fileName, cons
     if (QFunctionPointer function = module.resolve(entry))
         return reinterpret_cast<void *>(function);
     toolErr(QStringLiteral("torva-tool: cannot load the ") + QLatin1String(what) + QStringLiteral(": ")
-            + module.errorString());
+        + module.errorString());
     return nullptr;
 }
 
@@ -40,8 +41,9 @@ int runCardModule(const char *name, const QStringList &args)
 
 int runArchiveModule(const char *name, const QStringList &args)
 {
-    const auto entry = reinterpret_cast<archivemodule::Entry>(toolmodules::resolve(
-        QCoreApplication::applicationDirPath(), archivemodule::kFileName, archivemodule::kEntry, "library commands"));
+    const auto entry
+        = reinterpret_cast<archivemodule::Entry>(toolmodules::resolve(QCoreApplication::applicationDirPath(),
+            archivemodule::kFileName, archivemodule::kEntry, "library commands"));
     return entry ? entry(name, &args) : 1;
 }
 
@@ -87,7 +89,8 @@ int runClipCommand(const QStringList &args)
 
 int runRepairCommand(const QStringList &args)
 {
-    return runModule<repairmodule::Entry>(repairmodule::kFileName, repairmodule::kEntry, "repair command", args);
+    return runModule<repairmodule::Entry>(
+        repairmodule::kFileName, repairmodule::kEntry, "repair command", args);
 }
 
 int runComposeModule(int *argc, char **argv)

@@ -48,7 +48,8 @@ QStringList alwaysModeTimeoutLabels()
         if (value == 0)
             labels.append(trText("unuse"));
         else
-            labels.append(value < 60 ? fillNumberFormat(seconds, value) : fillNumberFormat(minutes, value / 60));
+            labels.append(
+                value < 60 ? fillNumberFormat(seconds, value) : fillNumberFormat(minutes, value / 60));
     }
     return labels;
 }
@@ -292,7 +293,8 @@ void TRVSettingForBasicViewController::clickGsensorEnableCheck()
 void TRVSettingForBasicViewController::powerVoltageSelected(int index)
 {
     const std::vector<qint64> voltages = settingChoiceValues(ruleOf("parking_off_volt"));
-    if (index >= 0 && std::size_t(index) < voltages.size() && voltages[std::size_t(index)] == kExternalPowerMillivolts)
+    if (index >= 0 && std::size_t(index) < voltages.size()
+        && voltages[std::size_t(index)] == kExternalPowerMillivolts)
         showAlert(m_ui->parking_off_volt->window(), QStringLiteral("Warning"),
             trText("msg.use_external_power_10v"));
 }

@@ -37,12 +37,12 @@ TEST(TelemetryPlayback, InjectedClipStillPlaysAndKeepsItsTelemetry)
     EXPECT_TRUE(testsupport::playsToTheEnd(path));
     // Moved chunk offsets: every packet still decodes.
     QString out, err;
-    EXPECT_EQ(testsupport::runProgram(QStringLiteral("ffmpeg"),
-                                      { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"),
-                                        QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"),
-                                        QStringLiteral("-") },
-                                      &out, &err),
-              0);
+    EXPECT_EQ(
+        testsupport::runProgram(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"), QStringLiteral("-i"),
+                path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") },
+            &out, &err),
+        0);
     EXPECT_TRUE(err.trimmed().isEmpty()) << err.toStdString();
     ASSERT_TRUE(data.ExtractStreamInformation(QFile::encodeName(path).constData()));
     EXPECT_EQ(data.count(), 3u);

@@ -1,11 +1,11 @@
 // The formatter against real mkfs.fat on sparse images, and through the UDisks2 stand-in.
 #include "CardImage.h"
 #include "ClusterSize.h"
-#include "TmpfsMount.h"
 #include "StandInCard.h"
 #include "TRVCardFormatter.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 #include "VolumeQueries.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "TelemetryWriter.h"
 #include "TestClips.h"
 #include "TestSupport.h"
-#include "VlcPlayback.h"
 #include "TmpfsMount.h"
+#include "VlcPlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-
 
 using namespace damaged;
 
@@ -76,7 +75,6 @@ std::size_t telemetryCount(const QString &path)
     data.readStreamInformation(QFile::encodeName(path).constData());
     return data.count();
 }
-
 
 // One way a recording is left damaged, with what a repair must bring back from it.
 struct Case

@@ -12,8 +12,8 @@
 #include "TRVSettingForVideoViewController.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
-#include "TmpfsMount.h"
 #include "TimeZones.h"
+#include "TmpfsMount.h"
 #include "UDisks2Client.h"
 #include "VolumeQueries.h"
 #include "ui_TRVSettingController.h"
@@ -451,7 +451,8 @@ TEST_F(SettingWindow, AFullCardIsWrittenInPlaceAndTheSavedAlertSaysSo)
     QMessageBox *alert = alertOn(*window);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), m_settingFile);
-    EXPECT_EQ(alert->informativeText(), trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
+    EXPECT_EQ(alert->informativeText(),
+        trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
     _FILEDATA saved {};
     ASSERT_TRUE(readSettingFile(m_settingFile, saved));
     EXPECT_EQ(saved.vid_brightness_R, 0u);

@@ -293,14 +293,22 @@ TEST_F(BasicTab, ThresholdsTypedOutsideTheFieldsFormAreRefused)
 {
     show(defaults());
     clickSegment(ui()->gsensorSensitivityParkingSeg, 5);
-    const QString refused = QStringLiteral("Enter a value from 0.05 to 1.50 with at most two decimals, such as 0.55.");
+    const QString refused
+        = QStringLiteral("Enter a value from 0.05 to 1.50 with at most two decimals, such as 0.55.");
     const struct
     {
         const char *typed;
         qint32 stored; // -1: refused
     } cases[] = {
-        { "0.555", -1 }, { "0.7g", -1 }, { "01.5", -1 }, { "1,5", -1 }, { ".", -1 },
-        { "1.00", 100 }, { ".5", 50 }, { "0.56", 56 }, { "1.", 100 },
+        { "0.555", -1 },
+        { "0.7g", -1 },
+        { "01.5", -1 },
+        { "1,5", -1 },
+        { ".", -1 },
+        { "1.00", 100 },
+        { ".5", 50 },
+        { "0.56", 56 },
+        { "1.", 100 },
     };
     QLineEdit *field = parking()[2];
     for (const auto &c : cases) {
