@@ -111,8 +111,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TORVA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libVLC's demuxer, decoder and picture callbacks; the card's volumes; formatting with privileges,
-# and (mtools) keeping the settings file of a disk image across its formatting.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, udisks2, dosfstools, mtools, pkexec")
+# and (mtools) keeping the settings file of a disk image across its formatting; Qt's SQLite driver
+# for the library's index (a plugin, which no linked library names).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "vlc-plugin-base, udisks2, dosfstools, mtools, pkexec, libqt6sql6-sqlite")
 # Qt's own dialog texts in the user's language; a native window on Wayland sessions; fonts for
 # the Korean texts and for the names of the camera's voice languages in their own scripts
 # (Hangul, Chinese and Japanese; Thai; Arabic and Vietnamese).

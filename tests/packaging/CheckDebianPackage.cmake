@@ -31,7 +31,7 @@ endforeach()
 # Computed from the binaries: Qt, libVLC, CUPS. Named by us: what is loaded or started at run time.
 run_checked(OUTPUT depends dpkg-deb --field ${packages} Depends)
 foreach(package libqt6core6 libqt6widgets6 libqt6webenginewidgets6 libvlc5 libcups2 libc6
-        vlc-plugin-base udisks2 dosfstools mtools pkexec)
+        vlc-plugin-base udisks2 dosfstools mtools pkexec libqt6sql6-sqlite libavformat59 libavcodec59)
     expect_match("${depends}" "(^|, )${package}( \\(|,|\n|$)" "package depends on ${package}")
 endforeach()
 run_checked(OUTPUT recommends dpkg-deb --field ${packages} Recommends)
