@@ -4,11 +4,16 @@
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
+#include "MediaRange.h"
+#include "MovieLength.h"
 #include "NativePath.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
+#include "TRVClipExportFlow.h"
+#include "TRVClipMarks.h"
+#include "TRVComposeExportFlow.h"
 #include "TRVCommandTable.h"
 #include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
@@ -26,6 +31,7 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
+#include "TRVRepairFlow.h"
 #include "TRVScanNotifier.h"
 #include "TRVSettingController.h"
 #include "TRVSettingsFileFlow.h"
@@ -251,8 +257,7 @@ void TRVAppDelegate::createPlayback()
         m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
     connect(m_parts->playback.get(), &TRVPlaybackController::controlsReset, this,
         &TRVAppDelegate::updateSideViewButton);
-    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, m_errorAlerts,
-        &TRVErrorAlerts::playFailed);
+    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, this, &TRVAppDelegate::loadFailed);
 
     m_printService = std::make_unique<TRVCupsPrintService>();
     m_parts->frameCapture
@@ -293,6 +298,165 @@ void TRVAppDelegate::createDrive()
         });
     connect(m_mapPage, &TRVMapPage::drivePartPicked, m_parts->drive.get(), &TRVDriveController::playAt);
     m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
+    createEvidenceFlows();
+}
+
+// Clip and share-video export of the marked stretch, and the repair of recordings that were not
+// closed.
+void TRVAppDelegate::createEvidenceFlows()
+{
+    m_clipMarks = new TRVClipMarks(this);
+    connect(m_clipMarks, &TRVClipMarks::changed, this, &TRVAppDelegate::updateClipMarks);
+    connect(m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this,
+        &TRVAppDelegate::updateClipMarks);
+    m_clipExportFlow = new TRVClipExportFlow(m_window, this);
+    m_composeExportFlow = new TRVComposeExportFlow(m_window, this);
+
+    m_repairFlow = new TRVRepairFlow(m_window, this);
+    m_repairFlow->setSuggestedFolder(TRVRepairFlow::defaultFolder());
+    connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
+        &TRVMediaListModel::setDamagedRows);
+    connect(m_repairFlow, &TRVRepairFlow::repaired, m_mediaListModel, &TRVMediaListModel::setRepairedCopy);
+    connect(m_ui->mediaListTableView, &TRVMediaListView::playRepairedCopyRequested, this,
+        &TRVAppDelegate::playRepairedCopy);
+}
+
+TRVMediaPtr TRVAppDelegate::playingMedia() const
+{
+    const qint64 index = mediaIndex();
+    return index >= 0 ? m_mediaList->mediaAtIndex(index) : nullptr;
+}
+
+std::optional<std::pair<qint64, qint64>> TRVAppDelegate::playingSpan() const
+{
+    const TRVMediaPtr media = playingMedia();
+    if (!media)
+        return std::nullopt;
+    const std::optional<qint64> start = recordingStartMs(*media);
+    const double seconds = movieLengthSeconds(media->path());
+    if (!start || !(seconds > 0))
+        return std::nullopt;
+    return std::pair { *start, *start + qint64(seconds * 1000.0) };
+}
+
+std::optional<qint64> TRVAppDelegate::currentClockMs() const
+{
+    const TRVMediaPtr media = playingMedia();
+    if (!media || !m_parts || !m_parts->player->hasMedia())
+        return std::nullopt;
+    const std::optional<qint64> start = recordingStartMs(*media);
+    if (!start)
+        return std::nullopt;
+    const qint64 shown = m_parts->player->shownTime();
+    return *start + std::max<qint64>(0, shown >= 0 ? shown : m_parts->player->time());
+}
+
+void TRVAppDelegate::markClipStart()
+{
+    if (const std::optional<qint64> now = currentClockMs())
+        m_clipMarks->setStart(*now);
+}
+
+void TRVAppDelegate::markClipEnd()
+{
+    if (const std::optional<qint64> now = currentClockMs())
+        m_clipMarks->setEnd(*now);
+}
+
+// The marks of the loaded recording's stretch; those of other recordings are not drawn.
+void TRVAppDelegate::updateClipMarks()
+{
+    const std::optional<std::pair<qint64, qint64>> span = playingSpan();
+    const auto [start, end]
+        = span ? m_clipMarks->positionsIn(span->first, span->second - span->first) : std::pair { -1.0, -1.0 };
+    m_ui->mediaControlBox->setClipMarks(start, end);
+    m_impactTicksForFullScreen->setClipMarks(start, end);
+}
+
+std::optional<std::pair<qint64, qint64>> TRVAppDelegate::exportSpan()
+{
+    const std::optional<std::pair<qint64, qint64>> span = playingSpan();
+    if (const auto marked = m_clipMarks->range(span ? span->first : 0, span ? span->second : 0);
+        marked && (span || (m_clipMarks->start() && m_clipMarks->end())))
+        return marked;
+    if (span)
+        return span;
+    showAlert(m_window, QStringLiteral("TORVA"), trText("msg.clip_nothing"));
+    return std::nullopt;
+}
+
+std::optional<qint64> TRVAppDelegate::nearestImpactMs() const
+{
+    const std::optional<qint64> now = currentClockMs();
+    if (!now || !m_parts)
+        return std::nullopt;
+    std::optional<qint64> nearest;
+    for (const TRVDriveMember &member : m_parts->drive->members()) {
+        const std::optional<qint64> start = member.media ? recordingStartMs(*member.media) : std::nullopt;
+        if (!start || !(member.lengthSeconds > 0))
+            continue;
+        for (const double position : member.impacts) {
+            const qint64 at = *start + qint64(position * member.lengthSeconds * 1000.0);
+            if (!nearest || std::abs(at - *now) < std::abs(*nearest - *now))
+                nearest = at;
+        }
+    }
+    return nearest;
+}
+
+void TRVAppDelegate::exportClip()
+{
+    if (m_clipExportFlow->isBusy())
+        return;
+    m_clipExportFlow->setLibrary(m_mediaList->directoryPath(), m_mediaList->medias());
+    if (m_clipMarks->isEmpty()) {
+        if (const TRVMediaPtr media = playingMedia(); media && m_clipExportFlow->exportRecording(media))
+            return;
+    }
+    if (const auto span = exportSpan())
+        m_clipExportFlow->exportRange(span->first, span->second);
+}
+
+void TRVAppDelegate::exportClipAroundImpact()
+{
+    if (m_clipExportFlow->isBusy())
+        return;
+    const std::optional<qint64> impact = nearestImpactMs();
+    if (!impact) {
+        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.clip_no_impact"));
+        return;
+    }
+    m_clipExportFlow->setLibrary(m_mediaList->directoryPath(), m_mediaList->medias());
+    m_clipExportFlow->exportAroundImpact(*impact);
+}
+
+void TRVAppDelegate::exportVideo()
+{
+    if (m_composeExportFlow->isRunning())
+        return;
+    if (const auto span = exportSpan())
+        m_composeExportFlow->begin(m_mediaList->medias(), span->first, span->second);
+}
+
+void TRVAppDelegate::loadFailed(const QString &path)
+{
+    if (m_playerStartError.isEmpty() && readMovieHeader(path).damaged()) {
+        m_repairFlow->offerRepair(path);
+        return;
+    }
+    m_errorAlerts->playFailed(path);
+}
+
+// The copy is played from its own folder, which becomes the list (with the graph and the map).
+void TRVAppDelegate::playRepairedCopy(const QString &copyPath)
+{
+    const QFileInfo copy(copyPath);
+    if (!copy.isFile()) {
+        m_errorAlerts->playFailed(copyPath);
+        return;
+    }
+    openMediaDirectory(copy.absolutePath());
+    m_pendingCopy = copy.absoluteFilePath();
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -400,6 +564,16 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
         { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
         { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
             [this] { exportTrackDialog(); } },
+        { "markClipStart", "menu.clip_start", QKeySequence(Qt::Key_I), nullptr, menu | key | F::SeparatorBefore,
+            [this] { markClipStart(); } },
+        { "markClipEnd", "menu.clip_end", QKeySequence(Qt::Key_O), nullptr, menu | key, [this] { markClipEnd(); } },
+        { "clearClipMarks", "menu.clip_clear", {}, nullptr, menu, [this] { m_clipMarks->clear(); } },
+        { "exportClip", "menu.export_clip", QKeySequence(Qt::CTRL | Qt::Key_E), nullptr, menu,
+            [this] { exportClip(); } },
+        { "clipAroundImpact", "menu.clip_around_impact", QKeySequence(Qt::CTRL | Qt::Key_I), nullptr, menu,
+            [this] { exportClipAroundImpact(); } },
+        { "exportVideo", "menu.export_video", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), nullptr, menu,
+            [this] { exportVideo(); } },
         { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
             { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
         { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
@@ -627,6 +801,13 @@ void TRVAppDelegate::reloadMediaList()
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
     m_impactMarker->start(medias);
+    updateClipMarks();
+    if (const QString copy = std::exchange(m_pendingCopy, QString()); !copy.isEmpty()) {
+        for (qsizetype row = 0; row < medias.size(); ++row) {
+            if (QFileInfo(medias[row]->path()).absoluteFilePath() == copy && m_parts)
+                m_parts->playback->changeAndPlay(row);
+        }
+    }
 }
 
 void TRVAppDelegate::openMediaDirectoryDialog()
@@ -642,6 +823,8 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
     if (path.isEmpty())
         return;
     stopPlay();
+    // Marks are moments of the old folder's drives.
+    m_clipMarks->clear();
     // The scan still runs (the list empties) and the notice says why.
     m_mediaList->setDirectoryPath(path);
 }
@@ -810,6 +993,8 @@ void TRVAppDelegate::createCardMonitor()
     m_cardMonitor = new TRVCardMonitor(this);
     connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
     connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
+    // The card is evidence: no clip is written onto it.
+    connect(m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_clipExportFlow, &TRVClipExportFlow::setCardRoot);
 }
 
 void TRVAppDelegate::cardMounted(const QString &mountPath, const QString &volumeName)
@@ -834,6 +1019,7 @@ void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
     stopPlay();
     m_impactMarker->cancel();
     m_mediaList->clear();
+    m_clipMarks->clear();
     m_mediaListModel->reload(*m_mediaList);
     setMediaIndex(-1);
     emit mediaListReloaded();

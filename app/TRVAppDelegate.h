@@ -9,6 +9,8 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace Ui {
 class TRVAppDelegate;
@@ -16,6 +18,9 @@ class TRVAppDelegate;
 class CustomWindow;
 class TRVCardBar;
 class TRVCardMonitor;
+class TRVClipExportFlow;
+class TRVClipMarks;
+class TRVComposeExportFlow;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
@@ -34,6 +39,7 @@ class TRVMediaListModel;
 class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
+class TRVRepairFlow;
 class TRVScanNotifier;
 class TRVSettingsFileFlow;
 class TRVTrackExportFlow;
@@ -84,6 +90,11 @@ public:
     // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
     TRVCardMonitor *cardMonitor() const { return m_cardMonitor; }
     TRVCardBar *cardBar() const { return m_cardBar; }
+    // The clip's marks (I / O) and the evidence flows of the menu.
+    TRVClipMarks *clipMarks() const { return m_clipMarks; }
+    TRVClipExportFlow *clipExportFlow() const { return m_clipExportFlow; }
+    TRVComposeExportFlow *composeExportFlow() const { return m_composeExportFlow; }
+    TRVRepairFlow *repairFlow() const { return m_repairFlow; }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -117,6 +128,15 @@ public slots:
     void layoutWindow();
     // Shows the list or the map by rightViewMode, with the buttons' images to match.
     void updateSideViewButton();
+    // The clip's start / end at the picture on show.
+    void markClipStart();
+    void markClipEnd();
+    // The marked stretch, else the playing recording whole.
+    void exportClip();
+    // From before to after the impact nearest the picture on show.
+    void exportClipAroundImpact();
+    // The share video of the marked stretch, else of the playing recording.
+    void exportVideo();
 
 signals:
     // A double click on a row asks for that recording to be played.
@@ -156,6 +176,19 @@ private:
     void selectRow(qint64 row);
     void windowWillClose();
     void createCardMonitor();
+    void createEvidenceFlows();
+    TRVMediaPtr playingMedia() const;
+    // The camera's clock of the picture on show; none without a loaded recording.
+    std::optional<qint64> currentClockMs() const;
+    // The playing recording's [start, end] on the camera's clock.
+    std::optional<std::pair<qint64, qint64>> playingSpan() const;
+    // The marked stretch, else the playing recording's; none (the user told) without either.
+    std::optional<std::pair<qint64, qint64>> exportSpan();
+    std::optional<qint64> nearestImpactMs() const;
+    void updateClipMarks();
+    // A failed load: a recording that was not closed is offered for repair, others are reported.
+    void loadFailed(const QString &path);
+    void playRepairedCopy(const QString &copyPath);
     void cardMounted(const QString &mountPath, const QString &volumeName);
     void volumeUnmounted(const QString &mountPath);
     void applicationWillTerminate();
@@ -184,6 +217,11 @@ private:
     // Dialog flows of the menu, each its own small class.
     TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
     TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
+    TRVClipExportFlow *m_clipExportFlow = nullptr; // child
+    TRVComposeExportFlow *m_composeExportFlow = nullptr; // child
+    TRVRepairFlow *m_repairFlow = nullptr; // child
+    TRVClipMarks *m_clipMarks = nullptr; // child
+    QString m_pendingCopy; // a repaired copy to play once its folder is listed
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
