@@ -309,14 +309,14 @@ void TRVAppDelegate::createEvidenceFlows()
     connect(m_clipMarks, &TRVClipMarks::changed, this, &TRVAppDelegate::updateClipMarks);
     connect(m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this,
         &TRVAppDelegate::updateClipMarks);
-    m_clipExportFlow = new TRVClipExportFlow(m_window, this);
-    m_composeExportFlow = new TRVComposeExportFlow(m_window, this);
+    m_clipExportFlow = std::make_unique<TRVClipExportFlow>(m_window);
+    m_composeExportFlow = std::make_unique<TRVComposeExportFlow>(m_window);
 
-    m_repairFlow = new TRVRepairFlow(m_window, this);
+    m_repairFlow = std::make_unique<TRVRepairFlow>(m_window);
     m_repairFlow->setSuggestedFolder(TRVRepairFlow::defaultFolder());
     connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
         &TRVMediaListModel::setDamagedRows);
-    connect(m_repairFlow, &TRVRepairFlow::repaired, m_mediaListModel, &TRVMediaListModel::setRepairedCopy);
+    connect(m_repairFlow.get(), &TRVRepairFlow::repaired, m_mediaListModel, &TRVMediaListModel::setRepairedCopy);
     connect(m_ui->mediaListTableView, &TRVMediaListView::playRepairedCopyRequested, this,
         &TRVAppDelegate::playRepairedCopy);
 }
@@ -994,7 +994,7 @@ void TRVAppDelegate::createCardMonitor()
     connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
     connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
     // The card is evidence: no clip is written onto it.
-    connect(m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_clipExportFlow, &TRVClipExportFlow::setCardRoot);
+    connect(m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_clipExportFlow.get(), &TRVClipExportFlow::setCardRoot);
 }
 
 void TRVAppDelegate::cardMounted(const QString &mountPath, const QString &volumeName)

@@ -92,9 +92,9 @@ public:
     TRVCardBar *cardBar() const { return m_cardBar; }
     // The clip's marks (I / O) and the evidence flows of the menu.
     TRVClipMarks *clipMarks() const { return m_clipMarks; }
-    TRVClipExportFlow *clipExportFlow() const { return m_clipExportFlow; }
-    TRVComposeExportFlow *composeExportFlow() const { return m_composeExportFlow; }
-    TRVRepairFlow *repairFlow() const { return m_repairFlow; }
+    TRVClipExportFlow *clipExportFlow() const { return m_clipExportFlow.get(); }
+    TRVComposeExportFlow *composeExportFlow() const { return m_composeExportFlow.get(); }
+    TRVRepairFlow *repairFlow() const { return m_repairFlow.get(); }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -217,9 +217,10 @@ private:
     // Dialog flows of the menu, each its own small class.
     TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
     TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
-    TRVClipExportFlow *m_clipExportFlow = nullptr; // child
-    TRVComposeExportFlow *m_composeExportFlow = nullptr; // child
-    TRVRepairFlow *m_repairFlow = nullptr; // child
+    // Their dialogs are the window's: gone before it.
+    std::unique_ptr<TRVClipExportFlow> m_clipExportFlow;
+    std::unique_ptr<TRVComposeExportFlow> m_composeExportFlow;
+    std::unique_ptr<TRVRepairFlow> m_repairFlow;
     TRVClipMarks *m_clipMarks = nullptr; // child
     QString m_pendingCopy; // a repaired copy to play once its folder is listed
     TRVMediaListModel *m_mediaListModel = nullptr;
