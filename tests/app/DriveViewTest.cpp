@@ -9,6 +9,7 @@
 #include "GraphView.h"
 #include "IsolatedSettings.h"
 #include "NativePath.h"
+#include "TRVClipExportFlow.h"
 #include "TRVDriveController.h"
 #include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
@@ -394,6 +395,37 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return std::abs(playback->playInfo()->position() - impact) < 0.15; }, 20000))
         << playback->playInfo()->position();
+}
+
+// From the drive's last recording, Ctrl+I clips from 20 s before to 10 s after the impact nearest
+// the picture on show, which lies in an earlier recording.
+TEST_F(DriveViewTest, ClipAroundImpactTakesTheNearestImpactOfTheDrive)
+{
+    start(g_folders->good);
+    playRow(3);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return drive->impactRows().contains(kImpactRow); }, 20000));
+    m_delegate->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_delegate->window()));
+    pressCtrl(Qt::Key_I);
+    TRVClipExportFlow *flow = m_delegate->clipExportFlow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
+    QTemporaryDir out;
+    QSignalSpy finished(flow, &TRVClipExportFlow::finished);
+    flow->chooseFolder(out.path());
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.first().at(0).toBool()) << qPrintable(finished.first().at(1).toString());
+    QFile manifest(QDir(out.path()).filePath(QStringLiteral("clip.json")));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject range
+        = QJsonDocument::fromJson(manifest.readAll()).object().value(QLatin1String("range")).toObject();
+    const auto clock = [&](const char *key) {
+        QDateTime at = QDateTime::fromString(range.value(QLatin1String(key)).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        at.setTimeSpec(Qt::UTC);
+        return at.toMSecsSinceEpoch();
+    };
+    const qint64 impact = QDateTime(QDate(2024, 5, 17), QTime(8, 29, 45), Qt::UTC).toMSecsSinceEpoch();
+    EXPECT_NEAR(double(clock("from")), double(impact - 20000), 1500.0);
+    EXPECT_NEAR(double(clock("to")), double(impact + 10000), 1500.0);
 }
 
 TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
