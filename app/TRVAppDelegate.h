@@ -158,7 +158,11 @@ private:
     void createPlayer();
     void createPlayback();
     void createInset();
-    void connectMediaControls();
+    // The connections, by direction.
+    void connectLibraryToWindow();
+    void connectPlaybackToWindow();
+    void connectWindowToPlayback();
+    void connectCardToWindow();
     QVector<TRVCommandTable::Row> commandRows();
     void setFieldCaptions();
     void buildMenu();

@@ -408,7 +408,8 @@ TEST_F(DriveViewTest, ClipAroundImpactTakesTheNearestImpactOfTheDrive)
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_delegate->window()));
     pressCtrl(Qt::Key_I);
     TRVClipExportFlow *flow = m_delegate->clipExportFlow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
     QTemporaryDir out;
     QSignalSpy finished(flow, &TRVClipExportFlow::finished);
     flow->chooseFolder(out.path());
@@ -419,7 +420,8 @@ TEST_F(DriveViewTest, ClipAroundImpactTakesTheNearestImpactOfTheDrive)
     const QJsonObject range
         = QJsonDocument::fromJson(manifest.readAll()).object().value(QLatin1String("range")).toObject();
     const auto clock = [&](const char *key) {
-        QDateTime at = QDateTime::fromString(range.value(QLatin1String(key)).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime at = QDateTime::fromString(
+            range.value(QLatin1String(key)).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         at.setTimeSpec(Qt::UTC);
         return at.toMSecsSinceEpoch();
     };

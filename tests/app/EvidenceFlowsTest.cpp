@@ -89,10 +89,12 @@ protected:
     void play(int row)
     {
         delegate->changeAndPlay(delegate->mediaListModel()->index(row, TRVMediaListModel::FileColumn));
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            return delegate->mediaIndex() == row
-                && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
-        }, 20000));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return delegate->mediaIndex() == row
+                    && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
+            },
+            20000));
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -140,14 +142,16 @@ TEST_F(EvidenceFlowsTest, MarksAcrossRecordingsAreDrawnExportedAndCleared)
     press(Qt::Key_E, Qt::ControlModifier);
     TRVClipExportFlow *flow = delegate->clipExportFlow();
     ASSERT_TRUE(flow->isBusy());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
     QSignalSpy finished(flow, &TRVClipExportFlow::finished);
     flow->chooseFolder(m_out.path());
     ASSERT_TRUE(finished.wait(60000));
     ASSERT_TRUE(finished.first().at(0).toBool()) << qPrintable(finished.first().at(1).toString());
     QFile manifest(QDir(m_out.path()).filePath(QStringLiteral("clip.json")));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
-    const QJsonObject range = QJsonDocument::fromJson(manifest.readAll()).object().value(QLatin1String("range")).toObject();
+    const QJsonObject range
+        = QJsonDocument::fromJson(manifest.readAll()).object().value(QLatin1String("range")).toObject();
     EXPECT_EQ(range.value(QLatin1String("from")).toString(), clockText(start));
     EXPECT_EQ(range.value(QLatin1String("to")).toString(), clockText(end));
 
