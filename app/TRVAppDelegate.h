@@ -62,7 +62,6 @@ public:
     void applicationDidFinishLaunching();
 
     CustomWindow *window() const { return m_window; }
-    Ui::TRVAppDelegate *ui() const { return m_ui.get(); }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
     TRVMediaPlayer *player() const { return m_parts ? m_parts->player.get() : nullptr; }

@@ -8,6 +8,7 @@
 #include "DemoDrive.h"
 #include "GraphView.h"
 #include "IsolatedSettings.h"
+#include "MainWindowViews.h"
 #include "NativePath.h"
 #include "TRVClipExportFlow.h"
 #include "TRVDriveController.h"
@@ -21,7 +22,6 @@
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
 #include "TransportControls.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -277,7 +277,8 @@ TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
     start(g_folders->good);
     playRow(0);
     QWidget *view = m_delegate->video1View();
-    QAbstractButton *readout = testsupport::transportOf(m_delegate->ui()->mediaControlBox).sizeTextButton;
+    QAbstractButton *readout
+        = testsupport::transportOf(MainWindowViews(m_delegate->window()).mediaControlBox).sizeTextButton;
     const auto drawnScale = [&] {
         const QSize drawn = QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio);
         return QString::asprintf("%.2fx", drawn.height() / 180.0);
@@ -306,7 +307,7 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     const QJsonObject state = mapState();
     EXPECT_TRUE(state.value(QLatin1String("drive")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
-    QLabel *summaryField = m_delegate->ui()->driveSummaryField;
+    QLabel *summaryField = MainWindowViews(m_delegate->window()).driveSummaryField;
     // As read on screen: no-break spaces look like spaces, word joiners are not seen.
     const QString summary = QString(summaryField->text()).replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060));
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:30"))) << summary.toStdString();
@@ -380,7 +381,8 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
     const double impact = m_delegate->impactTicks()->positions().first();
     EXPECT_NEAR(impact, 0.5, 1.0 / kSeconds);
     EXPECT_TRUE(m_delegate->impactTicks()->isVisible());
-    EXPECT_EQ(m_delegate->ui()->graphView->impactMarks(), m_delegate->impactTicks()->positions());
+    EXPECT_EQ(MainWindowViews(m_delegate->window()).graphView->impactMarks(),
+        m_delegate->impactTicks()->positions());
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return std::abs(playback->playInfo()->position() - impact) < 0.15; }, 20000))
         << playback->playInfo()->position();
@@ -435,7 +437,7 @@ TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
     start(g_folders->good);
     playRow(1);
     QAction *exportAction = nullptr;
-    for (QAction *action : m_delegate->ui()->menuButton->menu()->actions())
+    for (QAction *action : MainWindowViews(m_delegate->window()).menuButton->menu()->actions())
         if (action->text() == trText("menu.export_track"))
             exportAction = action;
     ASSERT_NE(exportAction, nullptr);
