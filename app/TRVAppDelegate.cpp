@@ -489,16 +489,29 @@ void TRVAppDelegate::loadFailed(const QString &path)
     m_errorAlerts->playFailed(path);
 }
 
-// The copy is played from its own folder, which becomes the list (with the graph and the map).
+// The copy's name is no camera's, so no scan lists it: it joins the list as a row of its own (until
+// the folder is read again) and plays there, with its graph and map.
 void TRVAppDelegate::playRepairedCopy(const QString &copyPath)
 {
     const QFileInfo copy(copyPath);
-    if (!copy.isFile()) {
+    if (!copy.isFile() || !m_parts) {
         m_errorAlerts->playFailed(copyPath);
         return;
     }
-    openMediaDirectory(copy.absolutePath());
-    m_pendingCopy = copy.absoluteFilePath();
+    const auto rowOfCopy = [this, path = copy.absoluteFilePath()] {
+        const QVector<TRVMediaPtr> medias = m_mediaList->medias();
+        for (qsizetype row = 0; row < medias.size(); ++row) {
+            if (QFileInfo(medias[row]->path()).absoluteFilePath() == path)
+                return qint64(row);
+        }
+        return qint64(-1);
+    };
+    if (rowOfCopy() < 0) {
+        m_mediaList->addMedia(TRVMedia::mediaWithPath(copy.absoluteFilePath()));
+        reloadMediaList();
+    }
+    if (const qint64 row = rowOfCopy(); row >= 0)
+        m_parts->playback->changeAndPlay(row);
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -830,12 +843,6 @@ void TRVAppDelegate::reloadMediaList()
     // After the list is on show: the marks come as they are found.
     m_impactMarker->start(medias);
     updateClipMarks();
-    if (const QString copy = std::exchange(m_pendingCopy, QString()); !copy.isEmpty()) {
-        for (qsizetype row = 0; row < medias.size(); ++row) {
-            if (QFileInfo(medias[row]->path()).absoluteFilePath() == copy && m_parts)
-                m_parts->playback->changeAndPlay(row);
-        }
-    }
 }
 
 void TRVAppDelegate::openMediaDirectoryDialog()

@@ -225,7 +225,6 @@ private:
     std::unique_ptr<TRVComposeExportFlow> m_composeExportFlow;
     std::unique_ptr<TRVRepairFlow> m_repairFlow;
     TRVClipMarks *m_clipMarks = nullptr; // child
-    QString m_pendingCopy; // a repaired copy to play once its folder is listed
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider

@@ -11,6 +11,7 @@
 #include "TRVComposeExportFlow.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
+#include "TRVMediaListView.h"
 #include "TRVPlaybackController.h"
 #include "TRVRepairFlow.h"
 #include "TRVTexts.h"
@@ -24,10 +25,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +219,38 @@ TEST_F(EvidenceFlowsTest, ADamagedRecordingAsksForRepairNotTheGenericAlert)
     EXPECT_EQ(boxes.first(), delegate->repairFlow()->messageBox());
     EXPECT_TRUE(boxes.first()->text().contains(trText("repair.ask"))
         || boxes.first()->informativeText().contains(trText("repair.ask")));
+
+    // Repaired into a folder of the user's: the row offers the copy, which then plays.
+    TRVRepairFlow *flow = delegate->repairFlow();
+    QSignalSpy repaired(flow, &TRVRepairFlow::repaired);
+    QSignalSpy failedRepair(flow, &TRVRepairFlow::failed);
+    boxes.first()->defaultButton()->click();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
+    flow->folderDialog()->setDirectory(m_out.path());
+    static_cast<QDialog *>(flow->folderDialog())->accept();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return repaired.count() + failedRepair.count() > 0; }, 60000));
+    ASSERT_EQ(repaired.count(), 1) << qPrintable(failedRepair.value(0).value(1).toString());
+    const QString copy = repaired.first().at(1).toString();
+    EXPECT_EQ(delegate->mediaListModel()->repairedCopy(1), copy);
+    for (QMessageBox *box : openBoxes())
+        box->done(QMessageBox::Ok);
+
+    QMenu *menu = delegate->window()->findChild<TRVMediaListView *>()->menuForRow(1);
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    menu->actions().first()->trigger();
+    const auto playingPath = [&] {
+        const TRVMediaPtr media = delegate->mediaListModel()->mediaAtRow(int(delegate->mediaIndex()));
+        return media ? QFileInfo(media->path()).absoluteFilePath() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return playingPath() == QFileInfo(copy).absoluteFilePath()
+                && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
+        },
+        20000))
+        << qPrintable(playingPath());
 }
 
 } // namespace
