@@ -4,20 +4,16 @@
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
-#include "MediaRange.h"
-#include "MovieLength.h"
 #include "NativePath.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
-#include "TRVClipExportFlow.h"
-#include "TRVClipMarks.h"
 #include "TRVCommandTable.h"
-#include "TRVComposeExportFlow.h"
 #include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
+#include "TRVEvidenceFlows.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
 #include "TRVImpactMarker.h"
@@ -205,8 +201,10 @@ void TRVAppDelegate::connectLibraryToWindow()
     connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
     connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
         &TRVMediaListModel::setDamagedRows);
-    connect(
-        m_repairFlow.get(), &TRVRepairFlow::repaired, m_mediaListModel, &TRVMediaListModel::setRepairedCopy);
+    connect(m_evidence->repairFlow(), &TRVRepairFlow::repaired, m_mediaListModel,
+        &TRVMediaListModel::setRepairedCopy);
+    connect(m_evidence.get(), &TRVEvidenceFlows::listExtended, this, &TRVAppDelegate::reloadMediaList);
+    connect(m_evidence.get(), &TRVEvidenceFlows::copyUnplayable, m_errorAlerts, &TRVErrorAlerts::playFailed);
 }
 
 // What playing, the inset and the loaded recording's drive show in the window.
@@ -219,7 +217,8 @@ void TRVAppDelegate::connectPlaybackToWindow()
     connect(
         m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
     connect(playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
-    connect(playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::updateClipMarks);
+    connect(playback, &TRVPlaybackController::currentRowChanged, m_evidence.get(),
+        &TRVEvidenceFlows::updateClipMarks);
     connect(playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
     connect(playback, &TRVPlaybackController::loadFailed, this, &TRVAppDelegate::loadFailed);
     // The marking waits while a recording loads, so the load has the machine to itself.
@@ -228,7 +227,10 @@ void TRVAppDelegate::connectPlaybackToWindow()
             m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
                 || state == TRVPlaybackController::LoadState::Starting);
         });
-    connect(m_clipMarks, &TRVClipMarks::changed, this, &TRVAppDelegate::updateClipMarks);
+    connect(m_evidence.get(), &TRVEvidenceFlows::clipMarksChanged, this, [this](double start, double end) {
+        m_ui->mediaControlBox->setClipMarks(start, end);
+        m_impactTicksForFullScreen->setClipMarks(start, end);
+    });
 
     connect(inset, &TRVInsetPlayback::shownChanged, m_parts->insetView.get(), &QWidget::setVisible);
     connect(inset, &TRVInsetPlayback::shownChanged, playback->playInfo(), &TRVPlayInfo::setInsetShown);
@@ -254,7 +256,8 @@ void TRVAppDelegate::connectWindowToPlayback()
     TRVMediaListView *table = m_ui->mediaListTableView;
     connect(table, &QAbstractItemView::doubleClicked, this, &TRVAppDelegate::changeAndPlay);
     connect(table, &TRVMediaListView::folderDropped, this, &TRVAppDelegate::openMediaDirectory);
-    connect(table, &TRVMediaListView::playRepairedCopyRequested, this, &TRVAppDelegate::playRepairedCopy);
+    connect(table, &TRVMediaListView::playRepairedCopyRequested, m_evidence.get(),
+        &TRVEvidenceFlows::playRepairedCopy);
     // A click in the graph seeks there, as the position slider does.
     connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(),
         &TRVPlaybackController::seekToFraction);
@@ -274,8 +277,8 @@ void TRVAppDelegate::connectCardToWindow()
     connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
     connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
     // The card is evidence: no clip is written onto it.
-    connect(m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_clipExportFlow.get(),
-        &TRVClipExportFlow::setCardRoot);
+    connect(
+        m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_evidence.get(), &TRVEvidenceFlows::setCardRoot);
 }
 
 // The card search may wait on the bus (and renames the card), so it runs off the main thread and
@@ -355,163 +358,15 @@ void TRVAppDelegate::createDrive()
 // closed.
 void TRVAppDelegate::createEvidenceFlows()
 {
-    m_clipMarks = new TRVClipMarks(this);
-    m_clipExportFlow = std::make_unique<TRVClipExportFlow>(m_window);
-    m_composeExportFlow = std::make_unique<TRVComposeExportFlow>(m_window);
-
-    m_repairFlow = std::make_unique<TRVRepairFlow>(m_window);
-    m_repairFlow->setSuggestedFolder(TRVRepairFlow::defaultFolder());
-}
-
-TRVMediaPtr TRVAppDelegate::playingMedia() const
-{
-    const qint64 index = mediaIndex();
-    return index >= 0 ? m_mediaList->mediaAtIndex(index) : nullptr;
-}
-
-std::optional<std::pair<qint64, qint64>> TRVAppDelegate::playingSpan() const
-{
-    const TRVMediaPtr media = playingMedia();
-    if (!media)
-        return std::nullopt;
-    const std::optional<qint64> start = recordingStartMs(*media);
-    const double seconds = movieLengthSeconds(media->path());
-    if (!start || !(seconds > 0))
-        return std::nullopt;
-    return std::pair { *start, *start + qint64(seconds * 1000.0) };
-}
-
-std::optional<qint64> TRVAppDelegate::currentClockMs() const
-{
-    const TRVMediaPtr media = playingMedia();
-    if (!media || !m_parts || !m_parts->player->hasMedia())
-        return std::nullopt;
-    const std::optional<qint64> start = recordingStartMs(*media);
-    if (!start)
-        return std::nullopt;
-    const qint64 shown = m_parts->player->shownTime();
-    return *start + std::max<qint64>(0, shown >= 0 ? shown : m_parts->player->time());
-}
-
-void TRVAppDelegate::markClipStart()
-{
-    if (const std::optional<qint64> now = currentClockMs())
-        m_clipMarks->setStart(*now);
-}
-
-void TRVAppDelegate::markClipEnd()
-{
-    if (const std::optional<qint64> now = currentClockMs())
-        m_clipMarks->setEnd(*now);
-}
-
-// The marks of the loaded recording's stretch; those of other recordings are not drawn.
-void TRVAppDelegate::updateClipMarks()
-{
-    const std::optional<std::pair<qint64, qint64>> span = playingSpan();
-    const auto [start, end]
-        = span ? m_clipMarks->positionsIn(span->first, span->second - span->first) : std::pair { -1.0, -1.0 };
-    m_ui->mediaControlBox->setClipMarks(start, end);
-    m_impactTicksForFullScreen->setClipMarks(start, end);
-}
-
-std::optional<std::pair<qint64, qint64>> TRVAppDelegate::exportSpan()
-{
-    const std::optional<std::pair<qint64, qint64>> span = playingSpan();
-    if (const auto marked = m_clipMarks->range(span ? span->first : 0, span ? span->second : 0);
-        marked && (span || (m_clipMarks->start() && m_clipMarks->end())))
-        return marked;
-    if (span)
-        return span;
-    showAlert(m_window, QStringLiteral("TORVA"), trText("msg.clip_nothing"));
-    return std::nullopt;
-}
-
-std::optional<qint64> TRVAppDelegate::nearestImpactMs() const
-{
-    const std::optional<qint64> now = currentClockMs();
-    if (!now || !m_parts)
-        return std::nullopt;
-    std::optional<qint64> nearest;
-    for (const TRVDriveMember &member : m_parts->drive->members()) {
-        const std::optional<qint64> start = member.media ? recordingStartMs(*member.media) : std::nullopt;
-        if (!start || !(member.lengthSeconds > 0))
-            continue;
-        for (const double position : member.impacts) {
-            const qint64 at = *start + qint64(position * member.lengthSeconds * 1000.0);
-            if (!nearest || std::abs(at - *now) < std::abs(*nearest - *now))
-                nearest = at;
-        }
-    }
-    return nearest;
-}
-
-void TRVAppDelegate::exportClip()
-{
-    if (m_clipExportFlow->isBusy())
-        return;
-    m_clipExportFlow->setLibrary(m_mediaList->directoryPath(), m_mediaList->medias());
-    if (m_clipMarks->isEmpty()) {
-        if (const TRVMediaPtr media = playingMedia(); media && m_clipExportFlow->exportRecording(media))
-            return;
-    }
-    if (const auto span = exportSpan())
-        m_clipExportFlow->exportRange(span->first, span->second);
-}
-
-void TRVAppDelegate::exportClipAroundImpact()
-{
-    if (m_clipExportFlow->isBusy())
-        return;
-    const std::optional<qint64> impact = nearestImpactMs();
-    if (!impact) {
-        showAlert(m_window, QStringLiteral("TORVA"), trText("msg.clip_no_impact"));
-        return;
-    }
-    m_clipExportFlow->setLibrary(m_mediaList->directoryPath(), m_mediaList->medias());
-    m_clipExportFlow->exportAroundImpact(*impact);
-}
-
-void TRVAppDelegate::exportVideo()
-{
-    if (m_composeExportFlow->isRunning())
-        return;
-    if (const auto span = exportSpan())
-        m_composeExportFlow->begin(m_mediaList->medias(), span->first, span->second);
+    m_evidence = std::make_unique<TRVEvidenceFlows>(
+        m_window, m_mediaList.get(), m_parts->playback.get(), m_parts->drive.get());
 }
 
 void TRVAppDelegate::loadFailed(const QString &path)
 {
-    if (m_playerStartError.isEmpty() && readMovieHeader(path).damaged()) {
-        m_repairFlow->offerRepair(path);
+    if (m_playerStartError.isEmpty() && m_evidence->offerRepair(path))
         return;
-    }
     m_errorAlerts->playFailed(path);
-}
-
-// The copy's name is no camera's, so no scan lists it: it joins the list as a row of its own (until
-// the folder is read again) and plays there, with its graph and map.
-void TRVAppDelegate::playRepairedCopy(const QString &copyPath)
-{
-    const QFileInfo copy(copyPath);
-    if (!copy.isFile() || !m_parts) {
-        m_errorAlerts->playFailed(copyPath);
-        return;
-    }
-    const auto rowOfCopy = [this, path = copy.absoluteFilePath()] {
-        const QVector<TRVMediaPtr> medias = m_mediaList->medias();
-        for (qsizetype row = 0; row < medias.size(); ++row) {
-            if (QFileInfo(medias[row]->path()).absoluteFilePath() == path)
-                return qint64(row);
-        }
-        return qint64(-1);
-    };
-    if (rowOfCopy() < 0) {
-        m_mediaList->addMedia(TRVMedia::mediaWithPath(copy.absoluteFilePath()));
-        reloadMediaList();
-    }
-    if (const qint64 row = rowOfCopy(); row >= 0)
-        m_parts->playback->changeAndPlay(row);
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -607,16 +462,16 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
         { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
             [this] { exportTrackDialog(); } },
         { "markClipStart", "menu.clip_start", QKeySequence(Qt::Key_I), nullptr,
-            menu | key | F::SeparatorBefore, [this] { markClipStart(); } },
+            menu | key | F::SeparatorBefore, [this] { m_evidence->markClipStart(); } },
         { "markClipEnd", "menu.clip_end", QKeySequence(Qt::Key_O), nullptr, menu | key,
-            [this] { markClipEnd(); } },
-        { "clearClipMarks", "menu.clip_clear", {}, nullptr, menu, [this] { m_clipMarks->clear(); } },
+            [this] { m_evidence->markClipEnd(); } },
+        { "clearClipMarks", "menu.clip_clear", {}, nullptr, menu, [this] { m_evidence->clearClipMarks(); } },
         { "exportClip", "menu.export_clip", QKeySequence(Qt::CTRL | Qt::Key_E), nullptr, menu,
-            [this] { exportClip(); } },
+            [this] { m_evidence->exportClip(); } },
         { "clipAroundImpact", "menu.clip_around_impact", QKeySequence(Qt::CTRL | Qt::Key_I), nullptr, menu,
-            [this] { exportClipAroundImpact(); } },
+            [this] { m_evidence->exportClipAroundImpact(); } },
         { "exportVideo", "menu.export_video", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), nullptr, menu,
-            [this] { exportVideo(); } },
+            [this] { m_evidence->exportVideo(); } },
         { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
             { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
         { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
@@ -842,7 +697,7 @@ void TRVAppDelegate::reloadMediaList()
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
     m_impactMarker->start(medias);
-    updateClipMarks();
+    m_evidence->updateClipMarks();
 }
 
 void TRVAppDelegate::openMediaDirectoryDialog()
@@ -859,7 +714,7 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
         return;
     stopPlay();
     // Marks are moments of the old folder's drives.
-    m_clipMarks->clear();
+    m_evidence->clearClipMarks();
     // The scan still runs (the list empties) and the notice says why.
     m_mediaList->setDirectoryPath(path);
 }
@@ -1049,7 +904,7 @@ void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
     stopPlay();
     m_impactMarker->cancel();
     m_mediaList->clear();
-    m_clipMarks->clear();
+    m_evidence->clearClipMarks();
     m_mediaListModel->reload(*m_mediaList);
     setMediaIndex(-1);
     emit mediaListReloaded();

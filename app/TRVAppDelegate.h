@@ -9,8 +9,6 @@
 #include <QSize>
 
 #include <memory>
-#include <optional>
-#include <utility>
 
 namespace Ui {
 class TRVAppDelegate;
@@ -18,9 +16,6 @@ class TRVAppDelegate;
 class CustomWindow;
 class TRVCardBar;
 class TRVCardMonitor;
-class TRVClipExportFlow;
-class TRVClipMarks;
-class TRVComposeExportFlow;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
@@ -30,6 +25,7 @@ class TRVDriveController;
 class TRVImpactMarker;
 class TRVImpactTicks;
 class TRVErrorAlerts;
+class TRVEvidenceFlows;
 class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
@@ -39,7 +35,6 @@ class TRVMediaListModel;
 class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
-class TRVRepairFlow;
 class TRVScanNotifier;
 class TRVSettingsFileFlow;
 class TRVTrackExportFlow;
@@ -89,11 +84,8 @@ public:
     // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
     TRVCardMonitor *cardMonitor() const { return m_cardMonitor; }
     TRVCardBar *cardBar() const { return m_cardBar; }
-    // The clip's marks (I / O) and the evidence flows of the menu.
-    TRVClipMarks *clipMarks() const { return m_clipMarks; }
-    TRVClipExportFlow *clipExportFlow() const { return m_clipExportFlow.get(); }
-    TRVComposeExportFlow *composeExportFlow() const { return m_composeExportFlow.get(); }
-    TRVRepairFlow *repairFlow() const { return m_repairFlow.get(); }
+    // The clip's marks (I / O), the clip, share-video and repair flows.
+    TRVEvidenceFlows *evidence() const { return m_evidence.get(); }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -127,15 +119,6 @@ public slots:
     void layoutWindow();
     // Shows the list or the map by rightViewMode, with the buttons' images to match.
     void updateSideViewButton();
-    // The clip's start / end at the picture on show.
-    void markClipStart();
-    void markClipEnd();
-    // The marked stretch, else the playing recording whole.
-    void exportClip();
-    // From before to after the impact nearest the picture on show.
-    void exportClipAroundImpact();
-    // The share video of the marked stretch, else of the playing recording.
-    void exportVideo();
 
 signals:
     // A double click on a row asks for that recording to be played.
@@ -180,18 +163,8 @@ private:
     void windowWillClose();
     void createCardMonitor();
     void createEvidenceFlows();
-    TRVMediaPtr playingMedia() const;
-    // The camera's clock of the picture on show; none without a loaded recording.
-    std::optional<qint64> currentClockMs() const;
-    // The playing recording's [start, end] on the camera's clock.
-    std::optional<std::pair<qint64, qint64>> playingSpan() const;
-    // The marked stretch, else the playing recording's; none (the user told) without either.
-    std::optional<std::pair<qint64, qint64>> exportSpan();
-    std::optional<qint64> nearestImpactMs() const;
-    void updateClipMarks();
     // A failed load: a recording that was not closed is offered for repair, others are reported.
     void loadFailed(const QString &path);
-    void playRepairedCopy(const QString &copyPath);
     void cardMounted(const QString &mountPath, const QString &volumeName);
     void volumeUnmounted(const QString &mountPath);
     void applicationWillTerminate();
@@ -220,11 +193,8 @@ private:
     // Dialog flows of the menu, each its own small class.
     TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
     TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
-    // Their dialogs are the window's: gone before it.
-    std::unique_ptr<TRVClipExportFlow> m_clipExportFlow;
-    std::unique_ptr<TRVComposeExportFlow> m_composeExportFlow;
-    std::unique_ptr<TRVRepairFlow> m_repairFlow;
-    TRVClipMarks *m_clipMarks = nullptr; // child
+    // Its dialogs are the window's, and it follows the playback parts: gone before both.
+    std::unique_ptr<TRVEvidenceFlows> m_evidence;
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider

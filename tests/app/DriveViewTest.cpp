@@ -12,6 +12,7 @@
 #include "NativePath.h"
 #include "TRVClipExportFlow.h"
 #include "TRVDriveController.h"
+#include "TRVEvidenceFlows.h"
 #include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
@@ -409,7 +410,7 @@ TEST_F(DriveViewTest, ClipAroundImpactTakesTheNearestImpactOfTheDrive)
     m_delegate->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_delegate->window()));
     pressCtrl(Qt::Key_I);
-    TRVClipExportFlow *flow = m_delegate->clipExportFlow();
+    TRVClipExportFlow *flow = m_delegate->evidence()->clipExportFlow();
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
     QTemporaryDir out;

@@ -9,6 +9,7 @@
 #include "TRVClipExportFlow.h"
 #include "TRVClipMarks.h"
 #include "TRVComposeExportFlow.h"
+#include "TRVEvidenceFlows.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
@@ -129,8 +130,8 @@ TEST_F(EvidenceFlowsTest, MarksAcrossRecordingsAreDrawnExportedAndCleared)
 
     play(0);
     press(Qt::Key_I);
-    ASSERT_TRUE(delegate->clipMarks()->start());
-    const qint64 start = *delegate->clipMarks()->start();
+    ASSERT_TRUE(delegate->evidence()->clipMarks()->start());
+    const qint64 start = *delegate->evidence()->clipMarks()->start();
     EXPECT_GE(start, firstStart);
     EXPECT_NEAR(ticks()->clipStart(), double(start - firstStart) / (kSeconds * 1000), 0.01);
     EXPECT_LT(ticks()->clipEnd(), 0.0);
@@ -138,13 +139,13 @@ TEST_F(EvidenceFlowsTest, MarksAcrossRecordingsAreDrawnExportedAndCleared)
     play(1);
     EXPECT_LT(ticks()->clipStart(), 0.0) << "the start lies in the first recording";
     press(Qt::Key_O);
-    ASSERT_TRUE(delegate->clipMarks()->end());
-    const qint64 end = *delegate->clipMarks()->end();
+    ASSERT_TRUE(delegate->evidence()->clipMarks()->end());
+    const qint64 end = *delegate->evidence()->clipMarks()->end();
     EXPECT_GE(end, firstStart + 4000);
     EXPECT_NEAR(ticks()->clipEnd(), double(end - firstStart - 4000) / (kSeconds * 1000), 0.01);
 
     press(Qt::Key_E, Qt::ControlModifier);
-    TRVClipExportFlow *flow = delegate->clipExportFlow();
+    TRVClipExportFlow *flow = delegate->evidence()->clipExportFlow();
     ASSERT_TRUE(flow->isBusy());
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
@@ -162,7 +163,7 @@ TEST_F(EvidenceFlowsTest, MarksAcrossRecordingsAreDrawnExportedAndCleared)
     QAction *clear = delegate->window()->findChild<QAction *>(QStringLiteral("clearClipMarks"));
     ASSERT_TRUE(clear);
     clear->trigger();
-    EXPECT_TRUE(delegate->clipMarks()->isEmpty());
+    EXPECT_TRUE(delegate->evidence()->clipMarks()->isEmpty());
     EXPECT_LT(ticks()->clipStart(), 0.0);
     EXPECT_LT(ticks()->clipEnd(), 0.0);
 }
@@ -179,7 +180,7 @@ TEST_F(EvidenceFlowsTest, MarkKeysYieldToATextField)
     ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
     QTest::keyClick(field, Qt::Key_I);
     QTest::keyClick(field, Qt::Key_O);
-    EXPECT_TRUE(delegate->clipMarks()->isEmpty());
+    EXPECT_TRUE(delegate->evidence()->clipMarks()->isEmpty());
     EXPECT_EQ(field->text(), QStringLiteral("io"));
 }
 
@@ -190,7 +191,7 @@ TEST_F(EvidenceFlowsTest, ExportVideoOpensItsDialog)
     open();
     play(0);
     press(Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
-    TRVComposeExportFlow *flow = delegate->composeExportFlow();
+    TRVComposeExportFlow *flow = delegate->evidence()->composeExportFlow();
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow->dialog() && flow->dialog()->isVisible(); }));
     flow->dialog()->reject();
 }
@@ -216,12 +217,12 @@ TEST_F(EvidenceFlowsTest, ADamagedRecordingAsksForRepairNotTheGenericAlert)
     ASSERT_TRUE(testsupport::waitUntil([] { return !openBoxes().isEmpty(); }));
     const QList<QMessageBox *> boxes = openBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first(), delegate->repairFlow()->messageBox());
+    EXPECT_EQ(boxes.first(), delegate->evidence()->repairFlow()->messageBox());
     EXPECT_TRUE(boxes.first()->text().contains(trText("repair.ask"))
         || boxes.first()->informativeText().contains(trText("repair.ask")));
 
     // Repaired into a folder of the user's: the row offers the copy, which then plays.
-    TRVRepairFlow *flow = delegate->repairFlow();
+    TRVRepairFlow *flow = delegate->evidence()->repairFlow();
     QSignalSpy repaired(flow, &TRVRepairFlow::repaired);
     QSignalSpy failedRepair(flow, &TRVRepairFlow::failed);
     boxes.first()->defaultButton()->click();
