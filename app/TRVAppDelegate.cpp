@@ -13,6 +13,7 @@
 #include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
+#include "TRVEvidenceFlows.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
 #include "TRVImpactMarker.h"
@@ -26,6 +27,7 @@
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
+#include "TRVRepairFlow.h"
 #include "TRVScanNotifier.h"
 #include "TRVSettingController.h"
 #include "TRVSettingsFileFlow.h"
@@ -151,10 +153,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     createPlayer();
     m_mediaList = std::make_unique<TRVMediaList>();
     m_scanNotifier = new TRVScanNotifier(this);
-    connect(m_scanNotifier, &TRVScanNotifier::listChanged, this, &TRVAppDelegate::reloadMediaList);
-    connect(m_scanNotifier, &TRVScanNotifier::folderMissing, m_errorAlerts, &TRVErrorAlerts::folderMissing);
-    connect(m_scanNotifier, &TRVScanNotifier::folderUnreadable, m_errorAlerts, &TRVErrorAlerts::folderUnreadable);
-    connect(this, &TRVAppDelegate::playerUnavailable, m_errorAlerts, &TRVErrorAlerts::playerUnavailable);
 
     m_ui->ci_no_bg->setPixmap(imageNamed(QStringLiteral("ci_no_bg")));
     m_ui->player1BackgroundView->setBackgroundNineImageName(QStringLiteral("v1"));
@@ -176,12 +174,6 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     setFieldCaptions();
 
     m_mediaList->setDelegate(m_scanNotifier);
-    connect(
-        m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
-    connect(
-        m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
-    connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
 
     m_fullScreenControls
         = new TRVFullScreenControls(m_ui->mediaControlBox, m_ui->bodyLeftLayout, m_ui->videoBox, this);
@@ -189,8 +181,104 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     updateSideViewButton();
     loadMapPage();
     layoutWindow();
-    readSpeedUnit();
     createCardMonitor();
+    connectLibraryToWindow();
+    connectPlaybackToWindow();
+    connectWindowToPlayback();
+    connectCardToWindow();
+    readSpeedUnit();
+}
+
+// The library's scans and the background marking: the list, its marks and the alerts.
+void TRVAppDelegate::connectLibraryToWindow()
+{
+    connect(m_scanNotifier, &TRVScanNotifier::listChanged, this, &TRVAppDelegate::reloadMediaList);
+    connect(m_scanNotifier, &TRVScanNotifier::folderMissing, m_errorAlerts, &TRVErrorAlerts::folderMissing);
+    connect(
+        m_scanNotifier, &TRVScanNotifier::folderUnreadable, m_errorAlerts, &TRVErrorAlerts::folderUnreadable);
+    connect(this, &TRVAppDelegate::playerUnavailable, m_errorAlerts, &TRVErrorAlerts::playerUnavailable);
+    // The list's red dots: what the background marking found, and what the drive's reading found.
+    connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
+    connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
+        &TRVMediaListModel::setDamagedRows);
+    connect(m_evidence->repairFlow(), &TRVRepairFlow::repaired, m_mediaListModel,
+        &TRVMediaListModel::setRepairedCopy);
+    connect(m_evidence.get(), &TRVEvidenceFlows::listExtended, this, &TRVAppDelegate::reloadMediaList);
+    connect(m_evidence.get(), &TRVEvidenceFlows::copyUnplayable, m_errorAlerts, &TRVErrorAlerts::playFailed);
+}
+
+// What playing, the inset and the loaded recording's drive show in the window.
+void TRVAppDelegate::connectPlaybackToWindow()
+{
+    TRVPlaybackController *playback = m_parts->playback.get();
+    TRVDriveController *drive = m_parts->drive.get();
+    TRVInsetPlayback *inset = m_parts->insetPlayback.get();
+    connect(playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
+    connect(
+        m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
+    connect(playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(playback, &TRVPlaybackController::currentRowChanged, m_evidence.get(),
+        &TRVEvidenceFlows::updateClipMarks);
+    connect(playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
+    connect(playback, &TRVPlaybackController::loadFailed, this, &TRVAppDelegate::loadFailed);
+    // The marking waits while a recording loads, so the load has the machine to itself.
+    connect(playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+        [this](TRVPlaybackController::LoadState state) {
+            m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
+                || state == TRVPlaybackController::LoadState::Starting);
+        });
+    connect(m_evidence.get(), &TRVEvidenceFlows::clipMarksChanged, this, [this](double start, double end) {
+        m_ui->mediaControlBox->setClipMarks(start, end);
+        m_impactTicksForFullScreen->setClipMarks(start, end);
+    });
+
+    connect(inset, &TRVInsetPlayback::shownChanged, m_parts->insetView.get(), &QWidget::setVisible);
+    connect(inset, &TRVInsetPlayback::shownChanged, playback->playInfo(), &TRVPlayInfo::setInsetShown);
+    connect(inset, &TRVInsetPlayback::twinChanged, m_ui->mediaControlBox,
+        [this](qint64 index) { m_ui->mediaControlBox->setSwapEnabled(index >= 0); });
+
+    connect(drive, &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
+    connect(
+        drive, &TRVDriveController::currentImpactsChanged, this, [this](const QVector<double> &positions) {
+            m_ui->mediaControlBox->setImpactMarks(positions);
+            m_impactTicksForFullScreen->setPositions(positions);
+            m_ui->graphView->setImpactMarks(positions);
+        });
+    connect(drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
+        m_driveImpactRows = rows;
+        updateImpactRows();
+    });
+}
+
+// What the user asks of the list, the graph, the map and the window's own controls.
+void TRVAppDelegate::connectWindowToPlayback()
+{
+    TRVMediaListView *table = m_ui->mediaListTableView;
+    connect(table, &QAbstractItemView::doubleClicked, this, &TRVAppDelegate::changeAndPlay);
+    connect(table, &TRVMediaListView::folderDropped, this, &TRVAppDelegate::openMediaDirectory);
+    connect(table, &TRVMediaListView::playRepairedCopyRequested, m_evidence.get(),
+        &TRVEvidenceFlows::playRepairedCopy);
+    // A click in the graph seeks there, as the position slider does.
+    connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(),
+        &TRVPlaybackController::seekToFraction);
+    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_parts->drive.get(), &TRVDriveController::playAt);
+    connect(
+        m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
+    connect(
+        m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
+    connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
+}
+
+// Cards coming and going: offered, opened, closed, and kept from taking a clip.
+void TRVAppDelegate::connectCardToWindow()
+{
+    connect(m_cardBar, &TRVCardBar::openRequested, this, &TRVAppDelegate::openMediaDirectory);
+    connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
+    connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
+    // The card is evidence: no clip is written onto it.
+    connect(
+        m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_evidence.get(), &TRVEvidenceFlows::setCardRoot);
 }
 
 // The card search may wait on the bus (and renames the card), so it runs off the main thread and
@@ -243,22 +331,12 @@ void TRVAppDelegate::createPlayback()
     views.headBox = m_ui->headBox;
     views.telemetryDisplay = m_telemetryDisplay.get();
     new TRVPlaybackBinder(m_parts->playback.get(), views, m_parts->playback.get());
-    connect(m_parts->playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
-    connect(
-        m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
     m_parts->video1View->installEventFilter(this);
-    connect(
-        m_parts->playback.get(), &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
-    connect(m_parts->playback.get(), &TRVPlaybackController::controlsReset, this,
-        &TRVAppDelegate::updateSideViewButton);
-    connect(m_parts->playback.get(), &TRVPlaybackController::loadFailed, m_errorAlerts,
-        &TRVErrorAlerts::playFailed);
 
     m_printService = std::make_unique<TRVCupsPrintService>();
     m_parts->frameCapture
         = std::make_unique<TRVFrameCapture>(m_parts->player.get(), m_printService.get(), m_window);
     createInset();
-    connectMediaControls();
     createDrive();
 }
 
@@ -271,28 +349,24 @@ void TRVAppDelegate::createDrive()
     m_impactTicks = bar->impactTicks();
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
     new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
-    connect(m_parts->drive.get(), &TRVDriveController::driveChanged, this, &TRVAppDelegate::showDrive);
-    connect(m_parts->drive.get(), &TRVDriveController::currentImpactsChanged, this,
-        [this](const QVector<double> &positions) {
-            m_ui->mediaControlBox->setImpactMarks(positions);
-            m_impactTicksForFullScreen->setPositions(positions);
-            m_ui->graphView->setImpactMarks(positions);
-        });
-    // The list's red dots: what the background marking found, and what the drive's reading found.
     m_impactMarker = new TRVImpactMarker(this);
-    connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
-    connect(m_parts->playback.get(), &TRVPlaybackController::loadStateChanged, m_impactMarker,
-        [this](TRVPlaybackController::LoadState state) {
-            m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
-                || state == TRVPlaybackController::LoadState::Starting);
-        });
-    connect(
-        m_parts->drive.get(), &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
-            m_driveImpactRows = rows;
-            updateImpactRows();
-        });
-    connect(m_mapPage, &TRVMapPage::drivePartPicked, m_parts->drive.get(), &TRVDriveController::playAt);
     m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
+    createEvidenceFlows();
+}
+
+// Clip and share-video export of the marked stretch, and the repair of recordings that were not
+// closed.
+void TRVAppDelegate::createEvidenceFlows()
+{
+    m_evidence = std::make_unique<TRVEvidenceFlows>(
+        m_window, m_mediaList.get(), m_parts->playback.get(), m_parts->drive.get());
+}
+
+void TRVAppDelegate::loadFailed(const QString &path)
+{
+    if (m_playerStartError.isEmpty() && m_evidence->offerRepair(path))
+        return;
+    m_errorAlerts->playFailed(path);
 }
 
 void TRVAppDelegate::updateImpactRows()
@@ -318,12 +392,6 @@ void TRVAppDelegate::createInset()
     m_parts->insetPlayback
         = std::make_unique<TRVInsetPlayback>(m_parts->playback.get(), m_parts->insetPlayer.get());
     m_parts->frameCapture->setSecondPlayer(m_parts->insetPlayer.get());
-    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->insetView.get(),
-        &QWidget::setVisible);
-    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::shownChanged, m_parts->playback->playInfo(),
-        &TRVPlayInfo::setInsetShown);
-    connect(m_parts->insetPlayback.get(), &TRVInsetPlayback::twinChanged, m_ui->mediaControlBox,
-        [this](qint64 index) { m_ui->mediaControlBox->setSwapEnabled(index >= 0); });
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -336,13 +404,6 @@ void TRVAppDelegate::selectRow(qint64 row)
     table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     table->scrollTo(index);
-}
-
-void TRVAppDelegate::connectMediaControls()
-{
-    // A click in the graph seeks there, as the position slider does.
-    connect(m_ui->graphView, &GraphView::seekRequested, m_parts->playback.get(),
-        &TRVPlaybackController::seekToFraction);
 }
 
 namespace {
@@ -400,6 +461,17 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
         { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
         { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
             [this] { exportTrackDialog(); } },
+        { "markClipStart", "menu.clip_start", QKeySequence(Qt::Key_I), nullptr,
+            menu | key | F::SeparatorBefore, [this] { m_evidence->markClipStart(); } },
+        { "markClipEnd", "menu.clip_end", QKeySequence(Qt::Key_O), nullptr, menu | key,
+            [this] { m_evidence->markClipEnd(); } },
+        { "clearClipMarks", "menu.clip_clear", {}, nullptr, menu, [this] { m_evidence->clearClipMarks(); } },
+        { "exportClip", "menu.export_clip", QKeySequence(Qt::CTRL | Qt::Key_E), nullptr, menu,
+            [this] { m_evidence->exportClip(); } },
+        { "clipAroundImpact", "menu.clip_around_impact", QKeySequence(Qt::CTRL | Qt::Key_I), nullptr, menu,
+            [this] { m_evidence->exportClipAroundImpact(); } },
+        { "exportVideo", "menu.export_video", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), nullptr, menu,
+            [this] { m_evidence->exportVideo(); } },
         { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
             { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
         { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
@@ -554,8 +626,6 @@ void TRVAppDelegate::initMediaListTableView()
     header->resizeSection(TRVMediaListModel::TimeColumn, kTimeColumnWidth);
     // The file column is narrower than a recording's name; keep its channel and extension visible.
     table->setTextElideMode(Qt::ElideMiddle);
-    connect(table, &QAbstractItemView::doubleClicked, this, &TRVAppDelegate::changeAndPlay);
-    connect(table, &TRVMediaListView::folderDropped, this, &TRVAppDelegate::openMediaDirectory);
 }
 
 void TRVAppDelegate::loadMapPage()
@@ -627,6 +697,7 @@ void TRVAppDelegate::reloadMediaList()
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
     m_impactMarker->start(medias);
+    m_evidence->updateClipMarks();
 }
 
 void TRVAppDelegate::openMediaDirectoryDialog()
@@ -642,6 +713,8 @@ void TRVAppDelegate::openMediaDirectory(const QString &path)
     if (path.isEmpty())
         return;
     stopPlay();
+    // Marks are moments of the old folder's drives.
+    m_evidence->clearClipMarks();
     // The scan still runs (the list empties) and the notice says why.
     m_mediaList->setDirectoryPath(path);
 }
@@ -806,10 +879,7 @@ void TRVAppDelegate::createCardMonitor()
 {
     m_cardBar = new TRVCardBar(m_ui->videoBox);
     m_ui->videoBoxLayout->addWidget(m_cardBar, 0, 0, Qt::AlignTop);
-    connect(m_cardBar, &TRVCardBar::openRequested, this, &TRVAppDelegate::openMediaDirectory);
     m_cardMonitor = new TRVCardMonitor(this);
-    connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
-    connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
 }
 
 void TRVAppDelegate::cardMounted(const QString &mountPath, const QString &volumeName)
@@ -834,6 +904,7 @@ void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
     stopPlay();
     m_impactMarker->cancel();
     m_mediaList->clear();
+    m_evidence->clearClipMarks();
     m_mediaListModel->reload(*m_mediaList);
     setMediaIndex(-1);
     emit mediaListReloaded();

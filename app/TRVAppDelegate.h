@@ -25,6 +25,7 @@ class TRVDriveController;
 class TRVImpactMarker;
 class TRVImpactTicks;
 class TRVErrorAlerts;
+class TRVEvidenceFlows;
 class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
@@ -56,7 +57,6 @@ public:
     void applicationDidFinishLaunching();
 
     CustomWindow *window() const { return m_window; }
-    Ui::TRVAppDelegate *ui() const { return m_ui.get(); }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
     TRVMediaPlayer *player() const { return m_parts ? m_parts->player.get() : nullptr; }
@@ -84,6 +84,8 @@ public:
     // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
     TRVCardMonitor *cardMonitor() const { return m_cardMonitor; }
     TRVCardBar *cardBar() const { return m_cardBar; }
+    // The clip's marks (I / O), the clip, share-video and repair flows.
+    TRVEvidenceFlows *evidence() const { return m_evidence.get(); }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -138,7 +140,11 @@ private:
     void createPlayer();
     void createPlayback();
     void createInset();
-    void connectMediaControls();
+    // The connections, by direction.
+    void connectLibraryToWindow();
+    void connectPlaybackToWindow();
+    void connectWindowToPlayback();
+    void connectCardToWindow();
     QVector<TRVCommandTable::Row> commandRows();
     void setFieldCaptions();
     void buildMenu();
@@ -156,6 +162,9 @@ private:
     void selectRow(qint64 row);
     void windowWillClose();
     void createCardMonitor();
+    void createEvidenceFlows();
+    // A failed load: a recording that was not closed is offered for repair, others are reported.
+    void loadFailed(const QString &path);
     void cardMounted(const QString &mountPath, const QString &volumeName);
     void volumeUnmounted(const QString &mountPath);
     void applicationWillTerminate();
@@ -184,6 +193,8 @@ private:
     // Dialog flows of the menu, each its own small class.
     TRVSettingsFileFlow *m_settingsFileFlow = nullptr; // child
     TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
+    // Its dialogs are the window's, and it follows the playback parts: gone before both.
+    std::unique_ptr<TRVEvidenceFlows> m_evidence;
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider

@@ -65,6 +65,10 @@ void TRVCardMonitor::refresh()
 void TRVCardMonitor::compare(const Look &look)
 {
     const QStringList before = std::exchange(m_mountPaths, look.mountPaths);
+    if (look.cardPath != m_cardPath) {
+        m_cardPath = look.cardPath;
+        emit cardPathChanged(m_cardPath);
+    }
     if (!m_ready) {
         m_ready = true;
         emit ready();

@@ -20,6 +20,8 @@ public:
     void start();
     // The first look has been taken: changes from now on are told.
     bool isReady() const { return m_ready; }
+    // The mount point of the camera's card at the last look; empty when none.
+    QString cardPath() const { return m_cardPath; }
 
 signals:
     void ready();
@@ -27,6 +29,8 @@ signals:
     void cardMounted(const QString &mountPath, const QString &volumeName);
     // A volume mounted at the last look is gone (unmounted or pulled).
     void volumeUnmounted(const QString &mountPath);
+    // The card's mount point changed (also at the first look); empty when no card is in.
+    void cardPathChanged(const QString &mountPath);
 
 private:
     struct Look
@@ -41,6 +45,7 @@ private:
 
     VolumeWatcher *m_watcher = nullptr;
     QStringList m_mountPaths;
+    QString m_cardPath;
     bool m_ready = false;
     bool m_looking = false;
     bool m_lookAgain = false;

@@ -959,6 +959,38 @@
         <source>menu.export_track</source>
         <translation>Export Track…</translation>
     </message>
+    <message id="menu.clip_start">
+        <source>menu.clip_start</source>
+        <translation>Mark Clip Start</translation>
+    </message>
+    <message id="menu.clip_end">
+        <source>menu.clip_end</source>
+        <translation>Mark Clip End</translation>
+    </message>
+    <message id="menu.clip_clear">
+        <source>menu.clip_clear</source>
+        <translation>Clear Clip Marks</translation>
+    </message>
+    <message id="menu.export_clip">
+        <source>menu.export_clip</source>
+        <translation>Export Clip…</translation>
+    </message>
+    <message id="menu.clip_around_impact">
+        <source>menu.clip_around_impact</source>
+        <translation>Clip Around Impact</translation>
+    </message>
+    <message id="menu.export_video">
+        <source>menu.export_video</source>
+        <translation>Export Video…</translation>
+    </message>
+    <message id="msg.clip_nothing">
+        <source>msg.clip_nothing</source>
+        <translation>Play a recording or mark a clip first.</translation>
+    </message>
+    <message id="msg.clip_no_impact">
+        <source>msg.clip_no_impact</source>
+        <translation>The drive of the playing recording holds no impact.</translation>
+    </message>
     <message id="dialog.export_track">
         <source>dialog.export_track</source>
         <translation>Export Track</translation>

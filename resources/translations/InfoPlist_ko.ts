@@ -959,6 +959,38 @@
         <source>menu.export_track</source>
         <translation>경로 내보내기…</translation>
     </message>
+    <message id="menu.clip_start">
+        <source>menu.clip_start</source>
+        <translation>클립 시작 표시</translation>
+    </message>
+    <message id="menu.clip_end">
+        <source>menu.clip_end</source>
+        <translation>클립 끝 표시</translation>
+    </message>
+    <message id="menu.clip_clear">
+        <source>menu.clip_clear</source>
+        <translation>클립 표시 지우기</translation>
+    </message>
+    <message id="menu.export_clip">
+        <source>menu.export_clip</source>
+        <translation>클립 내보내기…</translation>
+    </message>
+    <message id="menu.clip_around_impact">
+        <source>menu.clip_around_impact</source>
+        <translation>충격 전후 클립</translation>
+    </message>
+    <message id="menu.export_video">
+        <source>menu.export_video</source>
+        <translation>동영상 내보내기…</translation>
+    </message>
+    <message id="msg.clip_nothing">
+        <source>msg.clip_nothing</source>
+        <translation>먼저 녹화 파일을 재생하거나 클립을 표시하세요.</translation>
+    </message>
+    <message id="msg.clip_no_impact">
+        <source>msg.clip_no_impact</source>
+        <translation>재생 중인 녹화의 주행에는 충격이 없습니다.</translation>
+    </message>
     <message id="dialog.export_track">
         <source>dialog.export_track</source>
         <translation>경로 내보내기</translation>

@@ -8,8 +8,11 @@
 #include "DemoDrive.h"
 #include "GraphView.h"
 #include "IsolatedSettings.h"
+#include "MainWindowViews.h"
 #include "NativePath.h"
+#include "TRVClipExportFlow.h"
 #include "TRVDriveController.h"
+#include "TRVEvidenceFlows.h"
 #include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
@@ -20,7 +23,6 @@
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
 #include "TransportControls.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -276,7 +278,8 @@ TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
     start(g_folders->good);
     playRow(0);
     QWidget *view = m_delegate->video1View();
-    QAbstractButton *readout = testsupport::transportOf(m_delegate->ui()->mediaControlBox).sizeTextButton;
+    QAbstractButton *readout
+        = testsupport::transportOf(MainWindowViews(m_delegate->window()).mediaControlBox).sizeTextButton;
     const auto drawnScale = [&] {
         const QSize drawn = QSize(320, 180).scaled(view->size(), Qt::KeepAspectRatio);
         return QString::asprintf("%.2fx", drawn.height() / 180.0);
@@ -305,7 +308,7 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     const QJsonObject state = mapState();
     EXPECT_TRUE(state.value(QLatin1String("drive")).toObject().value(QLatin1String("onMap")).toBool());
     EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
-    QLabel *summaryField = m_delegate->ui()->driveSummaryField;
+    QLabel *summaryField = MainWindowViews(m_delegate->window()).driveSummaryField;
     // As read on screen: no-break spaces look like spaces, word joiners are not seen.
     const QString summary = QString(summaryField->text()).replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060));
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:30"))) << summary.toStdString();
@@ -379,7 +382,8 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
     const double impact = m_delegate->impactTicks()->positions().first();
     EXPECT_NEAR(impact, 0.5, 1.0 / kSeconds);
     EXPECT_TRUE(m_delegate->impactTicks()->isVisible());
-    EXPECT_EQ(m_delegate->ui()->graphView->impactMarks(), m_delegate->impactTicks()->positions());
+    EXPECT_EQ(MainWindowViews(m_delegate->window()).graphView->impactMarks(),
+        m_delegate->impactTicks()->positions());
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return std::abs(playback->playInfo()->position() - impact) < 0.15; }, 20000))
         << playback->playInfo()->position();
@@ -396,12 +400,45 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
         << playback->playInfo()->position();
 }
 
+// From the drive's last recording, Ctrl+I clips from 20 s before to 10 s after the impact nearest
+// the picture on show, which lies in an earlier recording.
+TEST_F(DriveViewTest, ClipAroundImpactTakesTheNearestImpactOfTheDrive)
+{
+    start(g_folders->good);
+    playRow(3);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return drive->impactRows().contains(kImpactRow); }, 20000));
+    m_delegate->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_delegate->window()));
+    pressCtrl(Qt::Key_I);
+    TRVClipExportFlow *flow = m_delegate->evidence()->clipExportFlow();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return flow->folderDialog() && flow->folderDialog()->isVisible(); }));
+    QTemporaryDir out;
+    QSignalSpy finished(flow, &TRVClipExportFlow::finished);
+    flow->chooseFolder(out.path());
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.first().at(0).toBool()) << qPrintable(finished.first().at(1).toString());
+    QFile manifest(QDir(out.path()).filePath(QStringLiteral("clip.json")));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const QJsonObject range
+        = QJsonDocument::fromJson(manifest.readAll()).object().value(QLatin1String("range")).toObject();
+    const auto clock = [&](const char *key) {
+        QDateTime at = QDateTime::fromString(
+            range.value(QLatin1String(key)).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        at.setTimeSpec(Qt::UTC);
+        return at.toMSecsSinceEpoch();
+    };
+    const qint64 impact = QDateTime(QDate(2024, 5, 17), QTime(8, 29, 45), Qt::UTC).toMSecsSinceEpoch();
+    EXPECT_NEAR(double(clock("from")), double(impact - 20000), 1500.0);
+    EXPECT_NEAR(double(clock("to")), double(impact + 10000), 1500.0);
+}
+
 TEST_F(DriveViewTest, ExportTrackWritesTheDriveForGpsbabel)
 {
     start(g_folders->good);
     playRow(1);
     QAction *exportAction = nullptr;
-    for (QAction *action : m_delegate->ui()->menuButton->menu()->actions())
+    for (QAction *action : MainWindowViews(m_delegate->window()).menuButton->menu()->actions())
         if (action->text() == trText("menu.export_track"))
             exportAction = action;
     ASSERT_NE(exportAction, nullptr);

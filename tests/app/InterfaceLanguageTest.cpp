@@ -2,10 +2,10 @@
 #include "InterfaceLanguage.h"
 
 #include "AppSettingsKeys.h"
+#include "MainWindowViews.h"
 #include "TRVAppDelegate.h"
 #include "TRVTexts.h"
 #include "TransportControls.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QMenu>
 #include <QSettings>
@@ -91,7 +91,8 @@ TEST_F(InterfaceLanguageTest, MainWindowChosenInKoreanShowsKoreanTexts)
     ASSERT_TRUE(installTexts(textsLanguage(QStringLiteral("auto"), preferredLanguages())));
 
     auto delegate = std::make_unique<TRVAppDelegate>();
-    Ui::TRVAppDelegate *ui = delegate->ui();
+    const MainWindowViews views(delegate->window());
+    const MainWindowViews *ui = &views;
     EXPECT_EQ(ui->menuButton->text(), korean("메뉴"));
     QStringList actions;
     for (const QAction *action : ui->menuButton->menu()->actions())

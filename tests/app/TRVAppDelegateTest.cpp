@@ -4,6 +4,7 @@
 #include "AppSettingsKeys.h"
 #include "CustomWindow.h"
 #include "IsolatedSettings.h"
+#include "MainWindowViews.h"
 #include "TRVDriveRecordsWindow.h"
 #include "TRVFullScreenControls.h"
 #include "TRVImpactTicks.h"
@@ -14,7 +15,6 @@
 #include "TestSupport.h"
 #include "TransportControls.h"
 #include "ZNImageButton.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
 #include <QImage>
@@ -201,7 +201,8 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     EXPECT_LE((window->geometry().center() - visible.center()).manhattanLength(), 1);
     EXPECT_EQ(delegate->mediaIndex(), -1);
 
-    Ui::TRVAppDelegate *ui = delegate->ui();
+    const MainWindowViews views(delegate->window());
+    const MainWindowViews *ui = &views;
     EXPECT_EQ(ui->headBox->height(), 50);
     EXPECT_EQ(ui->bodyRightBox->width(), 334);
     EXPECT_EQ(ui->gsensorBox->height(), 130);
@@ -223,7 +224,8 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
 TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
 {
     auto delegate = start();
-    Ui::TRVAppDelegate *ui = delegate->ui();
+    const MainWindowViews views(delegate->window());
+    const MainWindowViews *ui = &views;
     const QVector<double> impacts { 0.0, 0.3, 0.73, 1.0 };
     delegate->impactTicks()->setPositions(impacts);
     ui->graphView->setImpactMarks(impacts);
@@ -255,7 +257,8 @@ TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
 TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
 {
     auto delegate = start();
-    Ui::TRVAppDelegate *ui = delegate->ui();
+    const MainWindowViews views(delegate->window());
+    const MainWindowViews *ui = &views;
     delegate->toggleFullScreen();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isFullScreen(); }));
     QCoreApplication::processEvents();
@@ -285,7 +288,8 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
 TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
 {
     auto delegate = start();
-    Ui::TRVAppDelegate *ui = delegate->ui();
+    const MainWindowViews views(delegate->window());
+    const MainWindowViews *ui = &views;
     QWidget *bar = ui->mediaControlBox;
     QWindow *window = delegate->window()->windowHandle();
     QTimer *hideTimer = delegate->fullScreenControls()->hideTimer();
@@ -351,7 +355,7 @@ TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierC
     QWebEngineView *map = delegate->mapWebView();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->objectName(), QStringLiteral("mapWebView"));
-    EXPECT_TRUE(delegate->ui()->mapContainerTopView->isAncestorOf(map));
+    EXPECT_TRUE(MainWindowViews(delegate->window()).mapContainerTopView->isAncestorOf(map));
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->isReady(); }, 30000));
     EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
     EXPECT_EQ(runScript(map, QStringLiteral("typeof TRVDebug")), QStringLiteral("function"));
@@ -375,7 +379,8 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
         testsupport::touchFile(card.path(), QLatin1String(name));
 
     auto delegate = start();
-    Ui::TRVAppDelegate *ui = delegate->ui();
+    const MainWindowViews views(delegate->window());
+    const MainWindowViews *ui = &views;
     delegate->clickMapViewButton();
     delegate->clickMapViewButton(); // a second click keeps the map
     EXPECT_EQ(delegate->rightViewMode(), 1);
@@ -433,7 +438,7 @@ TEST_F(TRVAppDelegateTest, DroppingAFileOpensItsFolder)
     QSignalSpy reloaded(delegate.get(), &TRVAppDelegate::mediaListReloaded);
     QMimeData mime;
     mime.setUrls({ QUrl::fromLocalFile(file) });
-    QWidget *viewport = delegate->ui()->mediaListTableView->viewport();
+    QWidget *viewport = MainWindowViews(delegate->window()).mediaListTableView->viewport();
     const QPoint pos = viewport->rect().center();
     QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &enter);
@@ -468,7 +473,7 @@ TEST_F(TRVAppDelegateTest, ClosingTheWindowStopsPlaybackAndEndsTheApplication)
 TEST_F(TRVAppDelegateTest, ClockButtonAndShortcutOpenAFreshClockWindow)
 {
     auto delegate = start();
-    QTest::mouseClick(delegate->ui()->clockButton, Qt::LeftButton);
+    QTest::mouseClick(MainWindowViews(delegate->window()).clockButton, Qt::LeftButton);
     QWidget *first = delegate->windowLauncher()->window(TRVWindowLauncher::ClockWindow);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
@@ -492,13 +497,13 @@ TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastO
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->windowTitle().endsWith(QStringLiteral("[Ver 0.1.0]")));
 
-    delegate->ui()->settingButton->click();
+    MainWindowViews(delegate->window()).settingButton->click();
     QWidget *second = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
     EXPECT_NE(second, nullptr);
     EXPECT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }));
 
     QStringList menu;
-    for (const QAction *action : delegate->ui()->menuButton->menu()->actions())
+    for (const QAction *action : MainWindowViews(delegate->window()).menuButton->menu()->actions())
         menu << action->text();
     EXPECT_TRUE(menu.contains(QStringLiteral("Open Settings File…")));
 }
@@ -511,7 +516,7 @@ TEST_F(TRVAppDelegateTest, TheMenuShowsEachCommandsShortcutBesideIt)
     hints->setShowShortcutsInContextMenus(false);
     const auto restore = qScopeGuard([&] { hints->setShowShortcutsInContextMenus(shownBefore); });
     auto delegate = start();
-    QMenu *menu = delegate->ui()->menuButton->menu();
+    QMenu *menu = MainWindowViews(delegate->window()).menuButton->menu();
     auto *recorder = new MenuTextRecorder;
     recorder->setParent(menu);
     menu->setStyle(recorder);
@@ -523,7 +528,7 @@ TEST_F(TRVAppDelegateTest, TheMenuShowsEachCommandsShortcutBesideIt)
             menu->close();
         });
     });
-    delegate->ui()->menuButton->showMenu();
+    MainWindowViews(delegate->window()).menuButton->showMenu();
     QStringList expected;
     for (const QAction *action : menu->actions()) {
         if (action->isSeparator())

@@ -1,13 +1,13 @@
 // The main window's menu opens the Drive records window on the folder it shows (here a card copy).
 #include "CustomWindow.h"
 #include "DriveRecordFixtures.h"
+#include "MainWindowViews.h"
 #include "TRVAppDelegate.h"
 #include "TRVDriveRecordsWindow.h"
 #include "TRVSettingForFlashDataViewController.h"
 #include "TRVTexts.h"
 #include "TRVWindowLauncher.h"
 #include "TestSupport.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,7 +34,7 @@ TEST(DriveRecordsMenu, OpensTheRecordsOfTheOpenedFolder)
     ASSERT_TRUE(reloaded.wait(20000));
 
     QAction *entry = nullptr;
-    for (QAction *action : app.ui()->menuButton->menu()->actions()) {
+    for (QAction *action : MainWindowViews(app.window()).menuButton->menu()->actions()) {
         if (action->text() == trText("menu.drive_records"))
             entry = action;
     }

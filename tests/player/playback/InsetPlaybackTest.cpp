@@ -5,6 +5,7 @@
 #include "ClipMaker.h"
 #include "CustomWindow.h"
 #include "IsolatedSettings.h"
+#include "MainWindowViews.h"
 #include "PlaybackSettingsKeys.h"
 #include "TRVFrameCapture.h"
 #include "TRVInsetPlayback.h"
@@ -18,7 +19,6 @@
 #include "TRVVideoView.h"
 #include "TestSupport.h"
 #include "TransportControls.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -131,7 +132,8 @@ protected:
         QSignalSpy reloaded(m_delegate.get(), &TRVAppDelegate::mediaListReloaded);
         m_delegate->openMediaDirectory(folder);
         ASSERT_TRUE(reloaded.wait(10000));
-        ui = m_delegate->ui();
+        views.emplace(m_delegate->window());
+        ui = &*views;
         playback = m_delegate->playback();
         inset = m_delegate->insetPlayback();
         player = m_delegate->player();
@@ -199,7 +201,8 @@ protected:
 
     static testsupport::IsolatedSettings *s_settings;
     std::unique_ptr<TRVAppDelegate> m_delegate;
-    Ui::TRVAppDelegate *ui = nullptr;
+    std::optional<MainWindowViews> views;
+    const MainWindowViews *ui = nullptr;
     TRVPlaybackController *playback = nullptr;
     TRVInsetPlayback *inset = nullptr;
     TRVMediaPlayer *player = nullptr;

@@ -6,6 +6,7 @@
 #include "DemoDrive.h"
 #include "GraphView.h"
 #include "IsolatedSettings.h"
+#include "MainWindowViews.h"
 #include "RQProgressIndicator.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMediaList.h"
@@ -21,7 +22,6 @@
 #include "TestSupport.h"
 #include "TransportControls.h"
 #include "ZNImageButton.h"
-#include "ui_TRVAppDelegate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +40,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -121,7 +122,8 @@ protected:
             m_delegate->openMediaDirectory(folder);
             ASSERT_TRUE(reloaded.wait(10000));
         }
-        ui = m_delegate->ui();
+        views.emplace(m_delegate->window());
+        ui = &*views;
         playback = m_delegate->playback();
         info = m_delegate->playInfo();
         player = m_delegate->player();
@@ -173,7 +175,8 @@ protected:
 
     static testsupport::IsolatedSettings *s_settings;
     std::unique_ptr<TRVAppDelegate> m_delegate;
-    Ui::TRVAppDelegate *ui = nullptr;
+    std::optional<MainWindowViews> views;
+    const MainWindowViews *ui = nullptr;
     TRVPlaybackController *playback = nullptr;
     TRVPlayInfo *info = nullptr;
     TRVMediaPlayer *player = nullptr;
