@@ -27,8 +27,8 @@
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
-#include "ui_TRVAppDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,7 +121,6 @@ double median(std::vector<double> v)
 struct Window
 {
     TRVAppDelegate delegate;
-    Ui::TRVAppDelegate *ui = nullptr;
     TRVPlaybackController *playback = nullptr;
     TRVInsetPlayback *inset = nullptr;
     TRVMediaPlayer *player = nullptr;
@@ -131,7 +130,6 @@ struct Window
         delegate.applicationDidFinishLaunching();
         if (!QTest::qWaitForWindowExposed(delegate.window()))
             return false;
-        ui = delegate.ui();
         playback = delegate.playback();
         inset = delegate.insetPlayback();
         player = delegate.player();
@@ -160,7 +158,7 @@ struct Window
     // Returns false when the row is not in view.
     bool doubleClick(int row)
     {
-        QAbstractItemView *table = ui->mediaListTableView;
+        auto *table = delegate.window()->findChild<QAbstractItemView *>(QStringLiteral("mediaListTableView"));
         const QModelIndex index = delegate.mediaListModel()->index(row, TRVMediaListModel::FileColumn);
         table->scrollTo(index);
         const QRect rect = table->visualRect(index);
