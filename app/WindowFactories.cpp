@@ -1,6 +1,7 @@
 #include "WindowFactories.h"
 
 #include "DriveRecordLocator.h"
+#include "SettingFile.h"
 #include "TRVAppDelegate.h"
 #include "TRVDriveRecordsWindow.h"
 #include "TRVFormatWindowController.h"
@@ -22,6 +23,12 @@ QString &settingsFileToOpen()
     return path;
 }
 
+// The formatter puts this default record on a card that had no settings file.
+TRVDefaultSettingsWriter defaultSettingsWriter()
+{
+    return [](const QString &path) { return writeDefaultSettingFile(path); };
+}
+
 QWidget *makeSettingsWindow(TRVWindowLauncher &launcher)
 {
     const QString file = std::exchange(settingsFileToOpen(), QString());
@@ -41,7 +48,8 @@ QWidget *makeSettingsWindow(TRVWindowLauncher &launcher)
 void registerWindowFactories(TRVWindowLauncher &launcher, TRVAppDelegate &app)
 {
     // One factory per window kind; a kind without one opens nothing.
-    launcher.setFactory(TRVWindowLauncher::FormatWindow, [] { return new TRVFormatWindowController(); });
+    launcher.setFactory(TRVWindowLauncher::FormatWindow,
+        [] { return new TRVFormatWindowController(defaultSettingsWriter()); });
     // The window owns its controller.
     launcher.setFactory(TRVWindowLauncher::ClockWindow,
         [] { return static_cast<QWidget *>((new TRVTimeSetupController)->window()); });

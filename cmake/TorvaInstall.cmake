@@ -21,7 +21,7 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
     set(TORVA_MODULE_DIR lib/torva-viewer)
 endif()
-install(TARGETS torva-tool-card torva-tool-clip torva-tool-compose LIBRARY DESTINATION ${TORVA_MODULE_DIR})
+install(TARGETS torva-tool-card torva-tool-clip torva-tool-compose torva-tool-repair torva-tool-archive LIBRARY DESTINATION ${TORVA_MODULE_DIR})
 file(RELATIVE_PATH _torva_module_from_bin /${CMAKE_INSTALL_BINDIR} /${TORVA_MODULE_DIR})
 target_compile_definitions(torva-tool PRIVATE TORVA_MODULE_DIR_FROM_BIN="${_torva_module_from_bin}")
 

@@ -5,8 +5,7 @@
 
 CustomBackgroundBox::CustomBackgroundBox(QWidget *parent)
     : QGroupBox(parent)
-{
-}
+{ }
 
 QColor CustomBackgroundBox::fillColor()
 {

@@ -230,7 +230,8 @@ void CustomWindow::mouseMoveEvent(QMouseEvent *event)
     const QPointF delta = event->position() - m_initialLocation;
     const QPoint proposed = pos() + delta.toPoint();
     QScreen *mainScreen = QGuiApplication::primaryScreen();
-    move(mainScreen ? constrainedOrigin(proposed, mainScreen->availableGeometry(), shadowMargins().top()) : proposed);
+    move(mainScreen ? constrainedOrigin(proposed, mainScreen->availableGeometry(), shadowMargins().top())
+                    : proposed);
     event->accept();
 }
 
@@ -267,7 +268,8 @@ void CustomWindow::leaveFullscreen()
         return;
     m_isFullScreen = false;
     updateShadowMargins();
-    ScreenExtension::setNonFullscreenPresentationOptions(screen() ? screen() : QGuiApplication::primaryScreen());
+    ScreenExtension::setNonFullscreenPresentationOptions(
+        screen() ? screen() : QGuiApplication::primaryScreen());
     applyPresentationOptions();
     setGeometry(m_initialFrame);
     emit isFullScreenChanged(false);
@@ -278,7 +280,8 @@ void CustomWindow::applyPresentationOptions()
     // Desktop panels hide for a window in the window manager's full-screen state.
     const bool hidePanels = ScreenExtension::presentationOptions() != ScreenExtension::PresentationOptions();
     const Qt::WindowStates state = windowState();
-    const Qt::WindowStates wanted = hidePanels ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen);
+    const Qt::WindowStates wanted
+        = hidePanels ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen);
     if (wanted != state && isVisible())
         setWindowState(wanted);
 }

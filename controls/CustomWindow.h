@@ -27,7 +27,8 @@ public:
 
     // Top-left a drag would give, the content's top edge (topMargin below the window's) kept
     // below the top of the available screen area.
-    static QPoint constrainedOrigin(const QPoint &proposed, const QRect &availableGeometry, int topMargin = 0);
+    static QPoint constrainedOrigin(
+        const QPoint &proposed, const QRect &availableGeometry, int topMargin = 0);
 
     // The margin around the content where the shadow is drawn: none in full screen or when the
     // shadow is off.

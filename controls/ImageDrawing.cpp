@@ -23,18 +23,17 @@ qreal logicalHeight(const QPixmap &image)
 
 } // namespace
 
-void drawThreePartImage(QPainter &painter, const QRectF &frame, const QPixmap &left,
-                        const QPixmap &center, const QPixmap &right)
+void drawThreePartImage(
+    QPainter &painter, const QRectF &frame, const QPixmap &left, const QPixmap &center, const QPixmap &right)
 {
     const qreal leftWidth = qMin(logicalWidth(left), frame.width());
     const qreal rightWidth = qMin(logicalWidth(right), frame.width() - leftWidth);
     drawStretched(painter, QRectF(frame.left(), frame.top(), leftWidth, frame.height()), left);
     drawStretched(painter,
-                  QRectF(frame.left() + leftWidth, frame.top(), frame.width() - leftWidth - rightWidth,
-                         frame.height()),
-                  center);
-    drawStretched(painter, QRectF(frame.right() - rightWidth, frame.top(), rightWidth, frame.height()),
-                  right);
+        QRectF(frame.left() + leftWidth, frame.top(), frame.width() - leftWidth - rightWidth, frame.height()),
+        center);
+    drawStretched(
+        painter, QRectF(frame.right() - rightWidth, frame.top(), rightWidth, frame.height()), right);
 }
 
 void drawNinePartImage(QPainter &painter, const QRectF &frame, const NinePartImages &images)
@@ -52,18 +51,18 @@ void drawNinePartImage(QPainter &painter, const QRectF &frame, const NinePartIma
     drawStretched(painter, QRectF(x1, y2, x2 - x1, bottomHeight), images.bottomEdge);
     drawStretched(painter, QRectF(x0, y1, leftWidth, y2 - y1), images.leftEdge);
     drawStretched(painter, QRectF(x2, y1, rightWidth, y2 - y1), images.rightEdge);
-    drawStretched(painter, QRectF(x0, y0, logicalWidth(images.topLeft), logicalHeight(images.topLeft)),
-                  images.topLeft);
+    drawStretched(
+        painter, QRectF(x0, y0, logicalWidth(images.topLeft), logicalHeight(images.topLeft)), images.topLeft);
     drawStretched(painter,
-                  QRectF(x3 - logicalWidth(images.topRight), y0, logicalWidth(images.topRight),
-                         logicalHeight(images.topRight)),
-                  images.topRight);
+        QRectF(x3 - logicalWidth(images.topRight), y0, logicalWidth(images.topRight),
+            logicalHeight(images.topRight)),
+        images.topRight);
     drawStretched(painter,
-                  QRectF(x0, y3 - logicalHeight(images.bottomLeft), logicalWidth(images.bottomLeft),
-                         logicalHeight(images.bottomLeft)),
-                  images.bottomLeft);
+        QRectF(x0, y3 - logicalHeight(images.bottomLeft), logicalWidth(images.bottomLeft),
+            logicalHeight(images.bottomLeft)),
+        images.bottomLeft);
     drawStretched(painter,
-                  QRectF(x3 - logicalWidth(images.bottomRight), y3 - logicalHeight(images.bottomRight),
-                         logicalWidth(images.bottomRight), logicalHeight(images.bottomRight)),
-                  images.bottomRight);
+        QRectF(x3 - logicalWidth(images.bottomRight), y3 - logicalHeight(images.bottomRight),
+            logicalWidth(images.bottomRight), logicalHeight(images.bottomRight)),
+        images.bottomRight);
 }

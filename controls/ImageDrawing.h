@@ -7,8 +7,8 @@ class QPainter;
 
 // A horizontal three-part image: caps at their own width, the centre stretched between them,
 // all stretched to the frame's height.
-void drawThreePartImage(QPainter &painter, const QRectF &frame, const QPixmap &left,
-                        const QPixmap &center, const QPixmap &right);
+void drawThreePartImage(
+    QPainter &painter, const QRectF &frame, const QPixmap &left, const QPixmap &center, const QPixmap &right);
 
 struct NinePartImages
 {

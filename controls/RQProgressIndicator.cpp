@@ -21,12 +21,18 @@ struct EstimateRow
 
 // First row whose lower bound the remaining time exceeds; above 615 s the minutes are counted.
 constexpr EstimateRow kEstimates[] = {
-    {555, "About ten minutes remaining"},   {495, "About nine minutes remaining"},
-    {435, "About eight minutes remaining"}, {375, "About seven minutes remaining"},
-    {315, "About six minutes remaining"},   {255, "About five minutes remaining"},
-    {195, "About four minutes remaining"},  {135, "About three minutes remaining"},
-    {75, "About two minutes remaining"},    {50, "About one minute remaining"},
-    {10, "Less than a minute remaining"},   {5, "About ten seconds remaining"},
+    { 555, "About ten minutes remaining" },
+    { 495, "About nine minutes remaining" },
+    { 435, "About eight minutes remaining" },
+    { 375, "About seven minutes remaining" },
+    { 315, "About six minutes remaining" },
+    { 255, "About five minutes remaining" },
+    { 195, "About four minutes remaining" },
+    { 135, "About three minutes remaining" },
+    { 75, "About two minutes remaining" },
+    { 50, "About one minute remaining" },
+    { 10, "Less than a minute remaining" },
+    { 5, "About ten seconds remaining" },
 };
 
 } // namespace

@@ -26,12 +26,12 @@ struct Stripe
 };
 
 const Stripe kStripes[] = {
-    {0, 11, QColor(129, 204, 255), QColor(241, 241, 241)},
-    {3, 6, QColor(105, 183, 255), QColor(228, 228, 228)},
-    {4, 4, QColor(94, 171, 254), QColor(210, 210, 210)},
-    {5, 2, QColor(76, 148, 229), QColor(200, 200, 200)},
-    {11, 1, QColor(94, 147, 213), QColor(200, 210, 210)},
-    {12, 1, QColor(59, 120, 185), QColor(160, 160, 160)},
+    { 0, 11, QColor(129, 204, 255), QColor(241, 241, 241) },
+    { 3, 6, QColor(105, 183, 255), QColor(228, 228, 228) },
+    { 4, 4, QColor(94, 171, 254), QColor(210, 210, 210) },
+    { 5, 2, QColor(76, 148, 229), QColor(200, 200, 200) },
+    { 11, 1, QColor(94, 147, 213), QColor(200, 210, 210) },
+    { 12, 1, QColor(59, 120, 185), QColor(160, 160, 160) },
 };
 
 QPixmap iconPixmap(const QIcon &icon)
@@ -95,7 +95,8 @@ void RQProgressIndicatorController::scheduleRedraw(int delayMs)
     m_redrawTimer.start(delayMs);
 }
 
-void RQProgressIndicatorController::setBarImages(const QPixmap &blue, const QPixmap &grey, const QPixmap &barber)
+void RQProgressIndicatorController::setBarImages(
+    const QPixmap &blue, const QPixmap &grey, const QPixmap &barber)
 {
     m_blueBar = blue;
     m_greyBar = grey;
@@ -134,8 +135,8 @@ QPixmap RQProgressIndicatorController::renderDockIcon(bool *animating)
     return icon;
 }
 
-void RQProgressIndicatorController::drawBarRow(QPainter &painter, RQProgressIndicator *bar, int row,
-                                               bool *animating)
+void RQProgressIndicatorController::drawBarRow(
+    QPainter &painter, RQProgressIndicator *bar, int row, bool *animating)
 {
     // Rows count up from the icon's lower edge.
     const qreal rowBottom = kIconSize - kRowHeight * row;
@@ -165,10 +166,12 @@ void RQProgressIndicatorController::drawStripes(QPainter &painter, qreal length,
     painter.save();
     painter.setOpacity(0.78);
     for (const Stripe &stripe : kStripes)
-        painter.fillRect(QRectF(0, rowBottom - stripe.offset - stripe.height, length, stripe.height), stripe.done);
+        painter.fillRect(
+            QRectF(0, rowBottom - stripe.offset - stripe.height, length, stripe.height), stripe.done);
     for (const Stripe &stripe : kStripes) {
-        painter.fillRect(QRectF(length, rowBottom - stripe.offset - stripe.height, kIconSize - length, stripe.height),
-                         stripe.rest);
+        painter.fillRect(
+            QRectF(length, rowBottom - stripe.offset - stripe.height, kIconSize - length, stripe.height),
+            stripe.rest);
     }
     painter.restore();
 }
@@ -213,9 +216,8 @@ void RQProgressIndicatorController::sendLauncherProgress()
     // Without a session bus there is no launcher to tell.
     if (!m_launcherConnection.isConnected())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(launcherObjectPath(),
-                                                     QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                     QStringLiteral("Update"));
+    QDBusMessage signal = QDBusMessage::createSignal(
+        launcherObjectPath(), QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     QVariantMap properties;
     properties.insert(QStringLiteral("progress"), progress.progress);
     properties.insert(QStringLiteral("progress-visible"), progress.visible);

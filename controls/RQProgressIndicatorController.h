@@ -49,7 +49,10 @@ public:
     {
         double progress = 0.0;
         bool visible = false;
-        bool operator==(const LauncherProgress &o) const { return progress == o.progress && visible == o.visible; }
+        bool operator==(const LauncherProgress &o) const
+        {
+            return progress == o.progress && visible == o.visible;
+        }
     };
     LauncherProgress launcherProgress() const;
     static QString launcherObjectPath() { return QStringLiteral("/com/torva/viewer"); }

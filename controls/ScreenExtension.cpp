@@ -98,7 +98,8 @@ void setPresentationOptions(PresentationOptions options)
 
 void setFullscreenPresentationOptions(const QScreen *screen)
 {
-    setPresentationOptions(fullscreenPresentationOptions(g_presentationOptions, hasMenuBar(screen), hasDock(screen)));
+    setPresentationOptions(
+        fullscreenPresentationOptions(g_presentationOptions, hasMenuBar(screen), hasDock(screen)));
 }
 
 void setNonFullscreenPresentationOptions(const QScreen *screen)

@@ -26,11 +26,11 @@ void setSpansDisplays(bool spans);
 bool hasMenuBar(bool isFirstScreen, bool spansDisplays);
 // A dock takes room when the visible area is narrower than the frame, or lower than the frame
 // by more than the menu bar.
-bool hasDock(const QRect &frame, const QRect &available, bool hasMenuBar,
-             int menuBarThickness = kMenuBarThickness);
+bool hasDock(
+    const QRect &frame, const QRect &available, bool hasMenuBar, int menuBarThickness = kMenuBarThickness);
 PresentationOptions fullscreenPresentationOptions(PresentationOptions current, bool hasMenuBar, bool hasDock);
-PresentationOptions nonFullscreenPresentationOptions(PresentationOptions current, bool hasMenuBar,
-                                                     bool hasDock);
+PresentationOptions nonFullscreenPresentationOptions(
+    PresentationOptions current, bool hasMenuBar, bool hasDock);
 
 quint32 displayID(const QScreen *screen);
 QScreen *screenWithDisplayID(quint32 id);

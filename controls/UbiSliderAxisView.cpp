@@ -4,8 +4,7 @@
 
 UbiSliderAxisView::UbiSliderAxisView(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 bool UbiSliderAxisView::isMajorTick(int index)
 {

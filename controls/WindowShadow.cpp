@@ -61,9 +61,11 @@ bool translucencyComposed()
 void paint(QPainter &painter, const QRect &content)
 {
     const QRectF core = QRectF(content).translated(0, kDrop);
-    const qreal l = core.left(), t = core.top(), r = core.right(), b = core.bottom(), w = core.width(), h = core.height();
+    const qreal l = core.left(), t = core.top(), r = core.right(), b = core.bottom(), w = core.width(),
+                h = core.height();
     painter.save();
-    painter.setClipRegion(QRegion(core.adjusted(-kBlur, -kBlur, kBlur, kBlur).toAlignedRect()).subtracted(content));
+    painter.setClipRegion(
+        QRegion(core.adjusted(-kBlur, -kBlur, kBlur, kBlur).toAlignedRect()).subtracted(content));
     painter.setPen(Qt::NoPen);
     painter.fillRect(core, QColor(0, 0, 0, kAlpha));
     const auto edge = [&](QPointF from, QPointF to, const QRectF &area) {
@@ -89,12 +91,14 @@ void paint(QPainter &painter, const QRect &content)
 
 void setInputArea(QWidget *window, const QRect &content)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->testAttribute(Qt::WA_WState_Created))
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || !window->testAttribute(Qt::WA_WState_Created))
         return;
     Display *display = x11Display();
     if (!display)
         return;
-    XRectangle area { short(content.x()), short(content.y()), ushort(content.width()), ushort(content.height()) };
+    XRectangle area { short(content.x()), short(content.y()), ushort(content.width()),
+        ushort(content.height()) };
     XShapeCombineRectangles(display, Window(window->winId()), ShapeInput, 0, 0, &area, 1, ShapeSet, Unsorted);
     XFlush(display);
 }

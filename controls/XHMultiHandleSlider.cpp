@@ -44,11 +44,10 @@ float XHMultiHandleSlider::trackLength() const
 }
 
 void XHMultiHandleSlider::addHandle(const QString &name, const QPixmap &image, float initialRatio,
-                                    XHSliderHandle::Conversion valueForRatio,
-                                    XHSliderHandle::Conversion ratioForValue)
+    XHSliderHandle::Conversion valueForRatio, XHSliderHandle::Conversion ratioForValue)
 {
-    auto owned = std::make_unique<XHSliderHandle>(name, image, initialRatio, std::move(valueForRatio),
-                                                  std::move(ratioForValue));
+    auto owned = std::make_unique<XHSliderHandle>(
+        name, image, initialRatio, std::move(valueForRatio), std::move(ratioForValue));
     XHSliderHandle *handle = owned.get();
     m_handles.push_back(std::move(owned));
     m_values.insert(name, handle->curValue());
@@ -110,7 +109,7 @@ QPair<float, float> XHMultiHandleSlider::boundaryForView(const QWidget *view) co
     float leftLimit = 0.0f;
     float rightLimit = float(width());
     if (!self)
-        return {leftLimit, rightLimit};
+        return { leftLimit, rightLimit };
     const QRectF frame = self->handleFrame;
     for (const auto &other : m_handles) {
         if (other.get() == self)
@@ -121,7 +120,7 @@ QPair<float, float> XHMultiHandleSlider::boundaryForView(const QWidget *view) co
         else if (otherFrame.left() >= frame.right())
             rightLimit = qMin(rightLimit, float(otherFrame.left()));
     }
-    return {leftLimit, rightLimit};
+    return { leftLimit, rightLimit };
 }
 
 void XHMultiHandleSlider::mousePressEvent(QMouseEvent *event)
@@ -177,7 +176,7 @@ void XHMultiHandleSlider::mouseReleaseEvent(QMouseEvent *event)
     }
     m_activeHandle = nullptr;
     m_activeHandleView = nullptr;
-    m_activeBoundary = {0.0f, 0.0f};
+    m_activeBoundary = { 0.0f, 0.0f };
     event->accept();
 }
 
@@ -226,6 +225,6 @@ void XHMultiHandleSlider::updateSliderBar()
 {
     const QPixmap bar = sliderBarImage(width() - kHandleWidth);
     m_barView->setPixmap(bar);
-    m_barView->setGeometry((width() - bar.width()) / 2, (height() - bar.height()) / 2, bar.width(),
-                           bar.height());
+    m_barView->setGeometry(
+        (width() - bar.width()) / 2, (height() - bar.height()) / 2, bar.width(), bar.height());
 }

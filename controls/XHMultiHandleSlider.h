@@ -32,8 +32,7 @@ public:
 
     // Handles are kept in the order they are added; an earlier handle wins a press where two overlap.
     void addHandle(const QString &name, const QPixmap &image, float initialRatio,
-                   XHSliderHandle::Conversion valueForRatio = {},
-                   XHSliderHandle::Conversion ratioForValue = {});
+        XHSliderHandle::Conversion valueForRatio = {}, XHSliderHandle::Conversion ratioForValue = {});
 
     void setValueChangedCallback(ValueChangedCallback callback);
 
@@ -70,5 +69,5 @@ private:
     float m_lastValue = 0.0f;
     XHSliderHandle *m_activeHandle = nullptr;
     QPointer<QWidget> m_activeHandleView;
-    QPair<float, float> m_activeBoundary{0.0f, 0.0f};
+    QPair<float, float> m_activeBoundary { 0.0f, 0.0f };
 };

@@ -1,14 +1,13 @@
 #include "XHSliderHandle.h"
 
 XHSliderHandle::XHSliderHandle(const QString &handleName, const QPixmap &image, float ratio,
-                               Conversion valueForRatio, Conversion ratioForValue)
+    Conversion valueForRatio, Conversion ratioForValue)
     : name(handleName)
     , handleImage(image)
     , curRatio(ratio)
     , m_valueForRatio(std::move(valueForRatio))
     , m_ratioForValue(std::move(ratioForValue))
-{
-}
+{ }
 
 float XHSliderHandle::curValue() const
 {

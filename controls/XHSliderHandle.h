@@ -16,7 +16,7 @@ public:
     using Conversion = std::function<float(float)>;
 
     XHSliderHandle(const QString &name, const QPixmap &handleImage, float curRatio,
-                   Conversion valueForRatio = {}, Conversion ratioForValue = {});
+        Conversion valueForRatio = {}, Conversion ratioForValue = {});
 
     QString name;
     QPixmap handleImage;

@@ -5,8 +5,7 @@
 
 ZNColorBackgroundView::ZNColorBackgroundView(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void ZNColorBackgroundView::setBackgroundColor(const QColor &color)
 {

@@ -5,8 +5,8 @@
 #include "ZNImageButtonCell.h"
 
 #include <QMouseEvent>
-#include <QWindow>
 #include <QPainter>
+#include <QWindow>
 
 ZNImageButton::ZNImageButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -141,7 +141,8 @@ bool ZNImageButton::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_trackedWindow) {
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-            const QRect area = rect().adjusted(-kTrackingMargin, -kTrackingMargin, kTrackingMargin, kTrackingMargin);
+            const QRect area
+                = rect().adjusted(-kTrackingMargin, -kTrackingMargin, kTrackingMargin, kTrackingMargin);
             setMouseInside(isVisible() && area.contains(at));
         } else if (event->type() == QEvent::Leave) {
             setMouseInside(false);

@@ -68,6 +68,6 @@ private:
     QPixmap m_pressedImage;
     qint64 m_numberOfCaptures = 0;
     bool m_drawsBezel = false;
-    bool m_mouseInside = false;       // inside the enlarged area
+    bool m_mouseInside = false; // inside the enlarged area
     QPointer<QWindow> m_trackedWindow; // whose mouse moves are followed
 };

@@ -8,8 +8,7 @@
 
 ZNThreePartImageView::ZNThreePartImageView(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void ZNThreePartImageView::setImagesLeft(const QPixmap &left, const QPixmap &middle, const QPixmap &right)
 {
@@ -26,7 +25,8 @@ void ZNThreePartImageView::setImagesNamed(const QString &base)
         middle = imageNamed(base + QStringLiteral("_center"));
     if (middle.isNull())
         middle = imageNamed(base);
-    setImagesLeft(imageNamed(base + QStringLiteral("_left")), middle, imageNamed(base + QStringLiteral("_right")));
+    setImagesLeft(
+        imageNamed(base + QStringLiteral("_left")), middle, imageNamed(base + QStringLiteral("_right")));
 }
 
 void ZNThreePartImageView::paintEvent(QPaintEvent *)

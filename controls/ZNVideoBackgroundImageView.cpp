@@ -7,8 +7,7 @@
 
 ZNVideoBackgroundImageView::ZNVideoBackgroundImageView(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void ZNVideoBackgroundImageView::setBackgroundNineImageName(const QString &base)
 {
@@ -38,7 +37,7 @@ void ZNVideoBackgroundImageView::paintEvent(QPaintEvent *)
     if (m_centerLogoImage.isNull())
         return;
     const QSizeF logoSize = m_centerLogoImage.deviceIndependentSize();
-    const QRectF target(QPointF(width() / 2.0 - logoSize.width() / 2.0, height() / 2.0 - logoSize.height() / 2.0),
-                        logoSize);
+    const QRectF target(
+        QPointF(width() / 2.0 - logoSize.width() / 2.0, height() / 2.0 - logoSize.height() / 2.0), logoSize);
     painter.drawPixmap(target, m_centerLogoImage, QRectF(m_centerLogoImage.rect()));
 }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (reference)
         g_reference = readRepairReference(QString::fromLocal8Bit(reference));
     if (!g_reference) {
-        std::fprintf(stderr, "TORVA_FUZZ_REFERENCE must name a healthy H.264 MP4 (fuzz/run-repair.sh makes one)\n");
+        std::fprintf(
+            stderr, "TORVA_FUZZ_REFERENCE must name a healthy H.264 MP4 (fuzz/run-repair.sh makes one)\n");
         std::abort();
     }
     const char *scratch = std::getenv("TORVA_FUZZ_SCRATCH");

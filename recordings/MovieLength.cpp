@@ -103,7 +103,8 @@ std::optional<MovieLength> readHeader(TRVTelemetrySource &source, const Box &mvh
 class HeadCachedSource : public TRVTelemetrySource
 {
 public:
-    HeadCachedSource(TRVTelemetrySource &inner, std::uint64_t fileSize) : m_inner(inner)
+    HeadCachedSource(TRVTelemetrySource &inner, std::uint64_t fileSize)
+        : m_inner(inner)
     {
         const std::size_t wanted = std::size_t(std::min<std::uint64_t>(sizeof m_head, fileSize));
         if (m_inner.readAt(0, m_head, wanted))
@@ -124,7 +125,6 @@ private:
     char m_head[4096];
     std::size_t m_headSize = 0;
 };
-
 
 // Where the top level of a file puts its index and its media. Not whole when a box runs past the end
 // of the file (cut while written), has a zeroed header, or "mdat" has size 0 (never closed).
@@ -245,7 +245,8 @@ std::optional<std::uint64_t> listedEnd(TRVTelemetrySource &source, const Box &st
     if (sizes->entries > (room - 12) / 4)
         return std::nullopt;
     unsigned char tail[kMaxChunkSamples * 4];
-    if (!source.readAt(sizes->box.contents + 12 + (sizes->entries - perChunk) * 4, tail, std::size_t(perChunk * 4)))
+    if (!source.readAt(
+            sizes->box.contents + 12 + (sizes->entries - perChunk) * 4, tail, std::size_t(perChunk * 4)))
         return std::nullopt;
     std::uint64_t end = lastOffset;
     for (std::uint64_t i = 0; i < perChunk; ++i)

@@ -15,7 +15,9 @@ public:
     };
 
     TRVAviGSensorData() = default;
-    explicit TRVAviGSensorData(const Record &record) : m_data(record) {}
+    explicit TRVAviGSensorData(const Record &record)
+        : m_data(record)
+    { }
     static TRVAviGSensorData aviGSensorDataWithData(const Record *record);
 
     Record data() const { return m_data; }

@@ -20,7 +20,9 @@ public:
     };
 
     TRVAviGpsData() = default;
-    explicit TRVAviGpsData(const Record &record) : m_data(record) {}
+    explicit TRVAviGpsData(const Record &record)
+        : m_data(record)
+    { }
     static TRVAviGpsData aviGpsDataWithData(const Record *record);
 
     Record data() const { return m_data; }

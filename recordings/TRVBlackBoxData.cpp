@@ -154,7 +154,8 @@ void TRVBlackBoxData::appendRecord(const char *record)
     gps.SpeedOverGround = decimalField(record, kSpeed);
     gps.NS = record[kNS];
     gps.EW = record[kEW];
-    gps.SatelliteUsedCount = std::uint32_t(parseTelemetryInteger(record + kSatellites.offset, kSatellites.room));
+    gps.SatelliteUsedCount
+        = std::uint32_t(parseTelemetryInteger(record + kSatellites.offset, kSatellites.room));
     gps.unit = std::uint8_t(parseTelemetryInteger(record + kUnit.offset, kUnit.room) & 0xff);
     m_vGpsData.push_back(TRVAviGpsData::aviGpsDataWithData(&gps));
 }

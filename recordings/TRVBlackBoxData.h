@@ -44,7 +44,7 @@ public:
 private:
     struct Table
     {
-        std::uint32_t base = 0;  // file offset of entry 0
+        std::uint32_t base = 0; // file offset of entry 0
         std::uint32_t limit = 0; // the table box's size field, the loop's limit
     };
 

@@ -5,7 +5,11 @@ class TRVGSensor
 {
 public:
     TRVGSensor() = default;
-    TRVGSensor(float x, float y, float z) : m_x(x), m_y(y), m_z(z) {} // initWithX:y:z:
+    TRVGSensor(float x, float y, float z)
+        : m_x(x)
+        , m_y(y)
+        , m_z(z)
+    { } // initWithX:y:z:
 
     float x() const { return m_x; }
     float y() const { return m_y; }

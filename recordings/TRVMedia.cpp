@@ -60,8 +60,7 @@ std::shared_ptr<const TRVMedia> TRVMedia::mediaWithPath(const QString &path)
 
 TRVMedia::TRVMedia(const QString &path)
     : TRVMedia(normalisedPath(path), CleanPath {})
-{
-}
+{ }
 
 std::shared_ptr<const TRVMedia> TRVMedia::mediaWithCleanPath(const QString &path)
 {

@@ -155,8 +155,7 @@ public:
     // stopped: the walk's own test, also asked while reading a listing.
     explicit ListingReader(const std::function<bool()> &stopped)
         : m_stopped([this, &stopped] { return m_closing.load(std::memory_order_relaxed) || stopped(); })
-    {
-    }
+    { }
     ~ListingReader()
     {
         {
@@ -267,8 +266,7 @@ struct Walk
         : array(found)
         , stopped(std::move(stop))
         , reader(this->stopped)
-    {
-    }
+    { }
 
     QVector<TRVMediaPtr> &array;
     std::function<bool()> stopped;

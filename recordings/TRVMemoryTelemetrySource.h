@@ -7,7 +7,9 @@ class TRVMemoryTelemetrySource : public TRVTelemetrySource
 {
 public:
     TRVMemoryTelemetrySource(const void *data, std::size_t size)
-        : m_data(static_cast<const unsigned char *>(data)), m_size(size) {}
+        : m_data(static_cast<const unsigned char *>(data))
+        , m_size(size)
+    { }
 
     bool readAt(std::uint64_t offset, void *buffer, std::size_t size) override;
     std::uint64_t bytesRead() const { return m_bytesRead; }

@@ -16,9 +16,9 @@ struct TelemetrySample
     double hdop = 0.0;
     std::uint8_t unit = 0; // 1: mph
     double speed = 0.0;
-    double latitude = 0.0;  // ddmm.mmmm, no sign
+    double latitude = 0.0; // ddmm.mmmm, no sign
     char NS = 'N';
     double longitude = 0.0; // dddmm.mmmm, no sign
     char EW = 'E';
-    QByteArray stamp;       // free text after the signature (up to 27 bytes), e.g. date and time
+    QByteArray stamp; // free text after the signature (up to 27 bytes), e.g. date and time
 };

@@ -1,5 +1,6 @@
 #include "TelemetryWriter.h"
 
+#include "Mp4Bytes.h"
 #include "TelemetryRecordLayout.h"
 
 #include <QFile>
@@ -16,49 +17,37 @@ using telemetryrecord::Field;
 
 void appendBE32(QByteArray &out, quint32 value)
 {
-    const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
-    out.append(bytes, 4);
+    mp4bytes::appendBE(out, value, 4);
 }
 
 quint32 be32At(const QByteArray &data, qint64 offset)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data.constData() + offset);
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+    return mp4bytes::be32(data, offset);
 }
 
 void putBE32(QByteArray &data, qint64 offset, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
-        data[offset + i] = char(value >> (24 - 8 * i));
+    mp4bytes::putBE(data, offset, value, 4);
 }
 
 quint64 be64At(const QByteArray &data, qint64 offset)
 {
-    return quint64(be32At(data, offset)) << 32 | be32At(data, offset + 4);
+    return mp4bytes::be(data.constData() + offset, 8);
 }
 
 void putBE64(QByteArray &data, qint64 offset, quint64 value)
 {
-    putBE32(data, offset, quint32(value >> 32));
-    putBE32(data, offset + 4, quint32(value));
+    mp4bytes::putBE(data, offset, value, 8);
 }
 
-QByteArray box(const char *type, const QByteArray &payload)
-{
-    QByteArray out;
-    appendBE32(out, quint32(8 + payload.size()));
-    out.append(type, 4);
-    out.append(payload);
-    return out;
-}
+using mp4bytes::box;
 
 // A full box with version/flags 0 and one 32-bit value.
 QByteArray headerBox(const char *type, quint32 value)
 {
-    QByteArray payload;
-    appendBE32(payload, 0);
-    appendBE32(payload, value);
-    return box(type, payload);
+    QByteArray value32;
+    appendBE32(value32, value);
+    return mp4bytes::fullBox(type, 0, 0, value32);
 }
 
 double finiteClamped(double value, double low, double high)
@@ -79,7 +68,8 @@ void putSigned(QByteArray &record, Field field, qint64 value)
     for (std::size_t i = 1; i < field.room; ++i)
         limit *= 10;
     value = std::clamp(value, -(limit - 1), limit - 1);
-    const QByteArray digits = QByteArray::number(std::llabs(value)).rightJustified(qsizetype(field.room - 1), '0');
+    const QByteArray digits
+        = QByteArray::number(std::llabs(value)).rightJustified(qsizetype(field.room - 1), '0');
     putText(record, field, (value < 0 ? "-" : "+") + digits);
 }
 
@@ -153,7 +143,7 @@ bool shiftChunkOffsets(QByteArray &data, Span span, quint64 from, quint64 delta,
         const Span inner { pos + header, pos + size };
         bool ok = true;
         if (std::any_of(std::begin(kContainers), std::end(kContainers),
-                        [&](const char *name) { return type == name; })) {
+                [&](const char *name) { return type == name; })) {
             ok = shiftChunkOffsets(data, inner, from, delta, error);
         } else if (type == "stco" || type == "co64") {
             const int width = type == "stco" ? 4 : 8;
@@ -232,14 +222,15 @@ TelemetryLayout telemetryBoxes(const QVector<QByteArray> &recordList, quint32 fi
     appendBE32(table, 0);
     appendBE32(table, n);
     for (quint32 i = 0; i < n; ++i) {
-        for (quint32 value : { recordsAt + quint32(telemetryrecord::kSize) * i, quint32(telemetryrecord::kSize),
-                               i * 1000, 0u })
+        for (quint32 value : { recordsAt + quint32(telemetryrecord::kSize) * i,
+                 quint32(telemetryrecord::kSize), i * 1000, 0u })
             appendBE32(table, value);
     }
     table.append(16, '\0'); // offset 0 points at "ftyp": ends the walk
 
     const QByteArray info = headerBox("tvnh", 0) + box("tvtb", table);
-    const QByteArray track = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", records) + box("tvnf", info);
+    const QByteArray track
+        = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", records) + box("tvnf", info);
     TelemetryLayout layout;
     layout.bytes = box("tvtk", headerBox("tvhd", n) + box("tvtr", track));
     for (quint32 i = 0; i < n; ++i)
@@ -290,7 +281,8 @@ bool injectTelemetry(const QString &mp4Path, const QVector<TelemetrySample> &sam
     const qint64 moovAt = ftypSize;
     const qint64 moovSize = boxSizeAt(data, moovAt, whole, &header);
     if (moovSize == 0 || header != 8 || data.mid(moovAt + 4, 4) != "moov")
-        return fail(error, QStringLiteral("\"moov\" does not follow \"ftyp\" (make it with -movflags +faststart)"));
+        return fail(
+            error, QStringLiteral("\"moov\" does not follow \"ftyp\" (make it with -movflags +faststart)"));
     const Span moovInner { moovAt + 8, moovAt + moovSize };
     const qint64 firstChild = boxSizeAt(data, moovInner.begin, moovInner, &header);
     if (firstChild == 0)

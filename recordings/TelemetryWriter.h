@@ -17,7 +17,7 @@ struct TelemetryLayout
 {
     QByteArray bytes;
     QVector<quint32> recordOffsets; // file offsets of the records
-    quint32 tableOffset = 0;        // file offset of the sample table box
+    quint32 tableOffset = 0; // file offset of the sample table box
 };
 TelemetryLayout telemetryBoxes(const QVector<TelemetrySample> &samples, quint32 fileOffset);
 // The same for records kept as they were written (111 bytes each, e.g. found in a damaged file).
@@ -25,8 +25,10 @@ TelemetryLayout telemetryBoxes(const QVector<QByteArray> &records, quint32 fileO
 
 // A small file made from scratch: "ftyp" (brand "isom"), "moov" with "mvhd" and the telemetry.
 TelemetryLayout telemetryFile(const QVector<TelemetrySample> &samples);
-bool writeTelemetryFile(const QString &path, const QVector<TelemetrySample> &samples, QString *error = nullptr);
+bool writeTelemetryFile(
+    const QString &path, const QVector<TelemetrySample> &samples, QString *error = nullptr);
 
 // Puts the telemetry into an MP4 whose "moov" follows "ftyp" (ffmpeg -movflags +faststart), and moves
 // the chunk offsets of its tracks by the inserted size so that it still plays.
-bool injectTelemetry(const QString &mp4Path, const QVector<TelemetrySample> &samples, QString *error = nullptr);
+bool injectTelemetry(
+    const QString &mp4Path, const QVector<TelemetrySample> &samples, QString *error = nullptr);

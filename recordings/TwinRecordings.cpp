@@ -47,7 +47,8 @@ qint64 twinMediaIndex(const QVector<TRVMediaPtr> &medias, qint64 index)
     const auto isTwin = [&](qint64 i) {
         const TRVMediaPtr &other = medias.at(i);
         return other && other->mediaName().compare(twinName, Qt::CaseInsensitive) == 0
-            && other->dir() == media.dir() && other->extension().compare(media.extension(), Qt::CaseInsensitive) == 0;
+            && other->dir() == media.dir()
+            && other->extension().compare(media.extension(), Qt::CaseInsensitive) == 0;
     };
     const auto sameStart = [&](qint64 i) {
         const TRVMediaPtr &other = medias.at(i);

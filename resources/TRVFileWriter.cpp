@@ -170,7 +170,6 @@ bool takeOverOwnerAndMode(int fd, const struct stat &existing)
         && (made.st_mode & 07777) == (existing.st_mode & 07777);
 }
 
-
 // Writes bytes to a new file of the user's alone and flushes them; 0 or the errno of the failure.
 int writeKeptFile(const QByteArray &path, const QByteArray &bytes)
 {
@@ -384,13 +383,14 @@ bool TRVFileWriter::writeInPlace(const QByteArray &target, const QByteArray &dat
     QString restoreReason;
     if (overwrite(target, old, &restoreReason)) {
         removeKept(kept);
-        m_error = head + QStringLiteral("; writing over it failed (%1), and the old file was put back")
-                             .arg(writeReason);
+        m_error = head
+            + QStringLiteral("; writing over it failed (%1), and the old file was put back").arg(writeReason);
         return false;
     }
     m_keptCopy = kept;
     m_error = head
-        + QStringLiteral("; writing over it failed (%1) and so did putting it back (%2); its old bytes are kept in %3")
+        + QStringLiteral(
+            "; writing over it failed (%1) and so did putting it back (%2); its old bytes are kept in %3")
               .arg(writeReason, restoreReason, displayPath(kept));
     return false;
 }

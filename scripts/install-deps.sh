@@ -14,6 +14,8 @@ PACKAGES=(
     # SHA-256 of clips and their sources at the processor's speed (OpenSSL uses its SHA instructions)
     libssl-dev
     libqt6sql6-sqlite
+    # the library index through SQLite's own interface (the list of 100,000 recordings at once)
+    libsqlite3-dev
     # run
     vlc-plugin-base vlc-plugin-video-output qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
     udisks2 dbus policykit-1 dosfstools mtools qt6-translations-l10n

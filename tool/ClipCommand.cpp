@@ -65,46 +65,24 @@ int runVerify(const QString &folder)
 
 int runClipCommand(const QStringList &args)
 {
-    QStringList operands;
-    QString from, to, channel = QStringLiteral("both"), mode, verify;
-    bool haveVerify = false;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        auto value = [&](QString *target) {
-            if (i + 1 >= args.size())
-                return false;
-            *target = args.at(++i);
-            return true;
-        };
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            operands << arg;
-        } else if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            toolOut(QLatin1String(kUsage));
-            toolOut(QString());
-            for (const char *line : kHelp)
-                toolOut(QLatin1String(line));
-            return 0;
-        } else if (arg == QLatin1String("--from")) {
-            if (!value(&from))
-                return badArguments(QStringLiteral("--from needs a time"));
-        } else if (arg == QLatin1String("--to")) {
-            if (!value(&to))
-                return badArguments(QStringLiteral("--to needs a time"));
-        } else if (arg == QLatin1String("--channel")) {
-            if (!value(&channel))
-                return badArguments(QStringLiteral("--channel needs front, rear or both"));
-        } else if (arg == QLatin1String("--mode")) {
-            if (!value(&mode))
-                return badArguments(QStringLiteral("--mode needs always, event or motion"));
-        } else if (arg == QLatin1String("--verify")) {
-            haveVerify = true;
-        } else {
-            return badArguments(QStringLiteral("unknown option: ") + arg);
-        }
+    const ToolOptions options = parseToolOptions(args,
+        { { "--from", "--from needs a time" }, { "--to", "--to needs a time" },
+            { "--channel", "--channel needs front, rear or both" },
+            { "--mode", "--mode needs always, event or motion" }, { "--verify" } });
+    if (options.help) {
+        toolOut(QLatin1String(kUsage));
+        toolOut(QString());
+        for (const char *line : kHelp)
+            toolOut(QLatin1String(line));
+        return 0;
     }
+    if (!options.error.isEmpty())
+        return badArguments(options.error);
+    const QStringList &operands = options.operands;
+    const QString from = options.value("--from"), to = options.value("--to");
+    const QString channel = options.value("--channel", QStringLiteral("both")),
+                  mode = options.value("--mode");
+    const bool haveVerify = options.has("--verify");
     if (haveVerify) {
         if (operands.size() != 1 || !from.isEmpty() || !to.isEmpty())
             return badArguments(QStringLiteral("--verify takes one OUTDIR and nothing else"));

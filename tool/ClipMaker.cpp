@@ -69,8 +69,9 @@ QString pictureSource(const ClipOptions &options, const QString &duration)
     if (options.picture == ClipOptions::Picture::ColourBars) {
         // Bars behind a grid with a block sliding across: plainly another camera, still visibly
         // moving, and cheap to draw (a per-pixel expression made the demo card take a minute).
-        return QStringLiteral("smptehdbars=%1,drawgrid=w=48:h=48:t=2:c=black@0.5,"
-                              "drawbox=x='mod(t*160,iw+100)-100':y='ih/2-50':w=100:h=100:color=white@0.7:t=fill")
+        return QStringLiteral(
+            "smptehdbars=%1,drawgrid=w=48:h=48:t=2:c=black@0.5,"
+            "drawbox=x='mod(t*160,iw+100)-100':y='ih/2-50':w=100:h=100:color=white@0.7:t=fill")
             .arg(size);
     }
     return QStringLiteral("testsrc2=") + size;
@@ -79,21 +80,25 @@ QString pictureSource(const ClipOptions &options, const QString &duration)
 QStringList ffmpegArguments(const QString &path, const ClipOptions &options, const QString &textFolder)
 {
     const QString duration = QString::number(options.durationSeconds, 'f', 3);
-    QStringList args { QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                       QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                       QStringLiteral("-i"), pictureSource(options, duration) };
+    QStringList args { QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"),
+        QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+        QStringLiteral("lavfi"), QStringLiteral("-i"), pictureSource(options, duration) };
     if (options.withAudio) {
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-             << QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2").arg(options.toneHz).arg(duration);
+             << QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=%2")
+                    .arg(options.toneHz)
+                    .arg(duration);
     }
     args << QStringLiteral("-vf") << videoFilter(options, textFolder) << QStringLiteral("-c:v")
          << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("veryfast")
-         << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-g") << QString::number(options.fps)
+         << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-g")
+         << QString::number(options.fps)
          // No B-frames, as a camera's low-delay encoder writes: libVLC lands a seek at rest up to
          // four pictures early in a stream with them.
          << QStringLiteral("-bf") << QStringLiteral("0");
     if (options.withAudio)
-        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k");
+        args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+             << QStringLiteral("64k");
     args << QStringLiteral("-map_metadata") << QStringLiteral("-1") << QStringLiteral("-movflags")
          << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4") << path;
     return args;
@@ -112,7 +117,8 @@ QString clipFontFile()
 {
     static const QString font = [] {
         QProcess match;
-        match.start(QStringLiteral("fc-match"), { QStringLiteral("--format=%{file}"), QStringLiteral("DejaVu Sans") });
+        match.start(QStringLiteral("fc-match"),
+            { QStringLiteral("--format=%{file}"), QStringLiteral("DejaVu Sans") });
         if (match.waitForFinished(5000) && match.exitCode() == 0) {
             const QString file = QString::fromLocal8Bit(match.readAllStandardOutput()).trimmed();
             if (QFileInfo(file).isFile())
@@ -159,8 +165,9 @@ bool makeClip(const QString &path, const ClipOptions &options, QString *error)
         return fail(error, QStringLiteral("ffmpeg did not finish: ") + path);
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return fail(error, QStringLiteral("ffmpeg failed for %1: %2")
-                               .arg(path, QString::fromLocal8Bit(process.readAll()).trimmed()));
+        return fail(error,
+            QStringLiteral("ffmpeg failed for %1: %2")
+                .arg(path, QString::fromLocal8Bit(process.readAll()).trimmed()));
     }
     return true;
 }

@@ -70,55 +70,27 @@ QString minutes(qint64 seconds)
 
 int runComposeCommand(const QStringList &args, const std::function<void()> &startGui)
 {
-    QStringList operands;
-    QString from, to, layout = QStringLiteral("pip"), corner = QStringLiteral("bottom-right"), size, mode;
-    bool caption = true;
-    bool force = false;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        auto value = [&](QString *target) {
-            if (i + 1 >= args.size())
-                return false;
-            *target = args.at(++i);
-            return true;
-        };
-        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
-            operands << arg;
-        } else if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            toolOut(QLatin1String(kUsage));
-            toolOut(QString());
-            for (const char *line : kHelp)
-                toolOut(QLatin1String(line));
-            return 0;
-        } else if (arg == QLatin1String("--from")) {
-            if (!value(&from))
-                return badArguments(QStringLiteral("--from needs a time"));
-        } else if (arg == QLatin1String("--to")) {
-            if (!value(&to))
-                return badArguments(QStringLiteral("--to needs a time"));
-        } else if (arg == QLatin1String("--layout")) {
-            if (!value(&layout))
-                return badArguments(QStringLiteral("--layout needs pip, side or front"));
-        } else if (arg == QLatin1String("--corner")) {
-            if (!value(&corner))
-                return badArguments(QStringLiteral("--corner needs a corner"));
-        } else if (arg == QLatin1String("--size")) {
-            if (!value(&size))
-                return badArguments(QStringLiteral("--size needs WxH"));
-        } else if (arg == QLatin1String("--mode")) {
-            if (!value(&mode))
-                return badArguments(QStringLiteral("--mode needs always, event or motion"));
-        } else if (arg == QLatin1String("--no-caption")) {
-            caption = false;
-        } else if (arg == QLatin1String("--force")) {
-            force = true;
-        } else {
-            return badArguments(QStringLiteral("unknown option: ") + arg);
-        }
+    const ToolOptions options = parseToolOptions(args,
+        { { "--from", "--from needs a time" }, { "--to", "--to needs a time" },
+            { "--layout", "--layout needs pip, side or front" }, { "--corner", "--corner needs a corner" },
+            { "--size", "--size needs WxH" }, { "--mode", "--mode needs always, event or motion" },
+            { "--no-caption" }, { "--force" } });
+    if (options.help) {
+        toolOut(QLatin1String(kUsage));
+        toolOut(QString());
+        for (const char *line : kHelp)
+            toolOut(QLatin1String(line));
+        return 0;
     }
+    if (!options.error.isEmpty())
+        return badArguments(options.error);
+    const QStringList &operands = options.operands;
+    const QString from = options.value("--from"), to = options.value("--to");
+    const QString layout = options.value("--layout", QStringLiteral("pip"));
+    const QString corner = options.value("--corner", QStringLiteral("bottom-right"));
+    const QString size = options.value("--size"), mode = options.value("--mode");
+    const bool caption = !options.has("--no-caption");
+    const bool force = options.has("--force");
     if (operands.size() != 2)
         return badArguments(QStringLiteral("give SOURCE and OUT.mp4"));
     const std::optional<qint64> fromMs = parseClockText(from);

@@ -18,8 +18,9 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kFailed = 1;
-const char kUsage[] = "usage: torva-tool config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE "
-                      "name=value... | verify FILE";
+const char kUsage[]
+    = "usage: torva-tool config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE "
+      "name=value... | verify FILE";
 
 int badInput(const QString &message)
 {
@@ -101,7 +102,8 @@ QString fieldValueText(const _FILEDATA &record, const SettingField &field)
 
 std::optional<QByteArray> textValue(const QString &value)
 {
-    const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    const bool quoted
+        = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
     if (quoted)
         return unquotedText(value);
     return value.toUtf8();
@@ -157,7 +159,8 @@ std::optional<QString> windowRefusal(const _FILEDATA &record, const QStringList 
         const SettingField *field = findSettingField(assignment.left(assignment.indexOf(QLatin1Char('='))));
         if (field->type == SettingFieldType::Text)
             continue;
-        if (std::optional<QString> refused = settingNumberRefusal(*field, settingFieldNumber(record, *field), record))
+        if (std::optional<QString> refused
+            = settingNumberRefusal(*field, settingFieldNumber(record, *field), record))
             return refused;
     }
     return std::nullopt;
@@ -167,13 +170,15 @@ int reportWrite(const QString &result, const QString &path, const TRVFileWriter 
 {
     if (result.isEmpty()) {
         if (writer.wroteInPlace())
-            toolErr(QStringLiteral("%1: no room for a new copy; written over the old bytes in place and read back")
+            toolErr(QStringLiteral(
+                "%1: no room for a new copy; written over the old bytes in place and read back")
                         .arg(path));
         return 0;
     }
     const QString text = trText(result.toLatin1().constData());
     const QString hint = writer.refusedReadOnly() ? QStringLiteral("; --force writes it anyway") : QString();
-    toolErr(QStringLiteral("%1: %2 (%3%4)").arg(path, text.isEmpty() ? result : text, writer.errorString(), hint));
+    toolErr(QStringLiteral("%1: %2 (%3%4)")
+                .arg(path, text.isEmpty() ? result : text, writer.errorString(), hint));
     return writer.refusedTarget() ? kBadInput : kFailed;
 }
 
@@ -227,7 +232,8 @@ int verifyRecord(const QString &path)
         return 0;
     }
     if (record->checksum != computed) {
-        toolErr(QStringLiteral("checksum mismatch: stored %1, computed %2").arg(record->checksum).arg(computed));
+        toolErr(
+            QStringLiteral("checksum mismatch: stored %1, computed %2").arg(record->checksum).arg(computed));
         return kFailed;
     }
     toolOut(QStringLiteral("checksum ok: %1").arg(computed));
@@ -247,7 +253,8 @@ int runConfigCommand(const QStringList &args)
         : writing                   ? split.unknownOption({ "--force" })
                                     : split.unknownOption({});
     if (!unknown.isEmpty())
-        return badInput(QStringLiteral("unknown option: ") + unknown + QLatin1Char('\n') + QLatin1String(kUsage));
+        return badInput(
+            QStringLiteral("unknown option: ") + unknown + QLatin1Char('\n') + QLatin1String(kUsage));
     if (operands.size() == 2 && action == QLatin1String("show"))
         return showRecord(operands.at(1));
     if (operands.size() == 2 && action == QLatin1String("verify"))

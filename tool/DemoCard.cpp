@@ -123,7 +123,8 @@ bool DemoCard::writeRecording(const QString &dir, const Recording &recording, QS
 namespace {
 
 // The folders of the card below dir, each created unless it is there; the ones made go to *made.
-bool makeFolders(const QString &dir, const QVector<DemoCard::Recording> &list, QStringList *made, QString *error)
+bool makeFolders(
+    const QString &dir, const QVector<DemoCard::Recording> &list, QStringList *made, QString *error)
 {
     QStringList folders = { dir };
     for (const DemoCard::Recording &item : list) {
@@ -147,7 +148,8 @@ bool makeFolders(const QString &dir, const QVector<DemoCard::Recording> &list, Q
 // The drive logs: the camera's flash data of both drives, and the OBD log of the morning drive.
 void writeDriveLogs(const QString &dir, QStringList *files, QStringList *made, QStringList *failures)
 {
-    const QString folder = QFileInfo(QDir(dir).filePath(QLatin1String(kFlashDataRelativePath))).absolutePath();
+    const QString folder
+        = QFileInfo(QDir(dir).filePath(QLatin1String(kFlashDataRelativePath))).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkdir(folder)) {
             *failures << QStringLiteral("cannot create ") + folder;

@@ -22,7 +22,7 @@ double bearingBetween(const DemoDrive::RoutePoint &a, const DemoDrive::RoutePoin
 {
     const double lat = qDegreesToRadians((a.latitude + b.latitude) / 2);
     return std::atan2(qDegreesToRadians(b.longitude - a.longitude) * std::cos(lat),
-                      qDegreesToRadians(b.latitude - a.latitude));
+        qDegreesToRadians(b.latitude - a.latitude));
 }
 
 // Decimal degrees to the camera's ddmm.mmmm, without sign.
@@ -47,9 +47,11 @@ double noise(quint32 seed, int second, int channel)
 
 } // namespace
 
-DemoDrive::DemoDrive(const QDateTime &start, const QVector<RoutePoint> &route, const QVector<SpeedKey> &speeds,
-                     quint32 seed)
-    : m_start(start), m_route(route), m_seed(seed)
+DemoDrive::DemoDrive(
+    const QDateTime &start, const QVector<RoutePoint> &route, const QVector<SpeedKey> &speeds, quint32 seed)
+    : m_start(start)
+    , m_route(route)
+    , m_seed(seed)
 {
     for (int i = 1; i < m_route.size(); ++i)
         m_legMetres.append(metresBetween(m_route.at(i - 1), m_route.at(i)));
@@ -60,22 +62,42 @@ DemoDrive DemoDrive::seoulMorning()
 {
     const QVector<RoutePoint> route {
         { 37.55470, 126.97070 }, // Seoul Station
-        { 37.55780, 126.97370 },
-        { 37.56000, 126.97530 }, // Sungnyemun
-        { 37.56350, 126.97700 },
-        { 37.56630, 126.97790 }, // City Hall, Sejong-daero
-        { 37.56880, 126.97710 },
-        { 37.57080, 126.97680 }, // Gwanghwamun junction, turn onto Jongno
+        { 37.55780, 126.97370 }, { 37.56000, 126.97530 }, // Sungnyemun
+        { 37.56350, 126.97700 }, { 37.56630, 126.97790 }, // City Hall, Sejong-daero
+        { 37.56880, 126.97710 }, { 37.57080, 126.97680 }, // Gwanghwamun junction, turn onto Jongno
         { 37.57000, 126.98310 }, // Bosingak, Jongno 1-ga
         { 37.57060, 126.99180 }, // Jongno 3-ga
         { 37.57090, 127.00200 }, // Jongno 5-ga
         { 37.57110, 127.00950 }, // Dongdaemun
     };
     const QVector<SpeedKey> speeds {
-        { 0, 0 },     { 5, 0 },     { 17, 42 },   { 60, 48 },   { 74, 0 },    { 104, 0 },  { 116, 40 },
-        { 170, 52 },  { 186, 0 },   { 214, 0 },   { 226, 45 },  { 300, 50 },  { 312, 0 },  { 345, 0 },
-        { 357, 38 },  { 420, 55 },  { 432, 28 },  { 444, 28 },  { 456, 50 },  { 520, 47 }, { 534, 0 },
-        { 562, 0 },   { 574, 44 },  { 640, 50 },  { 660, 36 },  { 700, 42 },  { 720, 0 },
+        { 0, 0 },
+        { 5, 0 },
+        { 17, 42 },
+        { 60, 48 },
+        { 74, 0 },
+        { 104, 0 },
+        { 116, 40 },
+        { 170, 52 },
+        { 186, 0 },
+        { 214, 0 },
+        { 226, 45 },
+        { 300, 50 },
+        { 312, 0 },
+        { 345, 0 },
+        { 357, 38 },
+        { 420, 55 },
+        { 432, 28 },
+        { 444, 28 },
+        { 456, 50 },
+        { 520, 47 },
+        { 534, 0 },
+        { 562, 0 },
+        { 574, 44 },
+        { 640, 50 },
+        { 660, 36 },
+        { 700, 42 },
+        { 720, 0 },
     };
     DemoDrive drive(QDateTime(QDate(2024, 5, 17), QTime(8, 25, 0)), route, speeds, 0x5e01u);
     return drive;
@@ -90,8 +112,19 @@ DemoDrive DemoDrive::gangnamEvening()
         { 37.50890, 127.06310 }, // Samseong Station
     };
     const QVector<SpeedKey> speeds {
-        { 0, 0 },    { 6, 0 },    { 18, 38 },  { 90, 46 },  { 104, 0 },  { 140, 0 },  { 152, 42 },
-        { 230, 56 }, { 244, 12 }, { 254, 12 }, { 266, 48 }, { 330, 44 }, { 344, 0 },
+        { 0, 0 },
+        { 6, 0 },
+        { 18, 38 },
+        { 90, 46 },
+        { 104, 0 },
+        { 140, 0 },
+        { 152, 42 },
+        { 230, 56 },
+        { 244, 12 },
+        { 254, 12 },
+        { 266, 48 },
+        { 330, 44 },
+        { 344, 0 },
     };
     return DemoDrive(QDateTime(QDate(2024, 5, 18), QTime(18, 10, 0)), route, speeds, 0x9a3u);
 }
@@ -134,8 +167,9 @@ DemoDrive::Place DemoDrive::placeAt(double metres) const
         const RoutePoint &b = m_route.at(leg + 1);
         if (metres <= m_legMetres.at(leg) || leg + 1 == m_legMetres.size()) {
             const double f = m_legMetres.at(leg) > 0 ? std::min(1.0, metres / m_legMetres.at(leg)) : 0.0;
-            return { { a.latitude + (b.latitude - a.latitude) * f, a.longitude + (b.longitude - a.longitude) * f },
-                     bearingBetween(a, b) };
+            return { { a.latitude + (b.latitude - a.latitude) * f,
+                         a.longitude + (b.longitude - a.longitude) * f },
+                bearingBetween(a, b) };
         }
         metres -= m_legMetres.at(leg);
     }
@@ -156,7 +190,8 @@ TelemetrySample DemoDrive::sampleAt(int second) const
     const Place place = placeAt(metres);
     const Place ahead = placeAt(metres + kmh / 3.6);
 
-    const double accel = second > last || s == 0 ? 0.0 : (m_speed.value(s) - m_speed.value(s - 1)) / 3.6 / kGravity;
+    const double accel
+        = second > last || s == 0 ? 0.0 : (m_speed.value(s) - m_speed.value(s - 1)) / 3.6 / kGravity;
     double turn = ahead.bearing - place.bearing;
     turn = std::remainder(turn, 2 * M_PI);
     const double lateral = (kmh / 3.6) * turn / kGravity;

@@ -12,7 +12,7 @@ class DemoDrive
 public:
     struct RoutePoint
     {
-        double latitude;  // decimal degrees
+        double latitude; // decimal degrees
         double longitude;
     };
     struct SpeedKey
@@ -22,10 +22,10 @@ public:
     };
 
     DemoDrive(const QDateTime &start, const QVector<RoutePoint> &route, const QVector<SpeedKey> &speeds,
-              quint32 seed);
+        quint32 seed);
 
-    static DemoDrive seoulMorning();    // Seoul Station along Sejong-daero and Jongno to Dongdaemun
-    static DemoDrive gangnamEvening();  // Teheran-ro, Gangnam Station to Samseong Station
+    static DemoDrive seoulMorning(); // Seoul Station along Sejong-daero and Jongno to Dongdaemun
+    static DemoDrive gangnamEvening(); // Teheran-ro, Gangnam Station to Samseong Station
 
     void addImpact(const QDateTime &when); // a sharp knock at that second
     QDateTime start() const { return m_start; }
@@ -48,8 +48,8 @@ private:
     QDateTime m_start;
     QVector<RoutePoint> m_route;
     QVector<double> m_legMetres;
-    QVector<double> m_speed;    // km/h at each second
+    QVector<double> m_speed; // km/h at each second
     QVector<double> m_distance; // metres driven at each second
-    QVector<int> m_impacts;     // seconds from the start
+    QVector<int> m_impacts; // seconds from the start
     quint32 m_seed;
 };

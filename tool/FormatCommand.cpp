@@ -3,6 +3,7 @@
 #include "ToolCommands.h"
 
 #include "ByteSize.h"
+#include "SettingFile.h"
 #include "TRVCardFormatter.h"
 #include "TRVTexts.h"
 #include "VolumeQueries.h"
@@ -22,6 +23,12 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The record a card without a settings file gets after formatting.
+TRVDefaultSettingsWriter defaultSettingsWriter()
+{
+    return [](const QString &path) { return writeDefaultSettingFile(path); };
+}
 
 const QString kUsage = QStringLiteral(
     "usage: torva-tool format TARGET [--yes] [--force]\n"
@@ -143,7 +150,7 @@ int formatImage(const QString &image, const Arguments &arguments)
                                 .arg(image, held.error));
         return 2;
     }
-    const TRVCardFormatter formatter(volumeService());
+    const TRVCardFormatter formatter(volumeService(), defaultSettingsWriter());
     const QString refusal = formatter.imageRefusal(*held.lock, arguments.force);
     if (!refusal.isEmpty()) {
         toolErr(refusal == trText("msg.settings_unreadable") ? unreadableRefusal()
@@ -203,7 +210,7 @@ int runFormatCommand(const QStringList &args)
         toolErr(QStringLiteral("refused: %1 is write-protected").arg(volume->displayString()));
         return 2;
     }
-    const TRVCardFormatter formatter(volumeService());
+    const TRVCardFormatter formatter(volumeService(), defaultSettingsWriter());
     const QString tooSmall = formatter.sizeRefusal(*volume);
     if (!tooSmall.isEmpty()) {
         toolErr(QStringLiteral("refused: ") + tooSmall);

@@ -17,7 +17,8 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 
-const QString kUsage = QStringLiteral("usage: torva-tool timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]");
+const QString kUsage
+    = QStringLiteral("usage: torva-tool timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]");
 
 int badArguments(const QString &message)
 {
@@ -44,7 +45,6 @@ std::optional<QString> optionValue(const QStringList &args, qsizetype &i, const 
         return std::nullopt;
     return args.at(++i);
 }
-
 
 // Fills `parsed`; a message for the user otherwise.
 std::optional<QString> parseArguments(const QStringList &args, TimesetArguments &parsed)
@@ -102,13 +102,15 @@ int runTimesetCommand(const QStringList &args)
     TRVFileWriter writer;
     writer.setOverwriteReadOnly(parsed.force);
     if (!writeTimeSetFile(parsed.path, date, time, &reason, &writer)) {
-        const QString hint = writer.refusedReadOnly() ? QStringLiteral("; --force writes it anyway") : QString();
+        const QString hint
+            = writer.refusedReadOnly() ? QStringLiteral("; --force writes it anyway") : QString();
         toolErr(QStringLiteral("cannot write %1: %2%3").arg(parsed.path, reason, hint));
         return kFailed;
     }
     if (writer.wroteInPlace())
-        toolErr(QStringLiteral("%1: no room for a new copy; written over the old bytes in place and read back")
-                    .arg(parsed.path));
+        toolErr(
+            QStringLiteral("%1: no room for a new copy; written over the old bytes in place and read back")
+                .arg(parsed.path));
     toolOut(QString::fromUtf8(timeSetText(date, time)));
     return 0;
 }

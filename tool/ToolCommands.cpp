@@ -100,6 +100,41 @@ ToolArgs splitToolArgs(const QStringList &args)
     return split;
 }
 
+ToolOptions parseToolOptions(const QStringList &args, std::initializer_list<ToolOption> known)
+{
+    ToolOptions parsed;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size() && parsed.error.isEmpty(); ++i) {
+        const QString &arg = args.at(i);
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            parsed.operands << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            parsed.help = true;
+            continue;
+        }
+        const ToolOption *option = nullptr;
+        for (const ToolOption &candidate : known) {
+            if (arg == QLatin1String(candidate.name))
+                option = &candidate;
+        }
+        if (!option)
+            parsed.error = QStringLiteral("unknown option: ") + arg;
+        else if (!option->needs)
+            parsed.values.insert(arg, QString());
+        else if (i + 1 < args.size())
+            parsed.values.insert(arg, args.at(++i));
+        else
+            parsed.error = QLatin1String(option->needs);
+    }
+    return parsed;
+}
+
 QString ToolArgs::unknownOption(std::initializer_list<const char *> allowed) const
 {
     for (const QString &option : options) {

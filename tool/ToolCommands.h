@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStringList>
 
 #include <cstddef>
@@ -11,16 +12,18 @@
 int runScanCommand(const QStringList &args); // scan DIR
 int runDemoCardCommand(const QStringList &args); // demo-card DIR [--force]
 int runTelemetryCommand(const QStringList &args); // telemetry [--raw] FILE
-int runByteSizeCommand(const QStringList &args);  // bytesize N...
-int runVolumesCommand(const QStringList &args);   // volumes
-int runCardCommand(const QStringList &args);      // card
-int runConfigCommand(const QStringList &args);    // config show|defaults|set|verify ...
-int runFormatCommand(const QStringList &args);    // format TARGET [--yes]
-int runTimesetCommand(const QStringList &args);   // timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]
-int runRecordsCommand(const QStringList &args);   // records FILE [--type obd|drv]
-int runExportCommand(const QStringList &args);    // export --gpx OUT FILE... | --kml OUT FILE...
-int runClipCommand(const QStringList &args);      // clip SOURCE --from T --to T OUTDIR | clip --verify OUTDIR
-int runRepairCommand(const QStringList &args);    // repair DAMAGED OUT [--reference FILE]
+int runByteSizeCommand(const QStringList &args); // bytesize N...
+int runVolumesCommand(const QStringList &args); // volumes
+int runCardCommand(const QStringList &args); // card
+int runConfigCommand(const QStringList &args); // config show|defaults|set|verify ...
+int runFormatCommand(const QStringList &args); // format TARGET [--yes]
+int runTimesetCommand(const QStringList &args); // timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS]
+int runRecordsCommand(const QStringList &args); // records FILE [--type obd|drv]
+int runExportCommand(const QStringList &args); // export --gpx OUT FILE... | --kml OUT FILE...
+int runClipCommand(const QStringList &args); // clip SOURCE --from T --to T OUTDIR | clip --verify OUTDIR
+int runRepairCommand(const QStringList &args); // repair DAMAGED OUT [--reference FILE]
+int runBackupCommand(const QStringList &args); // backup SOURCE LIBRARY [--rehash]
+int runLibraryCommand(const QStringList &args); // library search|reindex LIBRARY ...
 
 // A command line split into options (words starting with "-" before a "--") and operands; "--" itself
 // ends the options and is dropped, so that a file named "--raw" can still be given.
@@ -34,6 +37,29 @@ struct ToolArgs
     QString unknownOption(std::initializer_list<const char *> allowed) const;
 };
 ToolArgs splitToolArgs(const QStringList &args);
+
+// Options of a command where some take a value ("--from TIME"): needs says what the value is for
+// the message when it is missing ("--from needs a time"); null for an option without a value.
+struct ToolOption
+{
+    const char *name;
+    const char *needs = nullptr;
+};
+struct ToolOptions
+{
+    QStringList operands;
+    QMap<QString, QString> values; // the options given, with their values ("" for one without)
+    bool help = false; // --help or -h
+    QString error; // the first fault: a value missing, an unknown option
+
+    bool has(const char *name) const { return values.contains(QLatin1String(name)); }
+    QString value(const char *name, const QString &fallback = QString()) const
+    {
+        return values.value(QLatin1String(name), fallback);
+    }
+};
+// "--" ends the options; a lone "-" is an operand.
+ToolOptions parseToolOptions(const QStringList &args, std::initializer_list<ToolOption> known);
 
 // The words of the command line after the program's name, with the bytes of names that are not
 // valid UTF-8 kept (QCoreApplication::arguments() replaces them).

@@ -134,8 +134,9 @@ bool ToolLineBuffer::appendPlainAscii(QStringView text)
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
         // All ones where the character is below 0x80, and where it is one that must be escaped.
         const __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(chars, high), _mm_setzero_si128());
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, backslash), _mm_cmpeq_epi16(chars, tab)),
-            _mm_or_si128(_mm_cmpeq_epi16(chars, newline), _mm_cmpeq_epi16(chars, ret)));
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, backslash), _mm_cmpeq_epi16(chars, tab)),
+                _mm_or_si128(_mm_cmpeq_epi16(chars, newline), _mm_cmpeq_epi16(chars, ret)));
         if (_mm_movemask_epi8(plain) != 0xffff || _mm_movemask_epi8(special) != 0) {
             m_bytes.resize(start);
             return false;

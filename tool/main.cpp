@@ -33,25 +33,33 @@ const Command kCommands[] = {
     { "card", runCardCommand, "card" },
     { "records", runRecordsCommand, "records FILE [--type obd|drv]", true },
     { "config", runConfigCommand,
-      "config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE name=value... | verify FILE" },
+        "config show FILE | defaults [--force] OUT | set [--raw] [--force] FILE name=value... | verify "
+        "FILE" },
     { "format", runFormatCommand, "format TARGET [--yes] [--force]", true },
     { "timeset", runTimesetCommand, "timeset PATH [--date YYYY-MM-DD] [--time HH:MM:SS] [--force]" },
     { "export", runExportCommand,
-      "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
+        "export [--force] [--zone +HH:MM|local] --gpx OUT FILE... | --kml OUT FILE...", true },
     { "clip", runClipCommand,
-      "clip SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' [--channel C] [--mode M] OUTDIR"
-      " | clip --verify OUTDIR",
-      true },
+        "clip SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' [--channel C] [--mode M] OUTDIR"
+        " | clip --verify OUTDIR",
+        true },
     { "compose", runComposeElsewhere,
-      "compose SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' OUT.mp4 [--layout pip|side|front]"
-      " [--size WxH] [--no-caption]",
-      true },
+        "compose SOURCE --from 'YYYY-MM-DD HH:MM:SS' --to 'YYYY-MM-DD HH:MM:SS' OUT.mp4 [--layout "
+        "pip|side|front]"
+        " [--size WxH] [--no-caption]",
+        true },
     { "repair", runRepairCommand, "repair DAMAGED OUT [--reference FILE]", true },
+    { "backup", runBackupCommand, "backup SOURCE LIBRARY [--rehash]", true },
+    { "library", runLibraryCommand,
+        "library search LIBRARY [--from DAY] [--to DAY] [--impacts] [--near LAT,LON [--radius M]] | reindex "
+        "LIBRARY",
+        true },
 };
 
 void printUsage(void (*print)(const QString &))
 {
-    print(QStringLiteral("usage: torva-tool COMMAND [ARGS]   (-- ends a command's options; --help shows its usage)"));
+    print(QStringLiteral(
+        "usage: torva-tool COMMAND [ARGS]   (-- ends a command's options; --help shows its usage)"));
     for (const Command &command : kCommands)
         print(QStringLiteral("  torva-tool ") + QLatin1String(command.usage));
 }

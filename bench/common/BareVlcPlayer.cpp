@@ -11,7 +11,7 @@
 
 double processCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -27,8 +27,8 @@ struct BareVlcPlayer::Impl
     long displayed = 0;
     bool ended = false;
 
-    static unsigned format(void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches,
-                           unsigned *lines)
+    static unsigned format(
+        void **opaque, char *chroma, unsigned *w, unsigned *h, unsigned *pitches, unsigned *lines)
     {
         auto *self = static_cast<Impl *>(*opaque);
         std::memcpy(chroma, "RV32", 4);
@@ -88,14 +88,14 @@ BareVlcPlayer::BareVlcPlayer(const std::vector<std::string> &args)
     d->player = libvlc_media_player_new(d->instance);
     libvlc_video_set_format_callbacks(d->player, &Impl::format, nullptr);
     libvlc_video_set_callbacks(d->player, &Impl::lock, nullptr, &Impl::display, d);
-    libvlc_event_attach(libvlc_media_player_event_manager(d->player), libvlc_MediaPlayerEndReached, &Impl::onEnd,
-                        d);
+    libvlc_event_attach(
+        libvlc_media_player_event_manager(d->player), libvlc_MediaPlayerEndReached, &Impl::onEnd, d);
 }
 
 BareVlcPlayer::~BareVlcPlayer()
 {
-    libvlc_event_detach(libvlc_media_player_event_manager(d->player), libvlc_MediaPlayerEndReached, &Impl::onEnd,
-                        d);
+    libvlc_event_detach(
+        libvlc_media_player_event_manager(d->player), libvlc_MediaPlayerEndReached, &Impl::onEnd, d);
     libvlc_media_player_stop(d->player);
     libvlc_media_player_release(d->player);
     libvlc_release(d->instance);
@@ -104,14 +104,14 @@ BareVlcPlayer::~BareVlcPlayer()
 
 const std::vector<std::string> &ourVlcArgs()
 {
-    static const std::vector<std::string> args{"--no-video-title-show", "--quiet", "--no-snapshot-preview",
-                                               "--swscale-mode=0", "--aout=dummy"};
+    static const std::vector<std::string> args { "--no-video-title-show", "--quiet", "--no-snapshot-preview",
+        "--swscale-mode=0", "--aout=dummy" };
     return args;
 }
 
 const std::vector<std::string> &defaultVlcArgs()
 {
-    static const std::vector<std::string> args{"--quiet", "--aout=dummy"};
+    static const std::vector<std::string> args { "--quiet", "--aout=dummy" };
     return args;
 }
 
@@ -150,7 +150,7 @@ BareVlcPlayer::Result BareVlcPlayer::playThrough(const std::string &path, float 
     const double cpu0 = processCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     libvlc_media_t *media = d->start(path, rate);
-    libvlc_media_stats_t stats{};
+    libvlc_media_stats_t stats {};
     for (;;) {
         std::unique_lock<std::mutex> guard(d->mutex);
         if (d->cond.wait_for(guard, std::chrono::milliseconds(200), [&] { return d->ended; }))

@@ -7,8 +7,7 @@
 #include <QTimer>
 
 // Runs the event loop until signal fires or timeoutMs pass.
-template <typename Sender, typename Signal>
-bool waitFor(Sender *sender, Signal signal, int timeoutMs)
+template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal signal, int timeoutMs)
 {
     QEventLoop loop;
     bool fired = false;

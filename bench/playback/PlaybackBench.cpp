@@ -1,8 +1,8 @@
 // Playback cost of TRVVlcPlayer + TRVVideoView against a bare libVLC program.
 //   bench_playback [--clip=FILE.mp4] [google-benchmark options]
 // Without --clip a 10 s 1080p30 H.264 + AAC clip is made with ffmpeg in a temporary folder.
-#include "BenchSupport.h"
 #include "BareVlcPlayer.h"
+#include "BenchSupport.h"
 #include "TRVVideoFrameBuffer.h"
 #include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
@@ -28,20 +28,19 @@ double g_bareFirstFrame = 0, g_wrapperFirstFrame = 0;
 
 bool makeClip(const QString &path)
 {
-    const QStringList args{
-        QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-        QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080:rate=30"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
-        QStringLiteral("-t"), QStringLiteral("10"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-        QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-b:v"), QStringLiteral("12M"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-        path};
+    const QStringList args { QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("testsrc2=size=1920x1080:rate=30"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440"), QStringLiteral("-t"),
+        QStringLiteral("10"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+        QStringLiteral("veryfast"), QStringLiteral("-b:v"), QStringLiteral("12M"), QStringLiteral("-pix_fmt"),
+        QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), path };
     return QProcess::execute(QStringLiteral("ffmpeg"), args) == 0;
 }
 
 struct Wrapper
 {
-    TRVVlcPlayer player{QStringList{QStringLiteral("--aout=dummy")}};
+    TRVVlcPlayer player { QStringList { QStringLiteral("--aout=dummy") } };
     TRVVideoView view;
     std::function<void()> onFirstFrame; // runs before the view paints
     Wrapper()
@@ -98,7 +97,7 @@ void BM_FirstFrameWrapperAndView(benchmark::State &state)
 }
 
 void setPlaybackCounters(benchmark::State &state, double wall, double cpu, double displayed, double decoded,
-                         double statsDisplayed, double lost)
+    double statsDisplayed, double lost)
 {
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
     state.counters["displayed"] = displayed;
@@ -115,7 +114,7 @@ void BM_Play10sBare(benchmark::State &state)
         const BareVlcPlayer::Result r = bare.playThrough(g_clip.toStdString(), rate);
         state.SetIterationTime(r.wallSeconds);
         setPlaybackCounters(state, r.wallSeconds, r.cpuSeconds, double(r.displayed), r.statsDecoded,
-                            r.statsDisplayed, r.statsLost);
+            r.statsDisplayed, r.statsLost);
     }
 }
 
@@ -144,7 +143,7 @@ void BM_Play10sWrapperAndView(benchmark::State &state)
         sampler.stop();
         state.SetIterationTime(wall);
         setPlaybackCounters(state, wall, cpu, double(w.player.frameBuffer()->presentedFrames() - presented0),
-                            stats.decoded, stats.displayed, stats.lost);
+            stats.decoded, stats.displayed, stats.lost);
         state.counters["painted"] = double(w.view.paintedFrames() - painted0);
         w.player.unload();
         w.player.setRate(1.0f);
@@ -156,9 +155,17 @@ void BM_Play10sWrapperAndView(benchmark::State &state)
 BENCHMARK(BM_FirstFrameBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FirstFrameWrapperAndView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 // Second argument: 1 = our instance options, 0 = libVLC's defaults.
-BENCHMARK(BM_Play10sBare)->ArgsProduct({{1, 2}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Play10sBare)
+    ->ArgsProduct({ { 1, 2 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // Second argument: 1 = the view is shown and paints, 0 = hidden.
-BENCHMARK(BM_Play10sWrapperAndView)->ArgsProduct({{1, 2}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Play10sWrapperAndView)
+    ->ArgsProduct({ { 1, 2 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char **argv)
 {
@@ -182,6 +189,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (g_bareFirstFrame > 0 && g_wrapperFirstFrame > 0)
         std::printf("first frame: bare %.1f ms, wrapper+view %.1f ms, ratio %.2fx\n", g_bareFirstFrame * 1e3,
-                    g_wrapperFirstFrame * 1e3, g_wrapperFirstFrame / g_bareFirstFrame);
+            g_wrapperFirstFrame * 1e3, g_wrapperFirstFrame / g_bareFirstFrame);
     return 0;
 }

@@ -10,8 +10,8 @@
 // instance options). BM_BareFromStopped starts with nothing playing, the lower bound of any
 // switch. Both alternate the same two files, after one warm-up run, like the window. The bare
 // program converts whole pictures, the window's player converts them to its view's size.
-#include "BenchSupport.h"
 #include "BareVlcPlayer.h"
+#include "BenchSupport.h"
 #include "ClipMaker.h"
 #include "TRVAppDelegate.h"
 #include "TRVMediaListModel.h"
@@ -102,7 +102,7 @@ void BM_DoubleClickToFirstFrame(benchmark::State &state)
     QElapsedTimer timer;
     double toHandOver = 0;
     QObject::connect(playback, &TRVPlaybackController::loadHandedOver,
-                     [&] { toHandOver += double(timer.nsecsElapsed()) / 1e6; });
+        [&] { toHandOver += double(timer.nsecsElapsed()) / 1e6; });
     int row = 0;
     auto once = [&] {
         timer.start();
@@ -156,7 +156,8 @@ int main(int argc, char **argv)
     }
     QTemporaryDir folder;
     g_folder = folder.path();
-    const QStringList names{QStringLiteral("alwa_20240101_120000_F.mp4"), QStringLiteral("alwa_20240101_120100_F.mp4")};
+    const QStringList names { QStringLiteral("alwa_20240101_120000_F.mp4"),
+        QStringLiteral("alwa_20240101_120100_F.mp4") };
     for (const QString &name : names) {
         const QString path = QDir(g_folder).filePath(name);
         g_clips.push_back(QFile::encodeName(path).toStdString());
@@ -182,8 +183,9 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_windowMs > 0 && g_bareSwitchMs > 0 && g_bareFromStoppedMs > 0)
-        std::printf("first frame: window %.1f ms; bare switch %.1f ms (%.2fx); bare from stopped %.1f ms (%.2fx)\n",
-                    g_windowMs, g_bareSwitchMs, g_windowMs / g_bareSwitchMs, g_bareFromStoppedMs,
-                    g_windowMs / g_bareFromStoppedMs);
+        std::printf(
+            "first frame: window %.1f ms; bare switch %.1f ms (%.2fx); bare from stopped %.1f ms (%.2fx)\n",
+            g_windowMs, g_bareSwitchMs, g_windowMs / g_bareSwitchMs, g_bareFromStoppedMs,
+            g_windowMs / g_bareFromStoppedMs);
     return 0;
 }

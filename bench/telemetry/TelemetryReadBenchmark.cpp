@@ -77,7 +77,8 @@ void BM_BarePreadLoop(benchmark::State &state)
             char record[111];
             if (::pread(fd, entry, 4, off_t(file.tableBase + 16u * quint32(i))) != 4)
                 break;
-            const quint32 at = quint32(entry[0]) << 24 | quint32(entry[1]) << 16 | quint32(entry[2]) << 8 | entry[3];
+            const quint32 at
+                = quint32(entry[0]) << 24 | quint32(entry[1]) << 16 | quint32(entry[2]) << 8 | entry[3];
             if (::pread(fd, record, sizeof record, off_t(at)) != off_t(sizeof record)
                 || std::memcmp(record, "GPS", 3) != 0)
                 break;

@@ -52,7 +52,8 @@ const TRVBlackBoxData &hourStore()
 
 struct Window
 {
-    Window() : display({ &x, &y, &z, &speed, &longitude, &latitude, &hdop, &satellites }, &graph, &page)
+    Window()
+        : display({ &x, &y, &z, &speed, &longitude, &latitude, &hdop, &satellites }, &graph, &page)
     {
         auto *layout = new QGridLayout(&root);
         layout->addWidget(&graph, 0, 0, 1, 3);
@@ -70,7 +71,8 @@ struct Window
     ~Window()
     {
         // The labels and graph live here, not in the layout's parent.
-        for (QWidget *w : std::initializer_list<QWidget *>{ &graph, &x, &y, &z, &speed, &longitude, &latitude, &hdop, &satellites })
+        for (QWidget *w : std::initializer_list<QWidget *> {
+                 &graph, &x, &y, &z, &speed, &longitude, &latitude, &hdop, &satellites })
             w->setParent(nullptr);
     }
 

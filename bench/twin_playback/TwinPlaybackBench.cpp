@@ -105,7 +105,8 @@ int shownFrame(TRVMediaPlayer *player)
     if (!frame.isValid())
         return -1;
     const QImage &image = frame.image;
-    return readFrameCode(image.width(), image.height(), [&](int x, int y) { return qGray(image.pixel(x, y)); });
+    return readFrameCode(
+        image.width(), image.height(), [&](int x, int y) { return qGray(image.pixel(x, y)); });
 }
 
 double median(std::vector<double> v)
@@ -179,8 +180,8 @@ struct PlayResult
     double cpuPercent = 0;
     TRVVlcPlayer::PictureStats main, inset;
     int mainPainted = 0, insetPainted = 0; // distinct frame numbers painted
-    int pairs = 0;                          // new main pictures with an inset picture beside them
-    int beforeInset = 0;                    // new main pictures before the inset's first
+    int pairs = 0; // new main pictures with an inset picture beside them
+    int beforeInset = 0; // new main pictures before the inset's first
     double worstMs = 0, meanAbsMs = 0;
     double worstLaterMs = 0, meanAbsLaterMs = 0; // from the main's frame 30 on
     QSize mainView, insetView;
@@ -414,7 +415,8 @@ int main(int argc, char **argv)
     dir.mkpath(QStringLiteral("single"));
     const QString pair = dir.filePath(QStringLiteral("pair"));
     const QString single = dir.filePath(QStringLiteral("single"));
-    const bool made = QFile::exists(QDir(single).filePath(kFront)) && QFile::exists(QDir(pair).filePath(kRear));
+    const bool made
+        = QFile::exists(QDir(single).filePath(kFront)) && QFile::exists(QDir(pair).filePath(kRear));
     if (!made
         && (!makeTwin(QDir(pair).filePath(kFront), ClipOptions::Picture::TestPicture)
             || !makeTwin(QDir(pair).filePath(kRear), ClipOptions::Picture::ColourBars)
@@ -435,21 +437,22 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        std::printf("  play %d: %.2f s, cpu %.0f %%; main lost %d (decoded %d, displayed %d, painted %d of %d);"
-                    " inset lost %d (decoded %d, displayed %d, painted %d)\n",
-                    i + 1, r.playedSeconds, r.cpuPercent, r.main.lost, r.main.decoded, r.main.displayed,
-                    r.mainPainted, kFrames, r.inset.lost, r.inset.decoded, r.inset.displayed, r.insetPainted);
+        std::printf(
+            "  play %d: %.2f s, cpu %.0f %%; main lost %d (decoded %d, displayed %d, painted %d of %d);"
+            " inset lost %d (decoded %d, displayed %d, painted %d)\n",
+            i + 1, r.playedSeconds, r.cpuPercent, r.main.lost, r.main.decoded, r.main.displayed,
+            r.mainPainted, kFrames, r.inset.lost, r.inset.decoded, r.inset.displayed, r.insetPainted);
         std::printf("          views %dx%d and %dx%d\n", r.mainView.width(), r.mainView.height(),
-                    r.insetView.width(), r.insetView.height());
+            r.insetView.width(), r.insetView.height());
         std::printf("          drift at %d new main pictures (%d before the inset's first): worst %.0f ms,"
                     " mean |drift| %.1f ms; from frame 30 on: worst %.0f ms, mean %.1f ms\n",
-                    r.pairs, r.beforeInset, r.worstMs, r.meanAbsMs, r.worstLaterMs, r.meanAbsLaterMs);
+            r.pairs, r.beforeInset, r.worstMs, r.meanAbsMs, r.worstLaterMs, r.meanAbsLaterMs);
         std::printf("          main minus inset in frames, -3..+3: %d %d %d %d %d %d %d;"
                     " the same frame painted in the inset after the main: median %.1f ms (%.1f to %.1f)\n",
-                    r.histogram[0], r.histogram[1], r.histogram[2], r.histogram[3], r.histogram[4], r.histogram[5],
-                    r.histogram[6], r.lagMedianMs, r.lagMinMs, r.lagMaxMs);
+            r.histogram[0], r.histogram[1], r.histogram[2], r.histogram[3], r.histogram[4], r.histogram[5],
+            r.histogram[6], r.lagMedianMs, r.lagMinMs, r.lagMaxMs);
         std::printf("          mean main minus inset in frames by second:%s; re-seeks of the inset: %d\n",
-                    r.bySecond.c_str(), r.insetSeeks);
+            r.bySecond.c_str(), r.insetSeeks);
     }
 
     std::printf("double click to the first painted main picture, from nothing playing\n");
@@ -482,6 +485,6 @@ int main(int argc, char **argv)
     std::printf("  with the twin: median %.1f ms (%s)\n", a, list(withTwin).c_str());
     std::printf("  alone:         median %.1f ms (%s)\n", b, list(without).c_str());
     std::printf("  with / alone: %.2fx; the inset's first picture after the click: median %.1f ms\n",
-                b > 0 ? a / b : 0.0, median(insetShown));
+        b > 0 ? a / b : 0.0, median(insetShown));
     return failures ? 1 : 0;
 }

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/select.h>
 #include <sys/wait.h>
-#include <ctime>
 #include <unistd.h>
 
 static double nowMs(void)

@@ -183,8 +183,7 @@ void TRVTimeSetupController::saveTo(const QString &path)
     const QString saved = writer.wroteInPlace()
         ? trText("time.filesave") + QStringLiteral("\n\n") + trText("msg.written_in_place")
         : trText("time.filesave");
-    showSuccessSheet(m_window, QStringLiteral("TORVA"), saved,
-        [this](QMessageBox *, int) { didEndAlert(); });
+    showSuccessSheet(m_window, QStringLiteral("TORVA"), saved, [this](QMessageBox *, int) { didEndAlert(); });
 }
 
 void TRVTimeSetupController::didEndAlert()

@@ -70,7 +70,6 @@ void formatByteSize(char out[kByteSizeBufferSize], std::uint64_t bytes)
     out[kByteSizeBufferSize - 1] = '\0';
 }
 
-
 QString byteSizeString(std::uint64_t bytes)
 {
     char text[kByteSizeBufferSize];

@@ -86,8 +86,8 @@ QList<MountedVolume> UDisks2Client::mountedVolumes() const
         reportUnavailable(QStringLiteral("no D-Bus system bus (%1)").arg(why));
         return {};
     }
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kManagerPath, kObjectManager,
-                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, kManagerPath, kObjectManager, QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = callWithTimeout(call, m_timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         reportUnavailable(describe(reply));
@@ -105,9 +105,9 @@ QList<MountedVolume> UDisks2Client::mountedVolumes() const
 
 bool UDisks2Client::setVolumeLabel(const QString &key, const QString &label, QString *error) const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, key, kFilesystemInterface,
-                                                       QStringLiteral("SetLabel"));
-    call << label << QVariantMap{ { QStringLiteral("auth.no_user_interaction"), true } };
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, key, kFilesystemInterface, QStringLiteral("SetLabel"));
+    call << label << QVariantMap { { QStringLiteral("auth.no_user_interaction"), true } };
     const QDBusMessage reply = callWithTimeout(call, kSetLabelTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;

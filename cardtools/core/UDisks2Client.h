@@ -34,7 +34,7 @@ private:
     QDBusConnection m_bus;
     int m_timeoutMs;
     QString m_busFailure;
-    mutable std::atomic_bool m_reported{false};
+    mutable std::atomic_bool m_reported { false };
     mutable QMutex m_reasonLock;
     mutable QString m_reason;
 };

@@ -40,7 +40,7 @@ QString pathValue(const QVariantMap &properties, const QString &name)
 {
     const QVariant value = properties.value(name);
     return value.metaType() == QMetaType::fromType<QDBusObjectPath>() ? value.value<QDBusObjectPath>().path()
-                                                                       : QString();
+                                                                      : QString();
 }
 
 // UDisks2 sends file names as NUL-terminated byte strings.
@@ -56,7 +56,7 @@ QString byteStringValue(const QVariantMap &properties, const QString &name)
 {
     const QVariant value = properties.value(name);
     return value.metaType() == QMetaType::fromType<QByteArray>() ? fileNameFromBytes(value.toByteArray())
-                                                                  : QString();
+                                                                 : QString();
 }
 
 QStringList byteStringListValue(const QVariantMap &properties, const QString &name)
@@ -97,8 +97,8 @@ QList<MountedVolume> mountedVolumesFromObjects(const UDisks2ManagedObjects &obje
         const UDisks2InterfaceMap &interfaces = it.value();
         if (!interfaces.contains(kFilesystemInterface) || !interfaces.contains(kBlockInterface))
             continue;
-        const QStringList mountPoints = byteStringListValue(interfaces.value(kFilesystemInterface),
-                                                            QStringLiteral("MountPoints"));
+        const QStringList mountPoints
+            = byteStringListValue(interfaces.value(kFilesystemInterface), QStringLiteral("MountPoints"));
         if (mountPoints.isEmpty())
             continue;
         const QVariantMap block = interfaces.value(kBlockInterface);
@@ -121,7 +121,7 @@ QList<MountedVolume> mountedVolumesFromObjects(const UDisks2ManagedObjects &obje
         volume.protocol = bus == QLatin1String("usb") ? QStringLiteral("USB") : bus;
         volume.size = uint64Value(block, QStringLiteral("Size"));
         volume.removable = boolValue(drive, QStringLiteral("Removable"))
-                           || boolValue(drive, QStringLiteral("MediaRemovable"));
+            || boolValue(drive, QStringLiteral("MediaRemovable"));
         // Without a ReadOnly value we do not know that writing is safe.
         const QVariant readOnly = block.value(QStringLiteral("ReadOnly"));
         volume.writable = readOnly.metaType() == QMetaType::fromType<bool>() && !readOnly.toBool();

@@ -59,9 +59,9 @@ QList<ZNUSBDiskEntity> usbDiskEntities(const VolumeService &service)
         if (volume.deviceFile.isEmpty())
             continue; // the disk commands could not address it
         TRVLog() << volume.mountPath;
-        entities.append(ZNUSBDiskEntity(volume.volumeName, QUrl::fromLocalFile(volume.mountPath),
-                                        volume.deviceFile, volume.deviceModel, volume.size, volume.writable,
-                                        volume.mediaWhole, volume.key));
+        entities.append(
+            ZNUSBDiskEntity(volume.volumeName, QUrl::fromLocalFile(volume.mountPath), volume.deviceFile,
+                volume.deviceModel, volume.size, volume.writable, volume.mediaWhole, volume.key));
     }
     return entities;
 }

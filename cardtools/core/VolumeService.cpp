@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<const VolumeService *> g_service{nullptr};
+std::atomic<const VolumeService *> g_service { nullptr };
 
 const VolumeService &defaultService()
 {

@@ -10,8 +10,8 @@ class ZNUSBDiskEntity
 {
 public:
     ZNUSBDiskEntity(const QString &volumeName, const QUrl &mountedURL, const QString &deviceFilePath,
-                    const QString &deviceModel, std::uint64_t volumeSize, bool writable, bool mediaWhole,
-                    const QString &key);
+        const QString &deviceModel, std::uint64_t volumeSize, bool writable, bool mediaWhole,
+        const QString &key);
 
     QString volumeName() const { return m_volumeName; }
     QUrl mountedURL() const { return m_mountedURL; }

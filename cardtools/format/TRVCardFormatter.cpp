@@ -2,7 +2,6 @@
 
 #include "ByteSize.h"
 #include "ClusterSize.h"
-#include "SettingFile.h"
 #include "ShellScript.h"
 #include "TRVFileWriter.h"
 #include "TRVLog.h"
@@ -101,8 +100,10 @@ QString mkfsProgram()
 
 } // namespace
 
-TRVCardFormatter::TRVCardFormatter(const VolumeService &volumes, std::shared_ptr<const TRVDiskTools> tools)
+TRVCardFormatter::TRVCardFormatter(const VolumeService &volumes, TRVDefaultSettingsWriter writeDefaults,
+    std::shared_ptr<const TRVDiskTools> tools)
     : m_volumes(volumes)
+    , m_writeDefaults(std::move(writeDefaults))
     , m_tools(std::move(tools))
     , m_keepFolder(defaultKeepFolder())
 { }
@@ -120,6 +121,12 @@ QStringList TRVCardFormatter::formatCommand(const QString &deviceFile, std::uint
         QStringLiteral("TORVA"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-b"),
         QStringLiteral("6"), QStringLiteral("-R"), QStringLiteral("32"), QStringLiteral("-a"),
         QStringLiteral("-s"), QString::number(clusterSizeByVolumeSizeInKB(size)), deviceFile };
+}
+
+QString TRVCardFormatter::writeDefaults(const QString &path) const
+{
+    // Without a writer there is nothing to put back: a failure, never a silent success.
+    return m_writeDefaults ? m_writeDefaults(path) : QStringLiteral("msg.file_open_fail");
 }
 
 QString TRVCardFormatter::makeKeepDir() const
@@ -327,7 +334,7 @@ QString TRVCardFormatter::restoreSettings(const ZNUSBDiskEntity &target, const Q
     if (destination.isEmpty())
         return trText("msg.file_open_fail");
     if (keptSettings.isEmpty()) {
-        const QString key = writeDefaultSettingFile(destination);
+        const QString key = writeDefaults(destination);
         if (key.isNull())
             return {};
         TRVLog().nospace() << "error=" << key;
@@ -431,8 +438,7 @@ QString TRVCardFormatter::formatImage(
         const QString dir = makeKeepDir();
         source = dir.isEmpty() ? QString() : QDir(dir).filePath(kSettingsFileName);
         bool ok = false;
-        if (source.isEmpty() || !writeDefaultSettingFile(source).isNull()
-            || (bytes = fileBytes(source, &ok), !ok)) {
+        if (source.isEmpty() || !writeDefaults(source).isNull() || (bytes = fileBytes(source, &ok), !ok)) {
             removeKept(source);
             return trText("msg.file_open_fail");
         }

@@ -13,6 +13,11 @@
 
 class VolumeService;
 
+// Writes a fresh default settings record at path, for a card that had none. A null text on
+// success, else the text key of the reason. The settings layer gives it; this layer never reads
+// the record itself.
+using TRVDefaultSettingsWriter = std::function<QString(const QString &path)>;
+
 // How a format run ended.
 struct TRVFormatRun
 {
@@ -48,7 +53,7 @@ class TRVCardFormatter
 public:
     using Status = std::function<void(const QString &line)>;
 
-    explicit TRVCardFormatter(const VolumeService &volumes,
+    TRVCardFormatter(const VolumeService &volumes, TRVDefaultSettingsWriter writeDefaults,
         std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>());
 
     // Where kept settings files go, one private folder per run; the default is in the user's own
@@ -76,7 +81,7 @@ public:
     // The mounted USB volume on the device file, or none (the card did not come back).
     std::optional<ZNUSBDiskEntity> findVolumeByDevice(const QString &deviceFile) const;
 
-    // Puts the kept file (or, with none, a default settings record) at the root of the volume,
+    // Puts the kept file (or, with none, the writer's default settings record) at the root of the volume,
     // then removes the kept copy. Empty on success, else the reason, localised.
     QString restoreSettings(const ZNUSBDiskEntity &target, const QString &keptSettings) const;
 
@@ -99,6 +104,7 @@ public:
 
 private:
     QString keepSettings(const QByteArray &data, QString *why) const;
+    QString writeDefaults(const QString &path) const;
     QString makeKeepDir() const;
     void unmount(const ZNUSBDiskEntity &volume) const;
     bool isStillTheCard(const ZNUSBDiskEntity &volume) const;
@@ -106,6 +112,7 @@ private:
         const TRVTargetLock &image, const QString &source, const QByteArray &bytes) const;
 
     const VolumeService &m_volumes;
+    TRVDefaultSettingsWriter m_writeDefaults;
     std::shared_ptr<const TRVDiskTools> m_tools;
     QString m_keepFolder;
 };

@@ -1,5 +1,6 @@
 #include "TelemetryRecords.h"
 
+#include "Mp4Bytes.h"
 #include "NativePath.h"
 #include "TRVBlackBoxData.h"
 #include "TRVFileTelemetrySource.h"
@@ -26,25 +27,16 @@ bool hasType(TRVTelemetrySource &source, quint32 offset, const char *type)
 
 void appendBE32(QByteArray &out, quint32 value)
 {
-    const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
-    out.append(bytes, 4);
+    mp4bytes::appendBE(out, value, 4);
 }
 
-QByteArray box(const char *type, const QByteArray &payload)
-{
-    QByteArray out;
-    appendBE32(out, quint32(8 + payload.size()));
-    out.append(type, 4);
-    out.append(payload);
-    return out;
-}
+using mp4bytes::box;
 
 QByteArray headerBox(const char *type, quint32 value)
 {
-    QByteArray payload;
-    appendBE32(payload, 0);
-    appendBE32(payload, value);
-    return box(type, payload);
+    QByteArray value32;
+    appendBE32(value32, value);
+    return mp4bytes::fullBox(type, 0, 0, value32);
 }
 
 } // namespace

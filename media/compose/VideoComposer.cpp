@@ -1,5 +1,6 @@
 #include "VideoComposer.h"
 
+#include "AvHandles.h"
 #include "ComposeCaption.h"
 #include "ImpactDetection.h"
 #include "MovieLength.h"
@@ -956,7 +957,7 @@ ComposeResult composeVideo(
 {
     using Status = ComposeResult::Status;
     // The libraries' own notes are not for the user; failures come back as messages.
-    av_log_set_level(AV_LOG_ERROR);
+    routeAvLog();
     if (!request.from.isValid() || !request.to.isValid() || request.from >= request.to)
         return failure(Status::BadInput, QStringLiteral("the end of the range must lie after its start"));
     if (request.output.isEmpty())

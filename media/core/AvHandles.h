@@ -40,6 +40,9 @@ struct AvCodecParametersFree
 };
 using AvCodecParameters = std::unique_ptr<AVCodecParameters, AvCodecParametersFree>;
 
+// FFmpeg's own messages into the diagnostic log from now on (openAvInput does it).
+void routeAvLog();
+
 // FFmpeg's text for an error code.
 QString avErrorText(int code);
 

@@ -1,5 +1,6 @@
 #include "RecordingRepair.h"
 
+#include "AvHandles.h"
 #include "DriveGrouping.h"
 #include "MdatWalk.h"
 #include "MovieLength.h"
@@ -377,6 +378,7 @@ QStringList repairReferenceCandidates(const QString &damagedPath)
 
 RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress &progress)
 {
+    routeAvLog(); // a damaged file makes the decoder complain; what is found is said by the outcome
     using Status = RepairOutcome::Status;
     TRVFileTelemetrySource source(nativePath(request.damagedPath).constData());
     if (!source.isOpen())

@@ -29,17 +29,22 @@ QString privateCaptureFolder(QString *error)
     const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("torva-%1").arg(geteuid()));
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(error,
+            QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(native.constData(), &st) != 0)
-        return fail(error, QStringLiteral("cannot inspect %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(error,
+            QStringLiteral("cannot inspect %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISDIR(st.st_mode))
         return fail(error, QStringLiteral("%1 is not a folder of its own (a link or a file)").arg(path));
     if (st.st_uid != geteuid())
         return fail(error, QStringLiteral("%1 belongs to another user").arg(path));
     if ((st.st_mode & 07777) != 0700)
-        return fail(error, QStringLiteral("%1 is open to other users (mode %2)").arg(path).arg(st.st_mode & 07777, 0, 8));
+        return fail(error,
+            QStringLiteral("%1 is open to other users (mode %2)").arg(path).arg(st.st_mode & 07777, 0, 8));
     return path;
 }
 
@@ -51,8 +56,9 @@ QString newCaptureFile(QString *error)
     QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("torva_capture-XXXXXX.jpg")));
     const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0)
-        return fail(error, QStringLiteral("cannot create a snapshot file in %1: %2")
-                               .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(error,
+            QStringLiteral("cannot create a snapshot file in %1: %2")
+                .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
     ::close(fd);
     return QFile::decodeName(name);
 }

@@ -14,8 +14,9 @@ public:
     std::optional<DestinationType> destinationType(const QPrinter &session) override;
     int currentPrinter(const QPrinter &session, QString *name) override;
     std::optional<QStringList> acceptedMimeTypes(const QString &printer) override;
-    int printFile(const QString &printer, const QString &filePath, const QString &mimeType, const QString &title,
-                  const Options &options, int *jobId = nullptr, QString *errorText = nullptr) override;
+    int printFile(const QString &printer, const QString &filePath, const QString &mimeType,
+        const QString &title, const Options &options, int *jobId = nullptr,
+        QString *errorText = nullptr) override;
 
 private:
     QString printerUri(const QString &printer);

@@ -42,8 +42,8 @@ QByteArray formatForName(const QString &path)
 
 } // namespace
 
-TRVFrameCapture::TRVFrameCapture(TRVMediaPlayer *player, TRVPrintService *printService, QWidget *window,
-                                 QObject *parent)
+TRVFrameCapture::TRVFrameCapture(
+    TRVMediaPlayer *player, TRVPrintService *printService, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_player(player)
     , m_window(window)
@@ -78,8 +78,8 @@ void TRVFrameCapture::print()
     m_printer->print();
 }
 
-bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &target, QString *error,
-                                     bool *notAFile)
+bool TRVFrameCapture::saveSnapshotAs(
+    const QString &snapshot, const QString &target, QString *error, bool *notAFile)
 {
     if (notAFile)
         *notAFile = false;
@@ -88,8 +88,8 @@ bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &tar
         return failWith(error, QStringLiteral("cannot read the snapshot %1").arg(snapshot));
     QByteArray data = source.readAll();
     if (source.error() != QFileDevice::NoError)
-        return failWith(error,
-                        QStringLiteral("cannot read the snapshot %1: %2").arg(snapshot, source.errorString()));
+        return failWith(
+            error, QStringLiteral("cannot read the snapshot %1: %2").arg(snapshot, source.errorString()));
 
     const QByteArray format = formatForName(target);
     if (!format.isEmpty() && format != "jpeg") {
@@ -114,8 +114,8 @@ bool TRVFrameCapture::saveSnapshotAs(const QString &snapshot, const QString &tar
     return true;
 }
 
-void TRVFrameCapture::askSavePath(const QString &proposedName, const QString &folder,
-                                  std::function<void(const QString &)> then)
+void TRVFrameCapture::askSavePath(
+    const QString &proposedName, const QString &folder, std::function<void(const QString &)> then)
 {
     if (m_askSavePath) {
         then(m_askSavePath(proposedName, folder));
@@ -152,8 +152,8 @@ void TRVFrameCapture::setSecondPlayer(TRVMediaPlayer *player)
         connect(m_second, &TRVMediaPlayer::snapshotTaken, this, &TRVFrameCapture::secondSnapshotTaken);
 }
 
-bool TRVFrameCapture::joinSideBySide(const QString &left, const QString &right, const QString &target,
-                                     QString *error)
+bool TRVFrameCapture::joinSideBySide(
+    const QString &left, const QString &right, const QString &target, QString *error)
 {
     const QImage a(left), b(right);
     if (a.isNull() || b.isNull())
@@ -247,20 +247,21 @@ void TRVFrameCapture::snapshotTaken(const QString &path, bool ok)
 void TRVFrameCapture::offerSnapshot(const QString &path)
 {
     m_offeredSnapshot = path;
-    askSavePath(QStringLiteral("torva_capture.png"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                [this, path](const QString &target) {
-                    if (!target.isEmpty() && saveCapture(path, target)) {
-                        // The saved copy is shown: the snapshot itself is removed at once.
-                        const QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-                        if (m_openUrl)
-                            m_openUrl(url);
-                        else
-                            QDesktopServices::openUrl(url);
-                    }
-                    removeCaptureFile(path);
-                    m_offeredSnapshot.clear();
-                    emit captureEnded();
-                });
+    askSavePath(QStringLiteral("torva_capture.png"),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        [this, path](const QString &target) {
+            if (!target.isEmpty() && saveCapture(path, target)) {
+                // The saved copy is shown: the snapshot itself is removed at once.
+                const QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+                if (m_openUrl)
+                    m_openUrl(url);
+                else
+                    QDesktopServices::openUrl(url);
+            }
+            removeCaptureFile(path);
+            m_offeredSnapshot.clear();
+            emit captureEnded();
+        });
 }
 
 bool TRVFrameCapture::saveCapture(const QString &snapshot, const QString &target)
@@ -272,7 +273,7 @@ bool TRVFrameCapture::saveCapture(const QString &snapshot, const QString &target
     TRVWarn() << "capture not saved:" << error;
     const QString shown = QDir::toNativeSeparators(target);
     showAlert(m_window, QStringLiteral("Warning"),
-              notAFile ? trText("msg.capture_not_file").arg(shown)
-                       : trText("msg.capture_save_failed").arg(shown, error));
+        notAFile ? trText("msg.capture_not_file").arg(shown)
+                 : trText("msg.capture_save_failed").arg(shown, error));
     return false;
 }

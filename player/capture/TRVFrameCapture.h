@@ -26,15 +26,15 @@ public:
     using UrlOpener = std::function<bool(const QUrl &url)>;
 
     // The player, the print service and the window are not owned and must outlive this object.
-    TRVFrameCapture(TRVMediaPlayer *player, TRVPrintService *printService, QWidget *window,
-                    QObject *parent = nullptr);
+    TRVFrameCapture(
+        TRVMediaPlayer *player, TRVPrintService *printService, QWidget *window, QObject *parent = nullptr);
     ~TRVFrameCapture() override;
 
     QAction *captureAction() const { return m_captureAction; } // Ctrl+S
     QAction *captureBothAction() const { return m_captureBothAction; } // Ctrl+Shift+S
     // The player of the other camera, for captures of both; not owned, may be null.
     void setSecondPlayer(TRVMediaPlayer *player);
-    QAction *printAction() const;                                 // Ctrl+P
+    QAction *printAction() const; // Ctrl+P
     TRVFramePrinter *framePrinter() const { return m_printer; }
 
     void setSavePathQuestion(SavePathQuestion question) { m_askSavePath = std::move(question); }
@@ -45,12 +45,12 @@ public:
     // replacing an existing regular file whole or not at all. Anything else at `target` (a folder,
     // a device, a pipe) is left alone: false with *notAFile set. False with the reason in *error
     // when it cannot be written (a full disk among them).
-    static bool saveSnapshotAs(const QString &snapshot, const QString &target, QString *error = nullptr,
-                               bool *notAFile = nullptr);
+    static bool saveSnapshotAs(
+        const QString &snapshot, const QString &target, QString *error = nullptr, bool *notAFile = nullptr);
     // Both pictures at their own size side by side (left first, tops aligned, black below the
     // lower one), written as JPEG to target (a regular file or none). False with the reason in *error.
-    static bool joinSideBySide(const QString &left, const QString &right, const QString &target,
-                               QString *error = nullptr);
+    static bool joinSideBySide(
+        const QString &left, const QString &right, const QString &target, QString *error = nullptr);
 
 public slots:
     // Takes the snapshot away from the GUI thread, then asks where to save it (a window-modal
@@ -70,7 +70,8 @@ private:
     void secondSnapshotTaken(const QString &path, bool ok);
     void finishBoth();
     void offerSnapshot(const QString &path);
-    void askSavePath(const QString &proposedName, const QString &folder, std::function<void(const QString &)> then);
+    void askSavePath(
+        const QString &proposedName, const QString &folder, std::function<void(const QString &)> then);
     // True when saved; the user has been told of a failure.
     bool saveCapture(const QString &snapshot, const QString &target);
 

@@ -31,8 +31,8 @@ QString mediaName(const QPageLayout &layout)
 
 } // namespace
 
-TRVFramePrinter::TRVFramePrinter(TRVMediaPlayer *player, TRVPrintService *service, QWidget *window,
-                                 QObject *parent)
+TRVFramePrinter::TRVFramePrinter(
+    TRVMediaPlayer *player, TRVPrintService *service, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_player(player)
     , m_service(service)
@@ -96,15 +96,16 @@ void TRVFramePrinter::showPrintPanel(QPrinter *printInfo)
     panel->setOption(QAbstractPrintDialog::PrintShowPageSize, true);
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QDialog::finished, this, [this, panel](int result) { printPanelDidEnd(panel, result, nullptr); });
+    connect(panel, &QDialog::finished, this,
+        [this, panel](int result) { printPanelDidEnd(panel, result, nullptr); });
     panel->open();
 }
 
 TRVPrintService::Options TRVFramePrinter::printOptions() const
 {
-    return {{QStringLiteral("fit-to-page"), QStringLiteral("true")},
-            {QStringLiteral("copies"), QString::number(qMax(1, m_printInfo->copyCount()))},
-            {QStringLiteral("media"), mediaName(m_printInfo->pageLayout())}};
+    return { { QStringLiteral("fit-to-page"), QStringLiteral("true") },
+        { QStringLiteral("copies"), QString::number(qMax(1, m_printInfo->copyCount())) },
+        { QStringLiteral("media"), mediaName(m_printInfo->pageLayout()) } };
 }
 
 void TRVFramePrinter::printPanelDidEnd(QPrintDialog *panel, int returnCode, void *contextInfo)
@@ -139,8 +140,8 @@ void TRVFramePrinter::printPanelDidEnd(QPrintDialog *panel, int returnCode, void
     if (snapshot.isEmpty())
         return;
     QString errorText;
-    const int error = m_service->printFile(printer, snapshot, jpegType, QLatin1String(captureFileName),
-                                           printOptions(), nullptr, &errorText);
+    const int error = m_service->printFile(
+        printer, snapshot, jpegType, QLatin1String(captureFileName), printOptions(), nullptr, &errorText);
     if (error) {
         TRVWarn() << QStringLiteral("PMPrinterPrintWithFile returned error %1").arg(error);
         TRVWarn() << "printer" << printer << "said:" << errorText;

@@ -25,7 +25,8 @@ public:
     using PrintPanel = std::function<void(TRVFramePrinter *printer, QPrinter *printInfo)>;
 
     // The player, the service and the window are not owned and must outlive this object.
-    TRVFramePrinter(TRVMediaPlayer *player, TRVPrintService *service, QWidget *window, QObject *parent = nullptr);
+    TRVFramePrinter(
+        TRVMediaPlayer *player, TRVPrintService *service, QWidget *window, QObject *parent = nullptr);
     ~TRVFramePrinter() override;
 
     // The print settings of the main window, made on first use and kept for the whole run.

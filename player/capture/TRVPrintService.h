@@ -35,6 +35,6 @@ public:
     // Sends one file of the given MIME type; 0 when the job was queued (its id in *jobId), else
     // the service's error code (and its text in *errorText).
     virtual int printFile(const QString &printer, const QString &filePath, const QString &mimeType,
-                          const QString &title, const Options &options, int *jobId = nullptr,
-                          QString *errorText = nullptr) = 0;
+        const QString &title, const Options &options, int *jobId = nullptr, QString *errorText = nullptr)
+        = 0;
 };

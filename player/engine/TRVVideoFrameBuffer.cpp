@@ -11,10 +11,10 @@ TRVVideoFrameBuffer::Plane::Plane(unsigned w, unsigned h)
     , height(h)
     , pitch(w * 4)
     , bytes(new uchar[size_t(w) * 4 * h + 64])
-{
-}
+{ }
 
-unsigned TRVVideoFrameBuffer::configure(unsigned width, unsigned height, quint64 epoch, const QSize &sourceSize)
+unsigned TRVVideoFrameBuffer::configure(
+    unsigned width, unsigned height, quint64 epoch, const QSize &sourceSize)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (epoch != m_epoch)
@@ -129,7 +129,7 @@ QSize TRVVideoFrameBuffer::visibleLocked(unsigned width, unsigned height) const
     QSize scaled = m_videoSize;
     if (!m_source.isEmpty() && m_source != QSize(int(width), int(height)))
         scaled = QSize(int(std::lround(double(m_videoSize.width()) * width / m_source.width())),
-                       int(std::lround(double(m_videoSize.height()) * height / m_source.height())));
+            int(std::lround(double(m_videoSize.height()) * height / m_source.height())));
     return QSize(std::min<int>(scaled.width(), int(width)), std::min<int>(scaled.height(), int(height)));
 }
 
@@ -239,7 +239,7 @@ TRVVideoFrameBuffer::Frame TRVVideoFrameBuffer::currentFrame()
     }
     // The decoder never writes front, and planes are never resized, so reading outside the lock
     // is safe while plane is held.
-    QImage image(static_cast<const uchar *>(plane->data()), visible.width(), visible.height(), int(plane->pitch),
-                 QImage::Format_RGB32);
-    return {plane, image, videoSize, epoch};
+    QImage image(static_cast<const uchar *>(plane->data()), visible.width(), visible.height(),
+        int(plane->pitch), QImage::Format_RGB32);
+    return { plane, image, videoSize, epoch };
 }

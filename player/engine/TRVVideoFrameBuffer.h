@@ -27,9 +27,9 @@ public:
     struct Frame
     {
         std::shared_ptr<const Plane> plane; // keeps the pixels alive while image is used
-        QImage image;                       // wraps plane, visible part only
-        QSize videoSize;                    // the video's own size, image may be smaller
-        quint64 epoch = 0;                  // of the item it belongs to
+        QImage image; // wraps plane, visible part only
+        QSize videoSize; // the video's own size, image may be smaller
+        quint64 epoch = 0; // of the item it belongs to
         bool isValid() const { return !image.isNull(); }
     };
 
@@ -103,10 +103,10 @@ private:
     QSize m_preferred;
     std::function<void()> m_preferredNotifier;
     QSize m_source; // what each picture is converted from
-    bool m_fresh = false;    // ready holds a picture the painter has not taken
+    bool m_fresh = false; // ready holds a picture the painter has not taken
     bool m_hasFrame = false; // front or ready holds a picture of the current item
     bool m_firstPending = true;
     bool m_holdAfterFirst = false;
     std::function<void()> m_notifier;
-    std::atomic<qint64> m_presented{0};
+    std::atomic<qint64> m_presented { 0 };
 };

@@ -48,8 +48,13 @@ void TRVVideoView::setPlayer(TRVMediaPlayer *player)
     // Runs on the decoder thread: post at most one repaint request at a time.
     m_frames->setFrameNotifier([this, pending = m_updatePending] {
         if (!pending->exchange(true))
-            QMetaObject::invokeMethod(this, [this] { m_updatePending->store(false); update(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_updatePending->store(false);
+                    update();
+                },
+                Qt::QueuedConnection);
     });
     // The picture size is known from the first frame on; show it without waiting for a later
     // pass of the event loop.

@@ -31,9 +31,15 @@ namespace {
 constexpr int firstFrameNotice = -1;
 
 const libvlc_event_type_t playerEvents[] = {
-    libvlc_MediaPlayerNothingSpecial, libvlc_MediaPlayerOpening,        libvlc_MediaPlayerPlaying,
-    libvlc_MediaPlayerPaused,         libvlc_MediaPlayerStopped,        libvlc_MediaPlayerEndReached,
-    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,  libvlc_MediaPlayerPositionChanged,
+    libvlc_MediaPlayerNothingSpecial,
+    libvlc_MediaPlayerOpening,
+    libvlc_MediaPlayerPlaying,
+    libvlc_MediaPlayerPaused,
+    libvlc_MediaPlayerStopped,
+    libvlc_MediaPlayerEndReached,
+    libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerTimeChanged,
+    libvlc_MediaPlayerPositionChanged,
     libvlc_MediaPlayerLengthChanged,
 };
 
@@ -44,9 +50,9 @@ QList<QByteArray> instanceArgs(const QStringList &extraArgs)
     // bottleneck at double speed and costs more CPU at normal speed (bench/README.md).
     // --no-osd: after a snapshot libVLC writes its file name over the video (our private
     // folder's path, shown over the paused picture and the next seconds of playback).
-    QList<QByteArray> args{QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
-                           QByteArrayLiteral("--no-snapshot-preview"), QByteArrayLiteral("--swscale-mode=0"),
-                           QByteArrayLiteral("--no-osd")};
+    QList<QByteArray> args { QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
+        QByteArrayLiteral("--no-snapshot-preview"), QByteArrayLiteral("--swscale-mode=0"),
+        QByteArrayLiteral("--no-osd") };
     const QString fromEnv = qEnvironmentVariable("TORVA_VLC_ARGS");
     for (const QString &arg : fromEnv.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         args.append(arg.toLocal8Bit());
@@ -89,7 +95,8 @@ VlcSharedInstance makeInstance(const QStringList &extraArgs)
     VlcInstancePtr instance(libvlc_new(int(argv.size()), argv.data()));
     if (!instance) {
         const char *reason = libvlc_errmsg();
-        lastStartError() = reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libvlc_new failed");
+        lastStartError()
+            = reason && *reason ? QString::fromLocal8Bit(reason) : QStringLiteral("libvlc_new failed");
         TRVWarn() << "libVLC could not be started:" << lastStartError();
     }
     return VlcSharedInstance(std::move(instance));
@@ -97,7 +104,8 @@ VlcSharedInstance makeInstance(const QStringList &extraArgs)
 
 qint64 steadyMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -134,8 +142,8 @@ struct TRVVlcPlayer::Output
 {
     TRVVlcPlayer *owner = nullptr;
     std::shared_ptr<TRVVideoFrameBuffer> frames;
-    std::atomic<quint64> generation{0};
-    std::atomic<quint64> epoch{0};
+    std::atomic<quint64> generation { 0 };
+    std::atomic<quint64> epoch { 0 };
     std::shared_ptr<TRVPictureClock> clock;
     // Video output thread only.
     std::shared_ptr<TRVVideoFrameBuffer::Plane> writing;
@@ -177,15 +185,15 @@ struct TRVVlcPlayer::Callbacks
         output->owner->post(std::move(notice));
     }
 
-    static unsigned format(void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
-                           unsigned *lines)
+    static unsigned format(
+        void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines)
     {
         auto *output = static_cast<Output *>(*opaque);
         // 32-bit RGB in memory order B, G, R, X: QImage::Format_RGB32 on little-endian machines.
         std::memcpy(chroma, "RV32", 4);
         // Scaled down to the view by the same conversion: converting whole pictures and scaling
         // them while painting loses pictures at double speed and costs more CPU (bench/README.md).
-        const QSize source{int(*width), int(*height)};
+        const QSize source { int(*width), int(*height) };
         const QSize size = output->frames->outputSize(source);
         *width = unsigned(size.width());
         *height = unsigned(size.height());
@@ -302,7 +310,8 @@ void TRVVlcPlayer::createPlayer(float rate)
     // tests) need the callbacks anyway, and one path everywhere is the one we test. Their cost,
     // and that of a native X11 window, is in bench/README.md.
     libvlc_video_set_format_callbacks(m_player.get(), &Callbacks::format, nullptr);
-    libvlc_video_set_callbacks(m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, m_output.get());
+    libvlc_video_set_callbacks(
+        m_player.get(), &Callbacks::lock, nullptr, &Callbacks::display, m_output.get());
     if (rate != 1.0f)
         libvlc_media_player_set_rate(m_player.get(), rate);
 }
@@ -499,8 +508,10 @@ void TRVVlcPlayer::play()
     // with the item, so every start says where it starts.
     if (m_pendingTime || m_startOptions) {
         // Into the picture meant, not on its start (that shows the one before).
-        const double startSeconds = m_pendingTime && *m_pendingTime > 0 ? (double(*m_pendingTime) + kStartAimMs) / 1000.0 : 0.0;
-        libvlc_media_add_option(m_media.get(), QByteArray(":start-time=" + QByteArray::number(startSeconds, 'f', 3)).constData());
+        const double startSeconds
+            = m_pendingTime && *m_pendingTime > 0 ? (double(*m_pendingTime) + kStartAimMs) / 1000.0 : 0.0;
+        libvlc_media_add_option(
+            m_media.get(), QByteArray(":start-time=" + QByteArray::number(startSeconds, 'f', 3)).constData());
         libvlc_media_add_option(m_media.get(), ":no-start-paused");
         m_startOptions = true;
     }
@@ -580,7 +591,8 @@ void TRVVlcPlayer::applySeek(const Seek &seek)
 void TRVVlcPlayer::applyDeferredSeek()
 {
     m_settledSeek.stop();
-    if (const std::optional<Seek> seek = std::exchange(m_deferredSeek, std::nullopt); seek && hasRunningInput())
+    if (const std::optional<Seek> seek = std::exchange(m_deferredSeek, std::nullopt);
+        seek && hasRunningInput())
         applySeek(*seek);
 }
 
@@ -669,7 +681,8 @@ qint64 TRVVlcPlayer::time() const
     if (state() == State::Ended)
         return length();
     if (m_deferredSeek)
-        return m_deferredSeek->byTime ? m_deferredSeek->ms : qint64(double(m_deferredSeek->position) * double(length()));
+        return m_deferredSeek->byTime ? m_deferredSeek->ms
+                                      : qint64(double(m_deferredSeek->position) * double(length()));
     if (m_aimedAtRest && state() == State::Paused) {
         const double shown = m_clock->shownTime();
         if (shown >= 0)
@@ -722,7 +735,8 @@ void TRVVlcPlayer::learnFrameDuration()
         const libvlc_media_track_t *track = tracks[i];
         if (track->i_type == libvlc_track_video && track->video && track->video->i_frame_rate_num > 0
             && track->video->i_frame_rate_den > 0) {
-            m_clock->setFrameDuration(1000.0 * track->video->i_frame_rate_den / track->video->i_frame_rate_num);
+            m_clock->setFrameDuration(
+                1000.0 * track->video->i_frame_rate_den / track->video->i_frame_rate_num);
             break;
         }
     }
@@ -790,7 +804,7 @@ QList<TRVMediaPlayer::AudioTrack> TRVVlcPlayer::audioTracks() const
     libvlc_track_description_t *list = libvlc_audio_get_track_description(m_player.get());
     for (const libvlc_track_description_t *t = list; t; t = t->p_next) {
         if (t->i_id >= 0) // -1 is the "disable" choice
-            tracks.append({t->i_id, QString::fromUtf8(t->psz_name ? t->psz_name : "")});
+            tracks.append({ t->i_id, QString::fromUtf8(t->psz_name ? t->psz_name : "") });
     }
     if (list)
         libvlc_track_description_list_release(list);
@@ -828,10 +842,10 @@ void TRVVlcPlayer::setVolume(int volume)
 
 TRVVlcPlayer::PictureStats TRVVlcPlayer::pictureStats() const
 {
-    libvlc_media_stats_t stats{};
+    libvlc_media_stats_t stats {};
     if (!m_media || !libvlc_media_get_stats(m_media.get(), &stats))
         return {};
-    return {stats.i_decoded_video, stats.i_displayed_pictures, stats.i_lost_pictures};
+    return { stats.i_decoded_video, stats.i_displayed_pictures, stats.i_lost_pictures };
 }
 
 // libVLC 3 asks for the picture format only when it makes a video output, so pictures stay at
@@ -876,14 +890,15 @@ void TRVVlcPlayer::takeSharpStill()
     libvlc_media_player_t *player = m_player.get();
     libvlc_media_player_retain(player);
     m_releases.start([this, player, file, generation = m_generation.load(), epoch = m_frames->epoch(),
-                      request = m_stillRequest] {
+                         request = m_stillRequest] {
         QImage image;
         if (libvlc_video_take_snapshot(player, 0, nativePath(file).constData(), 0, 0) == 0)
             image.load(file);
         QFile::remove(file);
         libvlc_media_player_release(player);
         QMetaObject::invokeMethod(
-            this, [this, image, generation, epoch, request] { showSharpStill(image, generation, epoch, request); },
+            this,
+            [this, image, generation, epoch, request] { showSharpStill(image, generation, epoch, request); },
             Qt::QueuedConnection);
     });
 }
@@ -919,8 +934,8 @@ bool TRVVlcPlayer::snapshot(const QString &filePath, const QSize &size)
     if (filePath.isEmpty() || !hasVideoOut() || !m_snapshotDir.isValid())
         return false;
     // libVLC always writes PNG, whatever the name.
-    const QString libraryFile =
-        m_snapshotDir.filePath(QStringLiteral("snapshot-%1.png").arg(++m_snapshotSerial));
+    const QString libraryFile
+        = m_snapshotDir.filePath(QStringLiteral("snapshot-%1.png").arg(++m_snapshotSerial));
     const unsigned width = unsigned(std::max(0, size.width()));
     const unsigned height = unsigned(std::max(0, size.height()));
     libvlc_media_player_t *player = m_player.get();

@@ -4,10 +4,10 @@
 #include "TRVPictureClock.h"
 #include "VlcHandles.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -16,8 +16,9 @@
 // TRVMediaPlayer on libVLC 3. Decoded pictures go through libVLC's video callbacks into
 // frameBuffer(); libVLC's notices are raised on its own threads and only posted from there,
 // tagged with the load generation, to be turned into signals on the owner's thread.
-// libVLC 3 stops an item synchronously (it joins the decoder and output threads), so a load or unload after playing hands the libVLC player to a background thread to be
-// stopped and released, and goes on with a fresh one.
+// libVLC 3 stops an item synchronously (it joins the decoder and output threads), so a load or unload after
+// playing hands the libVLC player to a background thread to be stopped and released, and goes on with a fresh
+// one.
 class TRVVlcPlayer : public TRVMediaPlayer
 {
     Q_OBJECT
@@ -92,7 +93,7 @@ public:
 
 private:
     struct Callbacks; // libVLC's entry points, in the .cpp
-    struct Output;    // what one libVLC player's callbacks reach, in the .cpp
+    struct Output; // what one libVLC player's callbacks reach, in the .cpp
     struct Notice
     {
         int type = 0;
@@ -119,10 +120,10 @@ private:
     VlcPlayerPtr m_player;
     std::shared_ptr<Output> m_output;
     bool m_playerUsed = false; // m_player has been told to play since it was made
-    QThreadPool m_releases;    // stops and releases retired libVLC players, one at a time
+    QThreadPool m_releases; // stops and releases retired libVLC players, one at a time
     VlcMediaPtr m_media;
     QString m_path;
-    std::atomic<quint64> m_generation{0};
+    std::atomic<quint64> m_generation { 0 };
     std::shared_ptr<TRVVideoFrameBuffer> m_frames;
     int m_volume = 100;
     bool m_muted = false;

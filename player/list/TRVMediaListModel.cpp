@@ -2,8 +2,8 @@
 
 #include "NativePath.h"
 
-#include "TRVMediaList.h"
 #include "ResourceImages.h"
+#include "TRVMediaList.h"
 #include "TRVTexts.h"
 
 #include <QColor>
@@ -103,7 +103,8 @@ QVariant TRVMediaListModel::data(const QModelIndex &index, int role) const
         if (isDamaged(index.row()))
             return trText("filelist.damaged");
         if (index.column() == FileColumn && holdsImpact(index.row()))
-            return QString(displayText(*media, index.column()).toString() + QLatin1Char('\n') + trText("filelist.impact"));
+            return QString(displayText(*media, index.column()).toString() + QLatin1Char('\n')
+                + trText("filelist.impact"));
         return displayText(*media, index.column());
     case ImpactRole:
         return holdsImpact(index.row());

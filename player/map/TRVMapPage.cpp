@@ -32,14 +32,15 @@ bool isWebAddress(const QString &text)
 {
     const QUrl url(text); // tolerant: the {z}/{x}/{y} placeholders are no URL characters
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-           && !url.host().isEmpty();
+        && !url.host().isEmpty();
 }
 
 } // namespace
 
 const char TRVMapPage::kUserAgent[] = "TorvaViewer/0.1 (+dash camera companion)";
 
-TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent) : QObject(parent)
+TRVMapPage::TRVMapPage(QWebEngineView *view, QObject *parent)
+    : QObject(parent)
 {
     setView(view);
 }
@@ -171,8 +172,8 @@ QString TRVMapPage::trackScript(const std::vector<TrackPoint> &track)
     script += "trvSetTrack([";
     char number[64];
     const auto append = [&](double value, int decimals) {
-        const std::to_chars_result end =
-            std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
+        const std::to_chars_result end
+            = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, decimals);
         script.append(number, qsizetype(end.ptr - number));
     };
     bool first = true;
@@ -215,10 +216,18 @@ QString TRVMapPage::scriptString(const QString &text)
     out += QLatin1Char('\'');
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\'':
+            out += QLatin1String("\\'");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
                 out += QString::asprintf("\\u%04x", unsigned(c.unicode()));

@@ -25,9 +25,9 @@ class TRVMapPage : public QObject, public TRVMapScriptSink
 public:
     struct TrackPoint
     {
-        double latitude = 0.0;  // decimal degrees, north positive
+        double latitude = 0.0; // decimal degrees, north positive
         double longitude = 0.0; // decimal degrees, east positive
-        double speed = 0.0;     // km/h, for the colour of the line
+        double speed = 0.0; // km/h, for the colour of the line
     };
 
     // Identifies us to the tile servers (their usage policies ask for it).

@@ -31,8 +31,8 @@ bool s_glTurnedOff = false;
 
 bool hasGpuRenderNode(const QString &driFolder)
 {
-    const QFileInfoList nodes =
-        QDir(driFolder).entryInfoList({ QStringLiteral("renderD*") }, QDir::System | QDir::Files);
+    const QFileInfoList nodes
+        = QDir(driFolder).entryInfoList({ QStringLiteral("renderD*") }, QDir::System | QDir::Files);
     for (const QFileInfo &node : nodes) {
         if (node.isReadable() && node.isWritable())
             return true;

@@ -192,7 +192,7 @@ void TRVInsetPlayback::followTransport(TRVMediaPlayer::State mainState)
         m_playAsked = true;
         m_inset->play();
     } else if (!mainRuns && m_playAsked && mainState != TRVMediaPlayer::State::Opening
-               && mainState != TRVMediaPlayer::State::Buffering) {
+        && mainState != TRVMediaPlayer::State::Buffering) {
         m_playAsked = false;
         m_inset->pause();
     }
@@ -252,7 +252,8 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     if (insetLength > 0 && mainTime >= insetLength - kEndMarginMs)
         return;
     // The two players' pictures change at their own instants, so single comparisons are noisy by
-    // up to a frame; only a drift that stays is corrected (a seek while running lands a little late, so never for less).
+    // up to a frame; only a drift that stays is corrected (a seek while running lands a little late, so never
+    // for less).
     m_lastDrift = insetTime - mainTime;
     // A seek while running lands late by the time the inset takes to decode up to it (two or three
     // pictures on a busy machine): the next one aims that much ahead, or it never catches up.

@@ -49,8 +49,8 @@ public:
     bool isShown() const { return m_shown; }
     // Inset time minus main time, at the last comparison.
     qint64 lastDriftMs() const { return m_lastDrift; }
-    // Both at rest and looked at since, with no seek of the inset still landing.
-    bool isSettled() const { return m_resting && m_clock.elapsed() >= m_settleUntil; }
+    // Both at rest on a picture and looked at since, with no seek of the inset still landing.
+    bool isSettled() const { return m_pictureShown && m_resting && m_clock.elapsed() >= m_settleUntil; }
 
 public slots:
     void setEnabled(bool enabled);

@@ -48,7 +48,8 @@ void TRVInsetView::place()
 
 bool TRVInsetView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if (watched == parentWidget()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         place();
     return QFrame::eventFilter(watched, event);
 }

@@ -112,15 +112,16 @@ void TRVPlaybackBinder::bindLoading()
     RQProgressIndicator *indicator = m_views.progressIndicator;
     if (!indicator)
         return;
-    connect(m_controller, &TRVPlaybackController::loadingShownChanged, indicator, [this, indicator](bool shown) {
-        indicator->setIndeterminate(shown);
-        indicator->setDoubleValue(indicator->nominalMinimum());
-        if (shown) {
-            placeLoadingIndicator();
-            indicator->raise();
-        }
-        indicator->setVisible(shown);
-    });
+    connect(
+        m_controller, &TRVPlaybackController::loadingShownChanged, indicator, [this, indicator](bool shown) {
+            indicator->setIndeterminate(shown);
+            indicator->setDoubleValue(indicator->nominalMinimum());
+            if (shown) {
+                placeLoadingIndicator();
+                indicator->raise();
+            }
+            indicator->setVisible(shown);
+        });
     connect(
         m_controller, &TRVPlaybackController::progressChanged, indicator, [this, indicator](double progress) {
             if (m_controller->loadingShown())
@@ -183,7 +184,7 @@ void TRVPlaybackBinder::placeLoadingIndicator()
         return;
     const QSize size = indicator->sizeHint().expandedTo(indicator->minimumSize());
     indicator->setGeometry((area->width() - size.width()) / 2, (area->height() - size.height()) / 2,
-                           size.width(), size.height());
+        size.width(), size.height());
     if (m_views.headBox && m_views.headBox->isVisible())
         centerViewHorizontally(indicator, m_views.headBox);
 }

@@ -33,7 +33,7 @@ public:
         TRVTransportBar *transportBar = nullptr;
         QSlider *videoPositionSliderForFullScreen = nullptr; // 0..kSliderSteps
         RQProgressIndicator *progressIndicator = nullptr; // placed by the binder, in no layout
-        QWidget *headBox = nullptr;                       // the loading indicator is centred over it
+        QWidget *headBox = nullptr; // the loading indicator is centred over it
         TRVTelemetryDisplay *telemetryDisplay = nullptr;
     };
 

@@ -49,7 +49,8 @@ TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaLis
     , m_playStartTimeout(new QTimer(this))
     , m_loadingTicker(new TRVLoadingTicker(kLoadingTickMs, kLoadingSeconds, this))
 {
-    connect(m_loadingTicker, &TRVLoadingTicker::progressChanged, this, &TRVPlaybackController::progressChanged);
+    connect(
+        m_loadingTicker, &TRVLoadingTicker::progressChanged, this, &TRVPlaybackController::progressChanged);
     connect(m_loadingTicker, &TRVLoadingTicker::finished, this, [this] { setLoadingShown(false); });
     m_playStopTimer->setInterval(kPlayStopTimerMs);
     connect(m_playStopTimer, &QTimer::timeout, this, &TRVPlaybackController::timerPlayNext);
@@ -388,8 +389,8 @@ void TRVPlaybackController::mediaPlayerStateChanged(TRVMediaPlayer::State state)
     // where its last report left it, up to half a second off).
     const qint64 length = m_player->length();
     const qint64 shown = m_player->shownTime();
-    if (state == TRVMediaPlayer::State::Paused && m_loadState == LoadState::Started && !m_moving && !m_sliderHeld
-        && length > 0 && shown >= 0)
+    if (state == TRVMediaPlayer::State::Paused && m_loadState == LoadState::Started && !m_moving
+        && !m_sliderHeld && length > 0 && shown >= 0)
         m_playInfo->setPosition(std::clamp(double(shown) / double(length), 0.0, 1.0));
     if (state == TRVMediaPlayer::State::Ended)
         didFinishPlay();

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <memory>
 
-
 // Offers to repair a recording that was not closed when it is loaded: asks "This recording was not
 // closed properly. Repair a copy?", lets the user pick the folder for the copy (the "Repaired"
 // folder in the user's videos folder is suggested), repairs in the background with a progress

@@ -28,7 +28,8 @@ QFont labelFont()
 
 } // namespace
 
-GraphView::GraphView(QWidget *parent) : QWidget(parent)
+GraphView::GraphView(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -237,7 +238,8 @@ void GraphView::drawImpactMarks(QPainter &painter)
         const qreal x = positionX(position);
         painter.fillRect(QRectF(x - 0.5, area.top(), 1.0, area.height()), red);
         QPolygonF triangle;
-        triangle << QPointF(x - 4, area.top() - 6) << QPointF(x + 4, area.top() - 6) << QPointF(x, area.top());
+        triangle << QPointF(x - 4, area.top() - 6) << QPointF(x + 4, area.top() - 6)
+                 << QPointF(x, area.top());
         painter.setPen(Qt::NoPen);
         painter.setBrush(red);
         painter.drawPolygon(triangle);

@@ -25,10 +25,12 @@ void setText(QLabel *label, const QString &text)
 
 } // namespace
 
-TRVTelemetryDisplay::TRVTelemetryDisplay(const Fields &fields, GraphView *graphView, TRVMapScriptSink *mapPage)
-    : m_fields(fields), m_graphView(graphView), m_mapPage(mapPage)
-{
-}
+TRVTelemetryDisplay::TRVTelemetryDisplay(
+    const Fields &fields, GraphView *graphView, TRVMapScriptSink *mapPage)
+    : m_fields(fields)
+    , m_graphView(graphView)
+    , m_mapPage(mapPage)
+{ }
 
 void TRVTelemetryDisplay::beginLoad()
 {
@@ -42,8 +44,8 @@ void TRVTelemetryDisplay::handOver(const TRVBlackBoxData *store)
 {
     m_store = store;
     if (m_graphView)
-        m_graphView->setGraphData(store ? std::make_shared<const std::vector<TRVGSensor>>(store->gSensors())
-                                        : nullptr);
+        m_graphView->setGraphData(
+            store ? std::make_shared<const std::vector<TRVGSensor>>(store->gSensors()) : nullptr);
     sendScript(TRVMapPage::trackScript(store ? trackOf(*store) : std::vector<TRVMapPage::TrackPoint>()));
     resetFields();
 }
@@ -54,7 +56,7 @@ void TRVTelemetryDisplay::resetFields()
     setText(m_fields.gsensorYField, QStringLiteral("Y=+0.00"));
     setText(m_fields.gsensorZField, QStringLiteral("Z=+0.00"));
     for (QLabel *field : { m_fields.speedField, m_fields.longitudeField, m_fields.latitudeField,
-                           m_fields.hdopField, m_fields.sateliteField })
+             m_fields.hdopField, m_fields.sateliteField })
         setText(field, QString());
 }
 

@@ -1251,5 +1251,93 @@
         <source>compose.exists</source>
         <translation>%1 exists already. Choose it with "Choose…" to replace it, or give another name.</translation>
     </message>
+    <message id="msg.format_not_backed_up">
+        <source>msg.format_not_backed_up</source>
+        <translation>%1 recordings on this card are not in the library.</translation>
+    </message>
+    <message id="archive.back_up_first">
+        <source>archive.back_up_first</source>
+        <translation>Back Up First</translation>
+    </message>
+    <message id="archive.back_up_card">
+        <source>archive.back_up_card</source>
+        <translation>Back Up Card…</translation>
+    </message>
+    <message id="archive.open_library">
+        <source>archive.open_library</source>
+        <translation>Open Library</translation>
+    </message>
+    <message id="archive.choose_library">
+        <source>archive.choose_library</source>
+        <translation>Choose the Library Folder</translation>
+    </message>
+    <message id="archive.library_name">
+        <source>archive.library_name</source>
+        <translation>Torva Library</translation>
+    </message>
+    <message id="archive.backing_up">
+        <source>archive.backing_up</source>
+        <translation>Backing up %1 of %2…</translation>
+    </message>
+    <message id="archive.backup_done">
+        <source>archive.backup_done</source>
+        <translation>%1 files copied and verified, %2 already in the library.</translation>
+    </message>
+    <message id="archive.backup_incomplete">
+        <source>archive.backup_incomplete</source>
+        <translation>%1 files were not copied (what was verified is kept):</translation>
+    </message>
+    <message id="archive.backup_cancelled">
+        <source>archive.backup_cancelled</source>
+        <translation>The backup was cancelled. What was verified is kept in the library.</translation>
+    </message>
+    <message id="archive.backup_refused">
+        <source>archive.backup_refused</source>
+        <translation>The backup could not start: %1</translation>
+    </message>
+    <message id="archive.all_days">
+        <source>archive.all_days</source>
+        <translation>All days</translation>
+    </message>
+    <message id="archive.recordings_count">
+        <source>archive.recordings_count</source>
+        <translation>%1 recordings</translation>
+    </message>
+    <message id="archive.from">
+        <source>archive.from</source>
+        <translation>From</translation>
+    </message>
+    <message id="archive.to">
+        <source>archive.to</source>
+        <translation>To</translation>
+    </message>
+    <message id="archive.impacts_only">
+        <source>archive.impacts_only</source>
+        <translation>Impacts only</translation>
+    </message>
+    <message id="archive.near">
+        <source>archive.near</source>
+        <translation>Passed near (latitude, longitude)</translation>
+    </message>
+    <message id="archive.radius">
+        <source>archive.radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message id="archive.search">
+        <source>archive.search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="archive.no_drives_near">
+        <source>archive.no_drives_near</source>
+        <translation>No drive passed there.</translation>
+    </message>
+    <message id="archive.bad_position">
+        <source>archive.bad_position</source>
+        <translation>Enter the place as latitude, longitude in degrees (37.5665, 126.9780).</translation>
+    </message>
+    <message id="archive.library_error">
+        <source>archive.library_error</source>
+        <translation>The library cannot be opened: %1</translation>
+    </message>
 </context>
 </TS>

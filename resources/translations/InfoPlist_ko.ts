@@ -1251,5 +1251,93 @@
         <source>compose.exists</source>
         <translation>%1 파일이 이미 있습니다. 바꾸려면 "선택…"으로 고르거나 다른 이름을 지정하십시오.</translation>
     </message>
+    <message id="msg.format_not_backed_up">
+        <source>msg.format_not_backed_up</source>
+        <translation>이 카드의 녹화 %1개가 라이브러리에 없습니다.</translation>
+    </message>
+    <message id="archive.back_up_first">
+        <source>archive.back_up_first</source>
+        <translation>먼저 백업</translation>
+    </message>
+    <message id="archive.back_up_card">
+        <source>archive.back_up_card</source>
+        <translation>카드 백업…</translation>
+    </message>
+    <message id="archive.open_library">
+        <source>archive.open_library</source>
+        <translation>라이브러리 열기</translation>
+    </message>
+    <message id="archive.choose_library">
+        <source>archive.choose_library</source>
+        <translation>라이브러리 폴더 선택</translation>
+    </message>
+    <message id="archive.library_name">
+        <source>archive.library_name</source>
+        <translation>Torva 라이브러리</translation>
+    </message>
+    <message id="archive.backing_up">
+        <source>archive.backing_up</source>
+        <translation>%2개 중 %1개 백업 중…</translation>
+    </message>
+    <message id="archive.backup_done">
+        <source>archive.backup_done</source>
+        <translation>파일 %1개를 복사하고 확인했습니다. %2개는 이미 라이브러리에 있습니다.</translation>
+    </message>
+    <message id="archive.backup_incomplete">
+        <source>archive.backup_incomplete</source>
+        <translation>파일 %1개를 복사하지 못했습니다(확인된 파일은 보관됨):</translation>
+    </message>
+    <message id="archive.backup_cancelled">
+        <source>archive.backup_cancelled</source>
+        <translation>백업이 취소되었습니다. 확인된 파일은 라이브러리에 보관됩니다.</translation>
+    </message>
+    <message id="archive.backup_refused">
+        <source>archive.backup_refused</source>
+        <translation>백업을 시작할 수 없습니다: %1</translation>
+    </message>
+    <message id="archive.all_days">
+        <source>archive.all_days</source>
+        <translation>모든 날짜</translation>
+    </message>
+    <message id="archive.recordings_count">
+        <source>archive.recordings_count</source>
+        <translation>녹화 %1개</translation>
+    </message>
+    <message id="archive.from">
+        <source>archive.from</source>
+        <translation>시작</translation>
+    </message>
+    <message id="archive.to">
+        <source>archive.to</source>
+        <translation>끝</translation>
+    </message>
+    <message id="archive.impacts_only">
+        <source>archive.impacts_only</source>
+        <translation>충격만</translation>
+    </message>
+    <message id="archive.near">
+        <source>archive.near</source>
+        <translation>지나간 곳 (위도, 경도)</translation>
+    </message>
+    <message id="archive.radius">
+        <source>archive.radius</source>
+        <translation>반경</translation>
+    </message>
+    <message id="archive.search">
+        <source>archive.search</source>
+        <translation>검색</translation>
+    </message>
+    <message id="archive.no_drives_near">
+        <source>archive.no_drives_near</source>
+        <translation>그곳을 지나간 주행이 없습니다.</translation>
+    </message>
+    <message id="archive.bad_position">
+        <source>archive.bad_position</source>
+        <translation>위치를 위도, 경도(도)로 입력하세요 (37.5665, 126.9780).</translation>
+    </message>
+    <message id="archive.library_error">
+        <source>archive.library_error</source>
+        <translation>라이브러리를 열 수 없습니다: %1</translation>
+    </message>
 </context>
 </TS>

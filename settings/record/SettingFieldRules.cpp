@@ -38,6 +38,17 @@ SettingFieldRule choice(const char *name, const char *titleKey, std::vector<qint
     return { name, titleKey, std::move(values), {}, fallbackItem };
 }
 
+// Offered in km/h or in mi/h, as the record's speed unit says; an unknown value shows as not used.
+SettingFieldRule speedChoice(const char *name, const char *titleKey)
+{
+    return { name, titleKey, speeds(kAdasSpeedsKmh), {}, 0, speeds(kAdasSpeedsMph) };
+}
+
+bool inMiles(const _FILEDATA &record)
+{
+    return record.speed_disp_unit == kSpeedUnitMph;
+}
+
 const std::vector<SettingFieldRule> kRules = {
     range("vid_brightness", "setting.video.front_setting", { { 0, 4 } }),
     range("vid_brightness_R", "setting.video.rear_setting", { { 0, 4 } }),
@@ -59,12 +70,12 @@ const std::vector<SettingFieldRule> kRules = {
     // Hours; an unknown time shows as not used.
     choice("parking_off_time", "setting.basic.set_timer", { 0, 3, 6, 9, 12, 24, 36, 48 }, 0),
     range("ir_led_R", "setting.basic.rear_LED_settings", kFlag),
-    range("nodriving_day", "", { { 0, 7 } }),
-    range("speed_disp_unit", "", kFlag),
-    range("osd_speed_flag", "", kFlag),
-    range("NightTime", "", kFlag),
-    range("time_gmt", "", { { 0, 33 } }),
-    range("summer_time", "", kFlag),
+    range("nodriving_day", "setting.gps.weekly_alarm", { { 0, 7 } }),
+    range("speed_disp_unit", "setting.gps.speed_display", kFlag),
+    range("osd_speed_flag", "setting.gps.osd_speed_display", kFlag),
+    range("NightTime", "setting.gps.gps_on_parking_mode", kFlag),
+    range("time_gmt", "setting.gps.timezone_setting", { { 0, 33 } }),
+    range("summer_time", "summerTime", kFlag),
     range("sd_mem_always_ratio", "setting.aux.sdcard_capacity", kShare),
     range("sd_mem_event_ratio", "setting.aux.sdcard_capacity", kShare),
     range("sd_mem_motion_ratio", "setting.aux.sdcard_capacity", kShare),
@@ -74,20 +85,14 @@ const std::vector<SettingFieldRule> kRules = {
     range("motionCValue_1080P", "setting.aux.front_sensitivity", { { 0, 5 } }),
     range("motionCValue_720P", "setting.aux.rear_sensitivity", { { 0, 5 } }),
     range("ADAS_LDWS_Sens", "setting.adas.ldws_sensitivity", { { 0, 2 } }),
-    // The speeds' choices follow the record's unit: adasSpeedChoices().
-    choice("ADAS_LDWS_Speed", "setting.adas.ldws_speed", speeds(kAdasSpeedsKmh), 0),
+    speedChoice("ADAS_LDWS_Speed", "setting.adas.ldws_speed"),
     range("ADAS_FCWS_Sens", "setting.adas.fcws_sensitivity", { { 0, 2 } }),
-    choice("ADAS_FCWS_Speed", "setting.adas.fcws_speed", speeds(kAdasSpeedsKmh), 0),
-    range("aud_input_vol", "", { { 0, 3 } }),
-    range("aud_output_vol", "", { { 0, 3 } }),
-    range("Language", "", { { 0, 11 } }),
-    range("alarm_ontime_flag", "", kFlag),
+    speedChoice("ADAS_FCWS_Speed", "setting.adas.fcws_speed"),
+    range("aud_input_vol", "setting.aux.mic_volume", { { 0, 3 } }),
+    range("aud_output_vol", "setting.aux.speaker_volume", { { 0, 3 } }),
+    range("Language", "setting.aux.voice_guidance_lang_setting", { { 0, 11 } }),
+    range("alarm_ontime_flag", "setting.aux.enable_hourly_alarm", kFlag),
 };
-
-bool isSpeedField(const SettingField &field)
-{
-    return qstrcmp(field.name, "ADAS_LDWS_Speed") == 0 || qstrcmp(field.name, "ADAS_FCWS_Speed") == 0;
-}
 
 QString describe(const Ranges &pieces)
 {
@@ -170,14 +175,32 @@ std::vector<qint64> settingChoiceValues(const SettingFieldRule &rule)
     return values;
 }
 
-int settingChoiceItem(const SettingFieldRule &rule, qint64 value)
+std::vector<qint64> settingChoiceValues(const SettingFieldRule &rule, const _FILEDATA &record)
 {
-    const std::vector<qint64> values = settingChoiceValues(rule);
+    return !rule.milesChoices.empty() && inMiles(record) ? rule.milesChoices : settingChoiceValues(rule);
+}
+
+namespace {
+
+int itemAmong(const std::vector<qint64> &values, qint64 value, int fallbackItem)
+{
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i] == value)
             return int(i);
     }
-    return rule.fallbackItem;
+    return fallbackItem;
+}
+
+} // namespace
+
+int settingChoiceItem(const SettingFieldRule &rule, qint64 value)
+{
+    return itemAmong(settingChoiceValues(rule), value, rule.fallbackItem);
+}
+
+int settingChoiceItem(const SettingFieldRule &rule, qint64 value, const _FILEDATA &record)
+{
+    return itemAmong(settingChoiceValues(rule, record), value, rule.fallbackItem);
 }
 
 const std::vector<qint64> &adasSpeedChoices(bool miles)
@@ -194,14 +217,14 @@ bool settingFieldComputedOnSave(const SettingField &field)
 
 std::optional<QString> settingNumberRefusal(const SettingField &field, qint64 value, const _FILEDATA &record)
 {
-    if (isSpeedField(field)) {
-        const bool miles = record.speed_disp_unit == kSpeedUnitMph;
-        return refusal(field, value, rangesOf(adasSpeedChoices(miles)),
-            miles ? QStringLiteral(" (mi/h)") : QStringLiteral(" (km/h)"));
+    const SettingFieldRule *rule = findSettingFieldRule(field.name);
+    if (!rule)
+        return std::nullopt;
+    if (!rule->milesChoices.empty()) {
+        return refusal(field, value, rangesOf(settingChoiceValues(*rule, record)),
+            inMiles(record) ? QStringLiteral(" (mi/h)") : QStringLiteral(" (km/h)"));
     }
-    if (const SettingFieldRule *rule = findSettingFieldRule(field.name))
-        return refusal(field, value, rule->choices.empty() ? rule->ranges : rangesOf(rule->choices));
-    return std::nullopt;
+    return refusal(field, value, rule->choices.empty() ? rule->ranges : rangesOf(rule->choices));
 }
 
 std::optional<QString> settingTextRefusal(const SettingField &field, const QByteArray &text, bool raw)

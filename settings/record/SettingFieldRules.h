@@ -31,6 +31,8 @@ struct SettingFieldRule
     std::vector<SettingRange> ranges;
     // The item the window shows for a stored value it does not offer; -1 shows none.
     int fallbackItem = -1;
+    // Not empty: the choices of a record whose speeds are in mi/h (`choices` are then in km/h).
+    std::vector<qint64> milesChoices = {};
 };
 
 // The rules of every field the settings window edits, in record order.
@@ -42,8 +44,12 @@ const SettingFieldRule *findSettingFieldRule(const char *name);
 // The values of the field's control items, in order (the choices, else the one range expanded).
 std::vector<qint64> settingChoiceValues(const SettingFieldRule &rule);
 
+// The same for that record: a field whose values follow the speed unit offers the record's list.
+std::vector<qint64> settingChoiceValues(const SettingFieldRule &rule, const _FILEDATA &record);
+
 // The item for a stored value: its place among the choice values, else the rule's fallback item.
 int settingChoiceItem(const SettingFieldRule &rule, qint64 value);
+int settingChoiceItem(const SettingFieldRule &rule, qint64 value, const _FILEDATA &record);
 
 // The warning speeds of lane departure and forward collision warnings, in the record's unit.
 const std::vector<qint64> &adasSpeedChoices(bool miles);

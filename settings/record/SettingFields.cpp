@@ -5,9 +5,12 @@
 
 namespace {
 
-#define TRV_FIELD(name, type, kept, value)                                                                  \
-    SettingField { #name, int(offsetof(_FILEDATA, name)), int(sizeof(_FILEDATA::name)),                   \
-                   SettingFieldType::type, kept, value }
+#define TRV_FIELD(name, type, kept, value)                                                                   \
+    SettingField                                                                                             \
+    {                                                                                                        \
+#name, int(offsetof(_FILEDATA, name)), int(sizeof(_FILEDATA::name)), SettingFieldType::type, kept,   \
+            value                                                                                            \
+    }
 
 const std::vector<SettingField> kFields = {
     TRV_FIELD(cfg_ver, U32, true, 22310),

@@ -15,11 +15,11 @@ enum class SettingFieldType { U32, S32, Text };
 struct SettingField
 {
     const char *name;
-    int offset;             // byte offset in the record
-    int width;              // bytes
+    int offset; // byte offset in the record
+    int width; // bytes
     SettingFieldType type;
-    bool kept;              // not edited here: written back as read (reserved fields included)
-    qint64 defaultValue;    // integer fields; text defaults are set by fillDefaultSettings
+    bool kept; // not edited here: written back as read (reserved fields included)
+    qint64 defaultValue; // integer fields; text defaults are set by fillDefaultSettings
 };
 
 // All fields of the record in file order; together they cover the 500 bytes without gaps.
@@ -42,16 +42,14 @@ QByteArray settingFieldText(const _FILEDATA &record, const SettingField &field);
 void setSettingFieldText(_FILEDATA &record, const SettingField &field, const QByteArray &text);
 
 // Convenience for text fields addressed directly: setSettingText(record.plate8, text).
-template <std::size_t N>
-void setSettingText(char (&field)[N], const QByteArray &text)
+template <std::size_t N> void setSettingText(char (&field)[N], const QByteArray &text)
 {
     const std::size_t length = qMin<std::size_t>(N, std::size_t(text.size()));
     std::memcpy(field, text.constData(), length);
     std::memset(field + length, 0, N - length);
 }
 
-template <std::size_t N>
-QByteArray settingText(const char (&field)[N])
+template <std::size_t N> QByteArray settingText(const char (&field)[N])
 {
     return QByteArray(field, int(qstrnlen(field, N)));
 }

@@ -19,8 +19,7 @@ bool readSettingFile(const QString &path, _FILEDATA &record);
 
 // Writes the record as it is (no fix-ups) over the file at path. Null on success, else the
 // unlocalised key "msg.file_open_fail". A failure leaves any previous file at path whole.
-QString writeSettingFile(const _FILEDATA &record, const QString &path,
-                         TRVFileWriter *writer = nullptr);
+QString writeSettingFile(const _FILEDATA &record, const QString &path, TRVFileWriter *writer = nullptr);
 
 // Writes a fresh default record (checksum placeholder and plate flag as the defaults have them).
 QString writeDefaultSettingFile(const QString &path, TRVFileWriter *writer = nullptr);

@@ -1,7 +1,7 @@
 #include "SettingRecord.h"
 
-#include "SettingFields.h"
 #include "RecordSettingsKeys.h"
+#include "SettingFields.h"
 
 #include <QSettings>
 #include <QTime>
@@ -91,6 +91,9 @@ void fillDefaultSettings(_FILEDATA &record)
     setSettingText(record.plate8, "Torva");
     setSettingText(record.stmode_ssid, "ZefaAP01");
     setSettingText(record.wifi_ssid, networkNameNow());
-    setSettingText(record.wifi_password, defaultPassword(RecordSettingsKeys::defaultWifiPassword, RecordSettingsKeys::shippedWifiPassword));
-    setSettingText(record.stmode_pass, defaultPassword(RecordSettingsKeys::defaultStationPassword, RecordSettingsKeys::shippedStationPassword));
+    setSettingText(record.wifi_password,
+        defaultPassword(RecordSettingsKeys::defaultWifiPassword, RecordSettingsKeys::shippedWifiPassword));
+    setSettingText(record.stmode_pass,
+        defaultPassword(
+            RecordSettingsKeys::defaultStationPassword, RecordSettingsKeys::shippedStationPassword));
 }

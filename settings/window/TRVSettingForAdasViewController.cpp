@@ -4,7 +4,6 @@
 #include "AdasSpeeds.h"
 #include "ControlHelpers.h"
 #include "SettingRecord.h"
-#include "SettingTabValues.h"
 #include "TRVTexts.h"
 
 namespace {
@@ -30,12 +29,10 @@ TRVSettingForAdasViewController::~TRVSettingForAdasViewController() = default;
 
 void TRVSettingForAdasViewController::setUpControls()
 {
-    m_ui->boxOfAdasLdwsSens->setTitle(trText("setting.adas.ldws_sensitivity"));
-    m_ui->boxOfAdasLdwsSpeed->setTitle(trText("setting.adas.ldws_speed"));
-    m_ui->boxOfAdasFcwsSens->setTitle(trText("setting.adas.fcws_sensitivity"));
-    m_ui->boxOfAdasFcwsSpeed->setTitle(trText("setting.adas.fcws_speed"));
-    setSegmentLabels(m_ui->adasLdwsSensSeg, sensitivityLabels());
-    setSegmentLabels(m_ui->adasFcwsSensSeg, sensitivityLabels());
+    setSegmentLabels(m_ui->ADAS_LDWS_Sens, sensitivityLabels());
+    setSegmentLabels(m_ui->ADAS_FCWS_Sens, sensitivityLabels());
+    // The speeds' items are the table's list of the record's unit.
+    m_binder.bindNamedControls(this);
 }
 
 QStringList TRVSettingForAdasViewController::speedLabels(quint32 unit)
@@ -49,19 +46,19 @@ QStringList TRVSettingForAdasViewController::speedLabels(quint32 unit)
     return labels;
 }
 
-// The unit comes from the record given at creation, the values from the one given later; both
-// are the settings window's record.
+// The unit of the record shown, else of the one given at creation; both are the settings window's
+// record.
 quint32 TRVSettingForAdasViewController::speedUnit() const
 {
-    const _FILEDATA *record = m_configData ? m_configData : m_fileData;
+    const _FILEDATA *record = m_fileData ? m_fileData : m_configData;
     return record && record->speed_disp_unit == kSpeedUnitMph ? kSpeedUnitMph : kSpeedUnitKmh;
 }
 
 void TRVSettingForAdasViewController::changeSpeed(qint32 unit)
 {
     const QStringList labels = speedLabels(unit == 1 ? kSpeedUnitMph : kSpeedUnitKmh);
-    setSegmentLabels(m_ui->adasLdwsSpeedSeg, labels);
-    setSegmentLabels(m_ui->adasFcwsSpeedSeg, labels);
+    setSegmentLabels(m_ui->ADAS_LDWS_Speed, labels);
+    setSegmentLabels(m_ui->ADAS_FCWS_Speed, labels);
 }
 
 void TRVSettingForAdasViewController::setFileData(_FILEDATA *fileData)
@@ -76,13 +73,7 @@ void TRVSettingForAdasViewController::displayFileData()
 {
     if (!m_fileData)
         return;
-    const bool miles = speedUnit() == kSpeedUnitMph;
-    m_ui->adasLdwsSensSeg->setSelectedSegment(selectionFor(m_fileData->ADAS_LDWS_Sens, 3));
-    m_ui->adasLdwsSpeedSeg->setSelectedSegment(
-        miles ? FindLdwsSpeedMile(m_fileData->ADAS_LDWS_Speed) : FindLdwsSpeed(m_fileData->ADAS_LDWS_Speed));
-    m_ui->adasFcwsSensSeg->setSelectedSegment(selectionFor(m_fileData->ADAS_FCWS_Sens, 3));
-    m_ui->adasFcwsSpeedSeg->setSelectedSegment(
-        miles ? FindFcwsSpeedMile(m_fileData->ADAS_FCWS_Speed) : FindFcwsSpeed(m_fileData->ADAS_FCWS_Speed));
+    m_binder.show(*m_fileData);
 }
 
 QString TRVSettingForAdasViewController::validateUserInput()
@@ -94,14 +85,6 @@ bool TRVSettingForAdasViewController::populate()
 {
     if (!m_fileData || !validateUserInput().isNull())
         return false;
-    const quint32 unit = speedUnit();
-    storeSelection(m_fileData->ADAS_LDWS_Sens, m_ui->adasLdwsSensSeg->selectedSegment());
-    const int ldws = m_ui->adasLdwsSpeedSeg->selectedSegment();
-    if (ldws >= 0)
-        m_fileData->ADAS_LDWS_Speed = quint32(getLdwsSpeed(ldws, unit));
-    storeSelection(m_fileData->ADAS_FCWS_Sens, m_ui->adasFcwsSensSeg->selectedSegment());
-    const int fcws = m_ui->adasFcwsSpeedSeg->selectedSegment();
-    if (fcws >= 0)
-        m_fileData->ADAS_FCWS_Speed = quint32(getFcwsSpeed(fcws, unit));
+    m_binder.store(*m_fileData);
     return true;
 }

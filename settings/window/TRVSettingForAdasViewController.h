@@ -12,7 +12,8 @@ class TRVSettingForAdasViewController;
 class SegmentedControl;
 
 // The driver-assistance tab: sensitivity and speed of the lane departure and forward collision
-// warnings. Speeds are offered and stored in the record's speed unit; this tab never converts them.
+// warnings. Speeds are offered and stored in the record's speed unit (the field table holds both
+// lists); this tab never converts them.
 class TRVSettingForAdasViewController : public TRVSettingControllerDelegate
 {
     Q_OBJECT

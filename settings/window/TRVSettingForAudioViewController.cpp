@@ -3,14 +3,11 @@
 
 #include "ControlHelpers.h"
 #include "SettingRecord.h"
-#include "SettingTabValues.h"
 #include "TRVTexts.h"
 
 #include <QApplication>
 
 namespace {
-
-constexpr int kLevelCount = 4;
 
 QStringList levelLabels()
 {
@@ -26,7 +23,7 @@ TRVSettingForAudioViewController::TRVSettingForAudioViewController(QWidget *pare
 {
     m_ui->setupUi(this);
     setUpControls();
-    connect(m_ui->voiceLangRadio, &RadioButtonMatrix::cellClicked, this,
+    connect(m_ui->Language, &RadioButtonMatrix::cellClicked, this,
         &TRVSettingForAudioViewController::voiceLangMatrixSelected);
 }
 
@@ -43,16 +40,15 @@ QStringList TRVSettingForAudioViewController::languageTitles()
 
 void TRVSettingForAudioViewController::setUpControls()
 {
-    m_ui->boxOfMic->setTitle(trText("setting.aux.mic_volume"));
-    m_ui->boxOfSpeaker->setTitle(trText("setting.aux.speaker_volume"));
-    m_ui->boxOfVoiceLang->setTitle(trText("setting.aux.voice_guidance_lang_setting"));
-    setSegmentLabels(m_ui->micSeg, levelLabels());
-    m_ui->useEveryHourNoticeChk->setText(trText("setting.aux.enable_hourly_alarm"));
-    setSegmentLabels(m_ui->speakerSeg, levelLabels());
-    setMatrixCellTitles(m_ui->voiceLangRadio, languageTitles());
+    m_ui->Language_title->setTitle(trText("setting.aux.voice_guidance_lang_setting"));
+    setSegmentLabels(m_ui->aud_input_vol, levelLabels());
+    setSegmentLabels(m_ui->aud_output_vol, levelLabels());
+    // The levels and the hourly alarm; the language matrix stays with the tab (see storeLanguage).
+    m_binder.bindNamedControls(this);
+    setMatrixCellTitles(m_ui->Language, languageTitles());
     QFont font = QApplication::font();
     font.setPointSize(12);
-    m_ui->voiceLangRadio->setCellFont(font);
+    m_ui->Language->setCellFont(font);
 }
 
 void TRVSettingForAudioViewController::setFileData(_FILEDATA *fileData)
@@ -65,10 +61,8 @@ void TRVSettingForAudioViewController::displayFileData()
 {
     if (!m_fileData)
         return;
-    m_ui->micSeg->setSelectedSegment(selectionFor(m_fileData->aud_input_vol, kLevelCount));
-    m_ui->useEveryHourNoticeChk->setChecked(m_fileData->alarm_ontime_flag != 0);
-    m_ui->speakerSeg->setSelectedSegment(selectionFor(m_fileData->aud_output_vol, kLevelCount));
-    RadioButtonMatrix *matrix = m_ui->voiceLangRadio;
+    m_binder.show(*m_fileData);
+    RadioButtonMatrix *matrix = m_ui->Language;
     // A stored language beyond the matrix's cells leaves no cell chosen.
     const quint32 language = m_fileData->Language;
     const quint32 columns = quint32(matrix->columns());
@@ -78,7 +72,8 @@ void TRVSettingForAudioViewController::displayFileData()
         matrix->selectCell(-1, -1);
 }
 
-// The language reaches the record with every click, not only through populate.
+// The language reaches the record with every click, not only through populate, and its cell is
+// found by index whatever the matrix's shape: neither is a choice the binder moves at populate.
 void TRVSettingForAudioViewController::voiceLangMatrixSelected()
 {
     if (m_fileData)
@@ -87,7 +82,7 @@ void TRVSettingForAudioViewController::voiceLangMatrixSelected()
 
 void TRVSettingForAudioViewController::storeLanguage()
 {
-    const RadioButtonMatrix *matrix = m_ui->voiceLangRadio;
+    const RadioButtonMatrix *matrix = m_ui->Language;
     if (matrix->selectedRow() < 0)
         return;
     m_fileData->Language = quint32(matrix->selectedRow() * matrix->columns() + matrix->selectedColumn());
@@ -102,9 +97,7 @@ bool TRVSettingForAudioViewController::populate()
 {
     if (!m_fileData || !validateUserInput().isNull())
         return false;
-    storeSelection(m_fileData->aud_input_vol, m_ui->micSeg->selectedSegment());
-    m_fileData->alarm_ontime_flag = m_ui->useEveryHourNoticeChk->checkState() == Qt::Checked ? 1 : 0;
-    storeSelection(m_fileData->aud_output_vol, m_ui->speakerSeg->selectedSegment());
+    m_binder.store(*m_fileData);
     storeLanguage();
     return true;
 }

@@ -52,7 +52,7 @@ TRVSettingForAuxViewController::TRVSettingForAuxViewController(QWidget *parent)
     m_ui->setupUi(this);
     setUpControls();
     connect(m_ui->showPasswordChk, &QCheckBox::toggled, this, [this](bool show) {
-        m_ui->passwordLabel->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+        m_ui->wifi_password->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
     });
 }
 
@@ -62,27 +62,24 @@ void TRVSettingForAuxViewController::setUpControls()
 {
     m_ui->boxOfSdcardCapatity->setTitle(trText("setting.aux.sdcard_capacity"));
     m_ui->passwordStatic->setText(trText("setting.aux.wifi_password"));
-    setSegmentLabels(m_ui->autoFormatAlarmSeg,
+    setSegmentLabels(m_ui->AutoFormat,
         textsOf({ "setting.aux.auto_format_notuse", "setting.aux.auto_format_4week",
             "setting.aux.auto_format_8week", "setting.aux.auto_format_16week",
             "setting.aux.auto_format_32week" }));
     m_ui->alwaysLabel->setText(trText("setting.aux.always"));
     m_ui->motionLabel->setText(trText("setting.aux.motion"));
     m_ui->eventLabel->setText(trText("setting.aux.event"));
-    setComboItems(m_ui->wifiChannelCombo, channelItems());
+    setComboItems(m_ui->wifi_channel, channelItems());
     m_ui->sdcardCapacityWarningLabel->setText(trText("msg.memconfig_warning"));
     m_ui->sdcardCapacityWarningLabel->hide();
     setSegmentLabels(
-        m_ui->wifiStartModeSeg, textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
-    setSegmentLabels(m_ui->powerFrequencySeg, { QStringLiteral("60Hz"), QStringLiteral("50Hz") });
-    m_binder.bind(m_ui->autoFormatAlarmSeg, "AutoFormat", m_ui->boxOfAutoFormatAlarm);
-    m_binder.bind(m_ui->wifiChannelCombo, "wifi_channel", m_ui->channelStatic);
-    m_binder.bind(m_ui->wifiStartModeSeg, "wifi_on_start", m_ui->boxOfWiFiStartMode);
-    m_binder.bind(m_ui->powerFrequencySeg, "flicker_50Hz", m_ui->boxOfPowerFrequency);
+        m_ui->wifi_on_start, textsOf({ "setting.aux.wifi_start_off", "setting.aux.wifi_start_on" }));
+    setSegmentLabels(m_ui->flicker_50Hz, { QStringLiteral("60Hz"), QStringLiteral("50Hz") });
+    m_binder.bindNamedControls(this);
 
     // The password is hidden unless the user asks to see it, and kept out of input history.
     m_ui->showPasswordChk->setText(trText("setting.aux.show_password"));
-    m_ui->passwordLabel->setInputMethodHints(
+    m_ui->wifi_password->setInputMethodHints(
         Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
 }
 
@@ -128,9 +125,9 @@ void TRVSettingForAuxViewController::sliderValuesChanged(float low, float high)
 
 void TRVSettingForAuxViewController::showShares(int always, int motion, int event)
 {
-    m_ui->alwaysField->setText(percentText(always));
-    m_ui->motionField->setText(percentText(motion));
-    m_ui->eventField->setText(percentText(event));
+    m_ui->sd_mem_always_ratio->setText(percentText(always));
+    m_ui->sd_mem_motion_ratio->setText(percentText(motion));
+    m_ui->sd_mem_event_ratio->setText(percentText(event));
 }
 
 void TRVSettingForAuxViewController::displayFileData()
@@ -142,8 +139,8 @@ void TRVSettingForAuxViewController::displayFileData()
     m_lowRatio = qint32(m_fileData->sd_mem_always_ratio);
     m_highRatio = qint32(m_fileData->sd_mem_always_ratio + m_fileData->sd_mem_motion_ratio);
     m_binder.show(*m_fileData);
-    m_ui->ssidLabel->setText(QString::fromUtf8(settingText(m_fileData->wifi_ssid)));
-    m_ui->passwordLabel->setText(QString::fromUtf8(settingText(m_fileData->wifi_password)));
+    m_ui->wifi_ssid->setText(QString::fromUtf8(settingText(m_fileData->wifi_ssid)));
+    m_ui->wifi_password->setText(QString::fromUtf8(settingText(m_fileData->wifi_password)));
 }
 
 QString TRVSettingForAuxViewController::validateUserInput()
@@ -183,8 +180,8 @@ bool TRVSettingForAuxViewController::populate()
 {
     if (!m_fileData || !validateUserInput().isNull())
         return false;
-    const QString ssid = m_ui->ssidLabel->text();
-    const QString password = m_ui->passwordLabel->text();
+    const QString ssid = m_ui->wifi_ssid->text();
+    const QString password = m_ui->wifi_password->text();
     if (const char *problem = wifiTextProblem(ssid, password)) {
         showAlert(window(), QStringLiteral("Warning"), trText(problem));
         return false;

@@ -48,7 +48,8 @@ QStringList alwaysModeTimeoutLabels()
         if (value == 0)
             labels.append(trText("unuse"));
         else
-            labels.append(value < 60 ? fillNumberFormat(seconds, value) : fillNumberFormat(minutes, value / 60));
+            labels.append(
+                value < 60 ? fillNumberFormat(seconds, value) : fillNumberFormat(minutes, value / 60));
     }
     return labels;
 }
@@ -121,62 +122,51 @@ TRVSettingForBasicViewController::TRVSettingForBasicViewController(QWidget *pare
     , m_ui(std::make_unique<Ui::TRVSettingForBasicViewController>())
 {
     m_ui->setupUi(this);
-    m_ui->gsensorEnableChk->setText(trText("setting.basic.enable_gsensor"));
     m_ui->boxOfGsensorSensitivityDriving->setTitle(trText("setting.basic.driving_impact_sensitivity"));
     m_ui->boxOfGsensorSensitivityParking->setTitle(trText("setting.basic.parking_impact_sensitivity"));
     m_ui->carNumberLabelField->setText(trText("setting.basic.car_number_input"));
     m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
     m_ui->boxOfPower->setTitle(trText("setting.basic.cutoff_voltage_setting"));
     m_ui->powerGuide1Field->setText(trText("setting.basic.power_guide"));
-    m_ui->boxOfCableVoltageLoss->setTitle(trText("setting.basic.cable_voltage_loss"));
 
-    setSegmentLabels(m_ui->alwaysModeTimeoutSeg, alwaysModeTimeoutLabels());
+    setSegmentLabels(m_ui->always_mode_timeout, alwaysModeTimeoutLabels());
     setSegmentLabels(m_ui->gsensorSensitivityDrivingSeg, impactLabels());
     setSegmentLabels(m_ui->gsensorSensitivityParkingSeg, impactLabels());
-    setSegmentLabels(
-        m_ui->frontLEDSeg, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
-    setSegmentLabels(
-        m_ui->rearLEDSeg, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
-    setSegmentLabels(m_ui->cableVoltageLossSeg,
+    setSegmentLabels(m_ui->ledoff, { trText("setting.basic.LED_use"), trText("setting.basic.LED_notuse") });
+    setSegmentLabels(m_ui->ir_led_R, { trText("setting.basic.LED_notuse"), trText("setting.basic.LED_use") });
+    setSegmentLabels(m_ui->CableVoltCorr,
         { trText("none"), QStringLiteral("0.1v"), QStringLiteral("0.2v"), QStringLiteral("0.3v"),
             QStringLiteral("0.4v"), QStringLiteral("0.5v"), QStringLiteral("0.6v") });
-    setComboItems(m_ui->powerVoltageCombo, powerVoltageLabels());
-    setComboItems(m_ui->powerTimeCombo, powerTimeLabels());
-    m_binder.bind(m_ui->alwaysModeTimeoutSeg, "always_mode_timeout", m_ui->boxOfAlwaysModeTimeout);
-    m_binder.bind(m_ui->frontLEDSeg, "ledoff", m_ui->boxOfFrontLEDSettings);
-    m_binder.bind(m_ui->rearLEDSeg, "ir_led_R", m_ui->boxOfRearLEDSettings);
-    m_binder.bind(m_ui->powerVoltageCombo, "parking_off_volt", m_ui->powerVoltageLabel);
-    m_binder.bind(m_ui->powerTimeCombo, "parking_off_time", m_ui->powerTimeLabel);
+    setComboItems(m_ui->parking_off_volt, powerVoltageLabels());
+    setComboItems(m_ui->parking_off_time, powerTimeLabels());
+    m_binder.bindNamedControls(this);
 
-    connect(m_ui->gsensorEnableChk, &QCheckBox::clicked, this,
+    connect(m_ui->g_sensor_enable, &QCheckBox::clicked, this,
         &TRVSettingForBasicViewController::clickGsensorEnableCheck);
     connect(m_ui->gsensorSensitivityDrivingSeg, &SegmentedControl::selectedSegmentChanged, this,
         &TRVSettingForBasicViewController::updateGsensorThreshold);
     connect(m_ui->gsensorSensitivityParkingSeg, &SegmentedControl::selectedSegmentChanged, this,
         &TRVSettingForBasicViewController::updateGsensorThreshold);
-    connect(m_ui->powerVoltageCombo, &QComboBox::activated, this,
+    connect(m_ui->parking_off_volt, &QComboBox::activated, this,
         &TRVSettingForBasicViewController::powerVoltageSelected);
     // What the plate did not take is said at once, not found out after the save.
-    connect(m_ui->carNumberField, &TRVCarNumberTextField::charactersRefused, this,
-        [this](const QString &refused) {
-            m_refusedPlateCharacters += refused;
-            m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_refused_fmt")
-                                                  .arg(quotedCharacters(m_refusedPlateCharacters)));
-        });
+    connect(m_ui->plate8, &TRVCarNumberTextField::charactersRefused, this, [this](const QString &refused) {
+        m_refusedPlateCharacters += refused;
+        m_ui->carNumberNoteField->setText(
+            trText("setting.basic.car_number_refused_fmt").arg(quotedCharacters(m_refusedPlateCharacters)));
+    });
 }
 
 TRVSettingForBasicViewController::~TRVSettingForBasicViewController() = default;
 
 std::array<QLineEdit *, 3> TRVSettingForBasicViewController::drivingFields() const
 {
-    return { m_ui->gsensorSensitivityThresholdXDrivingField, m_ui->gsensorSensitivityThresholdYDrivingField,
-        m_ui->gsensorSensitivityThresholdZDrivingField };
+    return { m_ui->gsen_x_threshold, m_ui->gsen_y_threshold, m_ui->gsen_z_threshold };
 }
 
 std::array<QLineEdit *, 3> TRVSettingForBasicViewController::parkingFields() const
 {
-    return { m_ui->gsensorSensitivityThresholdXParkingField, m_ui->gsensorSensitivityThresholdYParkingField,
-        m_ui->gsensorSensitivityThresholdZParkingField };
+    return { m_ui->parkmode_x_threshold, m_ui->parkmode_y_threshold, m_ui->parkmode_z_threshold };
 }
 
 int TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(quint32 value)
@@ -225,8 +215,10 @@ void TRVSettingForBasicViewController::displayFileData()
     if (!m_fileData)
         return;
     _FILEDATA &d = *m_fileData;
+    // A record without a cable loss counts as the camera's default loss.
+    if (d.CableVoltCorr == 0)
+        d.CableVoltCorr = kCableVoltCorrDefault;
     m_binder.show(d);
-    m_ui->gsensorEnableChk->setChecked(d.g_sensor_enable != 0);
     changeGsensorEnable();
 
     // The fields first, so that the segments' change notices find them filled.
@@ -250,20 +242,14 @@ void TRVSettingForBasicViewController::displayFileData()
 
     const char *plate = d.plate8;
     m_shownPlate = QString::fromUtf8(plate, qsizetype(strnlen(plate, sizeof d.plate8)));
-    m_ui->carNumberField->setText(m_shownPlate);
+    m_ui->plate8->setText(m_shownPlate);
     m_refusedPlateCharacters.clear();
     m_ui->carNumberNoteField->setText(trText("setting.basic.car_number_rule"));
-
-    if (d.CableVoltCorr == 0)
-        d.CableVoltCorr = kCableVoltCorrDefault;
-    m_ui->cableVoltageLossSeg->setSelectedSegment(
-        d.CableVoltCorr <= quint32(m_ui->cableVoltageLossSeg->segmentCount()) ? int(d.CableVoltCorr) - 1
-                                                                              : -1);
 }
 
 void TRVSettingForBasicViewController::changeGsensorEnable()
 {
-    const bool enabled = m_ui->gsensorEnableChk->isChecked();
+    const bool enabled = m_ui->g_sensor_enable->isChecked();
     m_ui->gsensorSensitivityDrivingSeg->setEnabled(enabled);
     m_ui->gsensorSensitivityParkingSeg->setEnabled(enabled);
     for (QLineEdit *field : drivingFields())
@@ -300,15 +286,16 @@ void TRVSettingForBasicViewController::updateGsensorThreshold()
 void TRVSettingForBasicViewController::clickGsensorEnableCheck()
 {
     changeGsensorEnable();
-    if (m_ui->gsensorEnableChk->isChecked())
+    if (m_ui->g_sensor_enable->isChecked())
         updateGsensorThreshold();
 }
 
 void TRVSettingForBasicViewController::powerVoltageSelected(int index)
 {
     const std::vector<qint64> voltages = settingChoiceValues(ruleOf("parking_off_volt"));
-    if (index >= 0 && std::size_t(index) < voltages.size() && voltages[std::size_t(index)] == kExternalPowerMillivolts)
-        showAlert(m_ui->powerVoltageCombo->window(), QStringLiteral("Warning"),
+    if (index >= 0 && std::size_t(index) < voltages.size()
+        && voltages[std::size_t(index)] == kExternalPowerMillivolts)
+        showAlert(m_ui->parking_off_volt->window(), QStringLiteral("Warning"),
             trText("msg.use_external_power_10v"));
 }
 
@@ -343,7 +330,6 @@ bool TRVSettingForBasicViewController::populate()
         return false;
     _FILEDATA &d = *m_fileData;
     m_binder.store(d);
-    d.g_sensor_enable = m_ui->gsensorEnableChk->isChecked() ? 1 : 0;
 
     const std::array<QLineEdit *, 3> driving = drivingFields();
     d.gsen_x_threshold = thresholdValue(driving[0]);
@@ -355,7 +341,7 @@ bool TRVSettingForBasicViewController::populate()
     d.parkmode_z_threshold = thresholdValue(parking[2]);
 
     // Unedited, the plate keeps its bytes; edited, it is what the field keeps once editing ends.
-    const QString plate = m_ui->carNumberField->text();
+    const QString plate = m_ui->plate8->text();
     if (plate != m_shownPlate) {
         std::memset(d.plate8, 0, sizeof d.plate8);
         const QString filtered = TRVCarNumberTextField::filteredCarNumber(plate);
@@ -364,8 +350,5 @@ bool TRVSettingForBasicViewController::populate()
             std::memcpy(d.plate8, bytes.constData(), size_t(bytes.size()));
         }
     }
-
-    if (m_ui->cableVoltageLossSeg->selectedSegment() >= 0)
-        d.CableVoltCorr = quint32(m_ui->cableVoltageLossSeg->selectedSegment() + 1);
     return true;
 }

@@ -24,13 +24,12 @@ TRVSettingForMotionViewController::TRVSettingForMotionViewController(QWidget *pa
 {
     m_ui->setupUi(this);
     m_ui->boxOfMotion->setTitle(trText("setting.motion.sensitivity"));
-    setSegmentLabels(m_ui->frontSensitivitySeg, sensitivityLabels());
-    setSegmentLabels(m_ui->rearSensitivitySeg, sensitivityLabels());
-    m_binder.bind(m_ui->frontSensitivitySeg, "motionCValue_1080P", m_ui->frontMotionSensitivityLabel);
-    m_binder.bind(m_ui->rearSensitivitySeg, "motionCValue_720P", m_ui->rearMotionSensitivityLabel);
-    connect(m_ui->frontSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
+    setSegmentLabels(m_ui->motionCValue_1080P, sensitivityLabels());
+    setSegmentLabels(m_ui->motionCValue_720P, sensitivityLabels());
+    m_binder.bindNamedControls(this);
+    connect(m_ui->motionCValue_1080P, &SegmentedControl::selectedSegmentChanged, this,
         &TRVSettingForMotionViewController::clickFrontMotionSensitivity);
-    connect(m_ui->rearSensitivitySeg, &SegmentedControl::selectedSegmentChanged, this,
+    connect(m_ui->motionCValue_720P, &SegmentedControl::selectedSegmentChanged, this,
         &TRVSettingForMotionViewController::clickRearMotionSensitivity);
 }
 

@@ -24,10 +24,9 @@ TRVSettingForVideoViewController::TRVSettingForVideoViewController(QWidget *pare
     m_ui->setupUi(this);
     m_ui->brightnessLabel->setText(trText("brightness"));
     m_ui->brightnessLabelReal->setText(trText("brightness"));
-    setSegmentLabels(m_ui->videoBrightness, brightnessLabels());
-    setSegmentLabels(m_ui->videoBrightnessRear, brightnessLabels());
-    m_binder.bind(m_ui->videoBrightness, "vid_brightness", m_ui->boxOfFrontVideoSetting);
-    m_binder.bind(m_ui->videoBrightnessRear, "vid_brightness_R", m_ui->boxOfRealVideoSetting);
+    setSegmentLabels(m_ui->vid_brightness, brightnessLabels());
+    setSegmentLabels(m_ui->vid_brightness_R, brightnessLabels());
+    m_binder.bindNamedControls(this);
 }
 
 TRVSettingForVideoViewController::~TRVSettingForVideoViewController() = default;

@@ -57,7 +57,8 @@ TEST(FormatLaunch, ARunningFormatKeepsItsWindowAndTheViewer)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate.window()));
     TRVWindowLauncher *launcher = delegate.windowLauncher();
     launcher->setFactory(TRVWindowLauncher::FormatWindow, [&] {
-        auto *window = new TRVFormatWindowController(card.volumes(), tools);
+        auto *window
+            = new TRVFormatWindowController(cardimage::defaultSettingsWriter(), card.volumes(), tools);
         window->formatter().setKeepFolder(card.keepFolder());
         return window;
     });

@@ -11,7 +11,7 @@ TEST(ControlHelpers, SegmentLabelsSetCountAndLabelsInOrder)
     control.setSegmentCount(2);
     control.setLabel(QStringLiteral("old"), 0);
     const QStringList labels = { QStringLiteral("Off"), QStringLiteral("1"), QStringLiteral("2"),
-                                 QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5") };
+        QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5") };
     setSegmentLabels(&control, labels);
     ASSERT_EQ(control.segmentCount(), 6);
     for (int i = 0; i < 6; ++i)

@@ -168,7 +168,8 @@ TEST_F(WindowFixture, ShadowAroundTheContentOnlyWhereWindowsAreComposed)
     EXPECT_EQ(alphaAt(local.left(), local.top()), 255);
     EXPECT_EQ(alphaAt(0, 0), 0); // fades out towards the window's edge
     EXPECT_GT(alphaAt(local.center().x(), local.bottom() + 2), alphaAt(local.center().x(), local.top() - 2));
-    EXPECT_GT(alphaAt(local.left() - 1, local.center().y()), alphaAt(local.left() - margins.left() + 2, local.center().y()));
+    EXPECT_GT(alphaAt(local.left() - 1, local.center().y()),
+        alphaAt(local.left() - margins.left() + 2, local.center().y()));
     EXPECT_LT(picture.pixelColor(local.center().x(), local.bottom() + 2).value(), 20); // black, translucent
 
     // A drag stops with the content's top edge, not the shadow's, at the top of the visible area.
@@ -200,21 +201,22 @@ TEST(ScreenExtension, MenuBarDockAndPresentationOptions)
         bool menuBar;
         bool dock;
     } cases[] = {
-        {QRect(0, 24, 1920, 1056), true, false},  // menu bar only
-        {QRect(0, 24, 1920, 990), true, true},    // dock at the bottom
-        {QRect(70, 24, 1850, 1056), true, true},  // dock on the left
-        {QRect(0, 0, 1920, 1080), false, false},  // bare screen
-        {QRect(0, 24, 1920, 1056), false, true},  // no menu bar here: the 24 points are a dock
+        { QRect(0, 24, 1920, 1056), true, false }, // menu bar only
+        { QRect(0, 24, 1920, 990), true, true }, // dock at the bottom
+        { QRect(70, 24, 1850, 1056), true, true }, // dock on the left
+        { QRect(0, 0, 1920, 1080), false, false }, // bare screen
+        { QRect(0, 24, 1920, 1056), false, true }, // no menu bar here: the 24 points are a dock
     };
     for (const auto &c : cases)
-        EXPECT_EQ(hasDock(frame, c.available, c.menuBar), c.dock) << c.available.x() << "," << c.available.height();
+        EXPECT_EQ(hasDock(frame, c.available, c.menuBar), c.dock)
+            << c.available.x() << "," << c.available.height();
 
     const PresentationOptions none;
     EXPECT_EQ(fullscreenPresentationOptions(none, true, false), AutoHideMenuBar | AutoHideDock);
     EXPECT_EQ(fullscreenPresentationOptions(none, false, true), PresentationOptions(AutoHideDock));
     EXPECT_EQ(fullscreenPresentationOptions(none, false, false), none);
     EXPECT_EQ(nonFullscreenPresentationOptions(AutoHideMenuBar | AutoHideDock, false, true),
-              PresentationOptions(AutoHideMenuBar));
+        PresentationOptions(AutoHideMenuBar));
     EXPECT_EQ(nonFullscreenPresentationOptions(AutoHideMenuBar | AutoHideDock, true, false), none);
 
     QScreen *primary = QGuiApplication::primaryScreen();

@@ -1,6 +1,6 @@
 #include "CustomBackgroundBox.h"
-#include "TRVScrollableVideoContainerView.h"
 #include "ResourceImages.h"
+#include "TRVScrollableVideoContainerView.h"
 #include "TRVTexts.h"
 #include "ZNColorBackgroundView.h"
 #include "ZNImageButton.h"
@@ -54,7 +54,8 @@ void leaveWidget(QWidget *w)
     QApplication::sendEvent(w, &event);
 }
 
-QImage rendered(QWidget *w, QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren)
+QImage rendered(
+    QWidget *w, QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren)
 {
     QImage image(w->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -98,14 +99,18 @@ TEST(ZNImageButton, RolloverAreaReachesFourPointsPastTheButton)
         QPoint at;
         bool rollover;
     } moves[] = {
-        { { 30, 50 }, false }, { { 36, 50 }, true },  // 4 points left of the button, over the neighbour
-        { { 50, 50 }, true },  { { 63, 63 }, true },  // inside, then the far corner of the margin
-        { { 65, 50 }, false }, { { 50, 35 }, false }, // 5 points out
+        { { 30, 50 }, false },
+        { { 36, 50 }, true }, // 4 points left of the button, over the neighbour
+        { { 50, 50 }, true },
+        { { 63, 63 }, true }, // inside, then the far corner of the margin
+        { { 65, 50 }, false },
+        { { 50, 35 }, false }, // 5 points out
         { { 50, 37 }, true },
     };
     for (const auto &move : moves) {
         QTest::mouseMove(&window, move.at);
-        EXPECT_EQ(samePicture(button->displayedImage(), rollover), move.rollover) << move.at.x() << "," << move.at.y();
+        EXPECT_EQ(samePicture(button->displayedImage(), rollover), move.rollover)
+            << move.at.x() << "," << move.at.y();
         EXPECT_EQ(button->numberOfCaptures(), move.rollover ? 1 : 0);
     }
     button->hide();
@@ -158,9 +163,11 @@ TEST(ZNImageButton, CaptureCountNeverNegativeAndImagesPerState)
 TEST(ZNImageButtonCell, BezelImagesPerState)
 {
     EXPECT_EQ(ZNImageButtonCell::bezelImageNames(true, false).at(1), QStringLiteral("bg_bt_info_center"));
-    EXPECT_EQ(ZNImageButtonCell::bezelImageNames(false, false).at(0), QStringLiteral("bg_bt_info_left_pressed"));
-    EXPECT_EQ(ZNImageButtonCell::bezelImageNames(true, true).at(2), QStringLiteral("bg_bt_info_right_pressed"));
-    for (const bool on : {true, false}) {
+    EXPECT_EQ(
+        ZNImageButtonCell::bezelImageNames(false, false).at(0), QStringLiteral("bg_bt_info_left_pressed"));
+    EXPECT_EQ(
+        ZNImageButtonCell::bezelImageNames(true, true).at(2), QStringLiteral("bg_bt_info_right_pressed"));
+    for (const bool on : { true, false }) {
         for (const QString &name : ZNImageButtonCell::bezelImageNames(on, false))
             EXPECT_FALSE(imageNamed(name).isNull()) << name.toStdString();
     }
@@ -187,8 +194,8 @@ TEST(ImageViews, NinePartBackgroundWithCentredLogo)
     view.resize(300, 200);
     view.setBackgroundNineImageName(QStringLiteral("v1"));
     const NinePartImages &parts = view.backgroundImages();
-    for (const QPixmap *part : {&parts.topLeft, &parts.topRight, &parts.bottomLeft, &parts.bottomRight,
-                                &parts.leftEdge, &parts.rightEdge, &parts.topEdge, &parts.bottomEdge, &parts.center})
+    for (const QPixmap *part : { &parts.topLeft, &parts.topRight, &parts.bottomLeft, &parts.bottomRight,
+             &parts.leftEdge, &parts.rightEdge, &parts.topEdge, &parts.bottomEdge, &parts.center })
         EXPECT_FALSE(part->isNull());
     const QImage plain = rendered(&view);
     EXPECT_EQ(plain.pixelColor(150, 100).alpha(), 255); // the centre fill covers the middle

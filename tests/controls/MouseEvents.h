@@ -8,7 +8,7 @@
 namespace mouse {
 
 inline void send(QWidget *widget, QEvent::Type type, const QPointF &local, Qt::MouseButton button,
-                 Qt::MouseButtons buttons)
+    Qt::MouseButtons buttons)
 {
     const QPointF global = widget->mapToGlobal(local);
     QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);

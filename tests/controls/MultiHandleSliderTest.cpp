@@ -182,8 +182,8 @@ TEST(UbiSliderAxisView, TwentyTwoTicksWithThreeMajor)
     QImage image(axis.size(), QImage::Format_ARGB32);
     image.fill(Qt::black);
     axis.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(image.pixelColor(8, 6), QColor(Qt::white));        // major tick 0
-    EXPECT_EQ(image.pixelColor(8, 4), QColor(Qt::black));        // above it
+    EXPECT_EQ(image.pixelColor(8, 6), QColor(Qt::white)); // major tick 0
+    EXPECT_EQ(image.pixelColor(8, 4), QColor(Qt::black)); // above it
     EXPECT_EQ(image.pixelColor(int(step) + 8, 9), QColor(Qt::white)); // minor tick 1
     EXPECT_EQ(image.pixelColor(int(step) + 8, 5), QColor(Qt::black));
 }

@@ -21,7 +21,7 @@ class LauncherListener : public QObject
 public:
     QList<QPair<QString, QVariantMap>> updates;
 public slots:
-    void onUpdate(const QString &app, const QVariantMap &properties) { updates.append({app, properties}); }
+    void onUpdate(const QString &app, const QVariantMap &properties) { updates.append({ app, properties }); }
 };
 
 namespace {
@@ -130,13 +130,19 @@ TEST(RQProgressIndicator, EstimatePhrases)
         double seconds;
         const char *text;
     } cases[] = {
-        {616, "About 11 minutes remaining"}, {615, "About ten minutes remaining"},
-        {556, "About ten minutes remaining"}, {555, "About nine minutes remaining"},
-        {300, "About five minutes remaining"}, {76, "About two minutes remaining"},
-        {75, "About one minute remaining"},  {50, "Less than a minute remaining"},
-        {11, "Less than a minute remaining"}, {10, "About ten seconds remaining"},
-        {5, "About five seconds remaining"},  {0, "About five seconds remaining"},
-        {3600, "About 60 minutes remaining"},
+        { 616, "About 11 minutes remaining" },
+        { 615, "About ten minutes remaining" },
+        { 556, "About ten minutes remaining" },
+        { 555, "About nine minutes remaining" },
+        { 300, "About five minutes remaining" },
+        { 76, "About two minutes remaining" },
+        { 75, "About one minute remaining" },
+        { 50, "Less than a minute remaining" },
+        { 11, "Less than a minute remaining" },
+        { 10, "About ten seconds remaining" },
+        { 5, "About five seconds remaining" },
+        { 0, "About five seconds remaining" },
+        { 3600, "About 60 minutes remaining" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(RQProgressIndicator::estimateText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
@@ -154,14 +160,14 @@ TEST(RQProgressIndicatorController, DrawsRowsOverTheIconAndRestoresIt)
     second.setRange(0, 100);
     first.setDoubleValue(50);
     second.setDoubleValue(25);
-    ASSERT_EQ(c->progressIndicators(), (QList<RQProgressIndicator *>{&first, &second}));
+    ASSERT_EQ(c->progressIndicators(), (QList<RQProgressIndicator *> { &first, &second }));
 
     const auto isBlue = [](QColor p) { return p.blue() > p.red() + 40; };
     const auto isGrey = [](QColor p) { return p.red() > 100 && std::abs(p.red() - p.blue()) < 30; };
-    for (const bool withImages : {true, false}) {
+    for (const bool withImages : { true, false }) {
         if (withImages) {
-            c->setBarImages(imageNamed(QStringLiteral("blueProgress")), imageNamed(QStringLiteral("greyProgress")),
-                            imageNamed(QStringLiteral("barberProgress")));
+            c->setBarImages(imageNamed(QStringLiteral("blueProgress")),
+                imageNamed(QStringLiteral("greyProgress")), imageNamed(QStringLiteral("barberProgress")));
         } else {
             c->setBarImages({}, {}, {});
         }
@@ -197,7 +203,8 @@ TEST(RQProgressIndicatorController, TellsTheLauncherOverTheSessionBus)
     if (daemon.isEmpty())
         GTEST_SKIP() << "dbus-daemon not installed";
     QProcess bus;
-    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    bus.start(daemon,
+        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
     ASSERT_TRUE(bus.waitForStarted());
     ASSERT_TRUE(testsupport::waitUntil([&bus] { return bus.canReadLine(); }));
     const QString address = QString::fromUtf8(bus.readLine()).trimmed();
@@ -208,8 +215,8 @@ TEST(RQProgressIndicatorController, TellsTheLauncherOverTheSessionBus)
 
     LauncherListener receiver;
     ASSERT_TRUE(listener.connect(QString(), RQProgressIndicatorController::launcherObjectPath(),
-                                 QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"),
-                                 &receiver, SLOT(onUpdate(QString, QVariantMap))));
+        QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), &receiver,
+        SLOT(onUpdate(QString, QVariantMap))));
 
     RQProgressIndicatorController *c = controller();
     c->setLauncherConnection(sender);

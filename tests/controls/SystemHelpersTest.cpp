@@ -39,11 +39,11 @@ TEST(SystemHelpers, AlertSheetIsWindowModalWithOneOkButton)
 
     int calls = 0;
     QPointer<QMessageBox> seen;
-    showAlertSheet(&window, QStringLiteral("TORVA"), QStringLiteral("Card is read-only."),
-                   [&](QMessageBox *alert, int) {
-                       ++calls;
-                       seen = alert;
-                   });
+    showAlertSheet(
+        &window, QStringLiteral("TORVA"), QStringLiteral("Card is read-only."), [&](QMessageBox *alert, int) {
+            ++calls;
+            seen = alert;
+        });
     QMessageBox *box = window.findChild<QMessageBox *>();
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isVisible());
@@ -122,9 +122,9 @@ TEST(SystemHelpers, AConfirmSheetGoesAheadOnlyOnItsButton)
         QWidget window;
         window.show();
         int ran = 0;
-        QPointer<QMessageBox> box = showConfirmSheet(&window, QStringLiteral("TORVA"),
-            QStringLiteral("Erase the card?"), QStringLiteral("Format"), QStringLiteral("Cancel"),
-            [&ran] { ++ran; });
+        QPointer<QMessageBox> box
+            = showConfirmSheet(&window, QStringLiteral("TORVA"), QStringLiteral("Erase the card?"),
+                QStringLiteral("Format"), QStringLiteral("Cancel"), [&ran] { ++ran; });
         ASSERT_TRUE(box);
         EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName()) << c.what;
         EXPECT_EQ(box->icon(), QMessageBox::Warning);

@@ -38,6 +38,8 @@ set(TORVA_INSTALLED_FILES
     ${MODULE_DIR}/torva-tool-card.so
     ${MODULE_DIR}/torva-tool-clip.so
     ${MODULE_DIR}/torva-tool-compose.so
+    ${MODULE_DIR}/torva-tool-repair.so
+    ${MODULE_DIR}/torva-tool-archive.so
     share/applications/com.torva.Viewer.desktop
     share/metainfo/com.torva.Viewer.metainfo.xml
     share/icons/hicolor/scalable/apps/com.torva.Viewer.svg

@@ -94,8 +94,11 @@ TEST(ScanCommand, escapesTabsNewlinesAndBackslashesOfPaths)
     const QString folder = dir.path() + QStringLiteral("/trip\tone\nday\\2");
     createFiles(folder, { QStringLiteral("alwa_20230101_120000_F.mp4") });
     QString out, err;
-    ASSERT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("scan"), dir.path() }, &out, &err), 0)
+    ASSERT_EQ(
+        testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("scan"), dir.path() }, &out, &err),
+        0)
         << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("0\t20230101120000\talwa_20230101_120000_F.mp4\t") + dir.path()
-                       + QStringLiteral("/trip\\tone\\nday\\\\2/alwa_20230101_120000_F.mp4\n"));
+    EXPECT_EQ(out,
+        QStringLiteral("0\t20230101120000\talwa_20230101_120000_F.mp4\t") + dir.path()
+            + QStringLiteral("/trip\\tone\\nday\\\\2/alwa_20230101_120000_F.mp4\n"));
 }

@@ -146,10 +146,11 @@ TEST(TRVMediaListSort, isAStableSortByDate)
     QVector<TRVMediaPtr> medias;
     const char *const prefixes[] = { "alwa", "motion", "event" };
     for (int i = 0; i < 300; ++i) {
-        const QString name = QString::asprintf("/card/%d/%s_20230101_12%02d00_%c.MP4", i, prefixes[i * 7 % 3],
-            i * 5 % 4, i % 2 ? 'R' : 'F');
+        const QString name = QString::asprintf(
+            "/card/%d/%s_20230101_12%02d00_%c.MP4", i, prefixes[i * 7 % 3], i * 5 % 4, i % 2 ? 'R' : 'F');
         // Every fifth has a date out of range, which sorts first without a time.
-        medias << TRVMediaList::createMediaByPath(i % 5 ? name : QString(name).replace(QStringLiteral("0101"), QStringLiteral("1399")));
+        medias << TRVMediaList::createMediaByPath(
+            i % 5 ? name : QString(name).replace(QStringLiteral("0101"), QStringLiteral("1399")));
     }
     QVector<TRVMediaPtr> expected = medias;
     std::stable_sort(expected.begin(), expected.end(),
@@ -166,7 +167,8 @@ TEST_F(TRVMediaListTest, listsAsAPlainWalkOfManyFolders)
     for (int folder = 0; folder < 40; ++folder) {
         QStringList names;
         for (int i = 0; i < 30; ++i)
-            names << QString::asprintf("%s_20230101_12%02d00_%c.MP4", prefixes[i % 3], i / 6, i % 2 ? 'R' : 'F');
+            names << QString::asprintf(
+                "%s_20230101_12%02d00_%c.MP4", prefixes[i % 3], i / 6, i % 2 ? 'R' : 'F');
         names << QStringLiteral("notes.txt");
         createFiles(root() + QString::asprintf("/DCIM/%d/%d", folder % 4, folder), names);
     }

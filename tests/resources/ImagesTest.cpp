@@ -11,7 +11,8 @@
 
 namespace {
 
-struct Listed {
+struct Listed
+{
     QString name;
     QSize size;
 };

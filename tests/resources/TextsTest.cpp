@@ -43,7 +43,8 @@ QString tablePath(const QString &language)
 // The printf-style conversions of a text, in order ("%d", "%.2lf", "%@"); "%%" is a literal.
 QStringList conversions(const QString &text)
 {
-    static const QRegularExpression conversion(QStringLiteral("%(%|@|[-+ 0#]*\\d*(\\.\\d+)?l{0,2}[dfgeisxu])"));
+    static const QRegularExpression conversion(
+        QStringLiteral("%(%|@|[-+ 0#]*\\d*(\\.\\d+)?l{0,2}[dfgeisxu])"));
     QStringList found;
     QRegularExpressionMatchIterator it = conversion.globalMatch(text);
     while (it.hasNext()) {
@@ -84,17 +85,17 @@ QMap<QString, QString> keysUsedInCode()
 {
     static const QRegularExpression call(QStringLiteral("\\btrText\\(\\s*\"([^\"]+)\"\\s*\\)"));
     static const QRegularExpression indirectCall(QStringLiteral("\\btrText\\(\\s*[^\"\\s)]"));
-    static const QRegularExpression tableLiteral(QStringLiteral(
-        "(?<!QStringLiteral\\()(?<!QLatin1String\\()(?<!QByteArrayLiteral\\()(?<![A-Za-z_])"
-        "\"([A-Za-z][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_]+)+|[A-Za-z][A-Za-z0-9_]*_fmt)\""));
-    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include.*$"),
-                                            QRegularExpression::MultilineOption);
+    static const QRegularExpression tableLiteral(
+        QStringLiteral("(?<!QStringLiteral\\()(?<!QLatin1String\\()(?<!QByteArrayLiteral\\()(?<![A-Za-z_])"
+                       "\"([A-Za-z][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_]+)+|[A-Za-z][A-Za-z0-9_]*_fmt)\""));
+    static const QRegularExpression include(
+        QStringLiteral("^\\s*#\\s*include.*$"), QRegularExpression::MultilineOption);
     static const QRegularExpression fileName(
         QStringLiteral("\\.(h|cpp|bin|cfg|ui|mp4|avi|drv|txt|htm|json|png|svg|csv|jpg)$"));
     QMap<QString, QString> keys; // key -> first file using it
     const QString root = testsupport::sourceDir();
-    QDirIterator it(root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size() + 1);
@@ -167,7 +168,11 @@ TEST(Texts, EveryKeyOfTheTablesHasATextInBothLanguages)
 
 TEST(Texts, FormatsTakeTheirArguments)
 {
-    struct Case { const char *key; QStringList expected; };
+    struct Case
+    {
+        const char *key;
+        QStringList expected;
+    };
     const Case cases[] = {
         { "nSecond_fmt", { QStringLiteral("%d") } },
         { "nMinute_fmt", { QStringLiteral("%d") } },

@@ -66,7 +66,8 @@ ByteRun runBytes(const QByteArray &program, const QByteArrayList &args, const QB
     posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ByteRun run;
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned
+        = ::posix_spawnp(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (spawned != 0)

@@ -13,7 +13,7 @@ struct CupsTestServer
 {
     QTemporaryDir dir;
     QString address;
-    QString mode;   // "pdf": a cups-pdf queue; "file": a file: queue
+    QString mode; // "pdf": a cups-pdf queue; "file": a file: queue
     QString output; // where the printer's output lands
     QString skipReason;
     QString error;

@@ -23,6 +23,6 @@ QString touchFile(const QString &root, const QString &relativePath, const QByteA
 
 // Runs a program and returns its exit code; stdout/stderr go to the given strings when not null.
 int runProgram(const QString &program, const QStringList &args, QString *out = nullptr,
-               QString *err = nullptr, int timeoutMs = 120000);
+    QString *err = nullptr, int timeoutMs = 120000);
 
 } // namespace testsupport

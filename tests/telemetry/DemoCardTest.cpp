@@ -120,7 +120,9 @@ TEST(DemoCard, RefusesAFolderWhoseParentIsMissing)
     QTemporaryDir dir;
     const QString card = dir.filePath(QStringLiteral("missing/deeper/card"));
     QString out, err;
-    EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err), 2);
+    EXPECT_EQ(
+        testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("demo-card"), card }, &out, &err),
+        2);
     EXPECT_TRUE(err.contains(QLatin1String("no such folder"))) << err.toStdString();
     EXPECT_TRUE(out.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
@@ -130,16 +132,15 @@ TEST(DemoCard, LeavesNothingBehindOnAFullDisk)
 {
     // A small file system of its own, mounted where only this run sees it.
     QTemporaryDir dir;
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=400k tmpfs \"$1\" 2>/dev/null || exit 99\n"
-        "\"$2\" demo-card \"$1/card\" >/dev/null 2>&1\n"
-        "echo \"status=$?\"\n"
-        "find \"$1\" -mindepth 1\n");
+    const QString script = QStringLiteral("mount -t tmpfs -o size=400k tmpfs \"$1\" 2>/dev/null || exit 99\n"
+                                          "\"$2\" demo-card \"$1/card\" >/dev/null 2>&1\n"
+                                          "echo \"status=$?\"\n"
+                                          "find \"$1\" -mindepth 1\n");
     QString out, err;
     const int status = testsupport::runProgram(QStringLiteral("unshare"),
-                                               { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                 QStringLiteral("sh"), dir.path(), testsupport::toolPath() },
-                                               &out, &err);
+        { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+            dir.path(), testsupport::toolPath() },
+        &out, &err);
     if (status != 0)
         GTEST_SKIP() << "cannot mount a small file system here: " << err.toStdString();
     EXPECT_EQ(out, QStringLiteral("status=1\n"));
@@ -151,10 +152,11 @@ TEST(DemoCard, ASettingsFileThatCannotBeWrittenIsReportedAsText)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("config.bin")));
     QString out, err;
     EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(),
-                                      { QStringLiteral("demo-card"), QStringLiteral("--force"), dir.path() }, &out, &err),
-              1);
-    EXPECT_TRUE(err.contains(QLatin1String("The file could not be opened for writing."))) << err.toStdString();
+                  { QStringLiteral("demo-card"), QStringLiteral("--force"), dir.path() }, &out, &err),
+        1);
+    EXPECT_TRUE(err.contains(QLatin1String("The file could not be opened for writing.")))
+        << err.toStdString();
     EXPECT_FALSE(err.contains(QLatin1String("msg.")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList { QStringLiteral("config.bin") });
+        QStringList { QStringLiteral("config.bin") });
 }

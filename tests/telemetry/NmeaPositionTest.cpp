@@ -21,8 +21,11 @@ TEST(NmeaPosition, ConvertsToDecimalDegrees)
         const char *degrees;
     };
     const Case cases[] = {
-        { 3735.1234, "37.585390" }, { -3735.1234, "-37.585390" }, { 12700.5, "127.008333" },
-        { 0.0, "0.000000" },        { 12759.99, "127.999833" },
+        { 3735.1234, "37.585390" },
+        { -3735.1234, "-37.585390" },
+        { 12700.5, "127.008333" },
+        { 0.0, "0.000000" },
+        { 12759.99, "127.999833" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(six(nmeaToDegrees(c.nmea)), QLatin1String(c.degrees)) << c.nmea;

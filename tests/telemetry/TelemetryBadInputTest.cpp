@@ -67,26 +67,29 @@ TEST(TelemetryBadInput, CraftedBoxesAndTables)
     };
     const Case cases[] = {
         { "first box size past the end", [](QByteArray &b) { putBE32(b, 0, 0xfffffff0u); },
-          TRVBlackBoxData::ReadResult::NoTrack, 0 },
+            TRVBlackBoxData::ReadResult::NoTrack, 0 },
         { "child size past the end", [](QByteArray &b) { putBE32(b, moovFirstChild(b), 0x7fffffffu); },
-          TRVBlackBoxData::ReadResult::NoTrack, 0 },
+            TRVBlackBoxData::ReadResult::NoTrack, 0 },
         // The sum wraps around 32 bits back to offset 0: the walk then reads the ftyp box as a child.
         { "child size wrapping to the start",
-          [](QByteArray &b) { putBE32(b, moovFirstChild(b), quint32(0x100000000ull - moovFirstChild(b))); },
-          TRVBlackBoxData::ReadResult::NoTrack, 0 },
+            [](QByteArray &b) { putBE32(b, moovFirstChild(b), quint32(0x100000000ull - moovFirstChild(b))); },
+            TRVBlackBoxData::ReadResult::NoTrack, 0 },
         // A size of 0 keeps the walk inside mvhd, whose fields then serve as sizes.
         { "zero child size", [](QByteArray &b) { putBE32(b, moovFirstChild(b), 0); },
-          TRVBlackBoxData::ReadResult::NoTrack, 0 },
+            TRVBlackBoxData::ReadResult::NoTrack, 0 },
         { "entry past the end", [table](QByteArray &b) { putBE32(b, table + 16 + 16, 0xffffff00u); },
-          TRVBlackBoxData::ReadResult::Read, 1 },
-        { "entry at the last bytes", [table](QByteArray &b) { putBE32(b, table + 16 + 32, quint32(b.size() - 50)); },
-          TRVBlackBoxData::ReadResult::Read, 2 },
-        { "huge limit, table runs off the end", [table](QByteArray &b) {
-             putBE32(b, table, 0xffffffffu);
-             putBE32(b, table + 16 + 48, be32(b, table + 16)); // no closing entry
-         },
-          TRVBlackBoxData::ReadResult::Read, 4 },
-        { "limit of zero", [table](QByteArray &b) { putBE32(b, table, 0); }, TRVBlackBoxData::ReadResult::Read, 0 },
+            TRVBlackBoxData::ReadResult::Read, 1 },
+        { "entry at the last bytes",
+            [table](QByteArray &b) { putBE32(b, table + 16 + 32, quint32(b.size() - 50)); },
+            TRVBlackBoxData::ReadResult::Read, 2 },
+        { "huge limit, table runs off the end",
+            [table](QByteArray &b) {
+                putBE32(b, table, 0xffffffffu);
+                putBE32(b, table + 16 + 48, be32(b, table + 16)); // no closing entry
+            },
+            TRVBlackBoxData::ReadResult::Read, 4 },
+        { "limit of zero", [table](QByteArray &b) { putBE32(b, table, 0); },
+            TRVBlackBoxData::ReadResult::Read, 0 },
     };
     for (const Case &c : cases) {
         QByteArray bytes = layout.bytes;

@@ -3,43 +3,14 @@
 #include "TelemetryTestFiles.h"
 #include "TelemetryWriter.h"
 #include "TestSupport.h"
+#include "VlcPlayback.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <vlc/vlc.h>
-
 using namespace telemetrytest;
-
-namespace {
-
-// Plays the file with real libVLC until it ends; false on error or when it does not end in time.
-bool playsToTheEnd(const QString &path)
-{
-    const char *const args[] = { "--vout=dummy", "--aout=dummy", "--no-video-title-show", "--quiet" };
-    libvlc_instance_t *vlc = libvlc_new(int(std::size(args)), args);
-    if (!vlc)
-        return false;
-    libvlc_media_t *media = libvlc_media_new_path(vlc, QFile::encodeName(path).constData());
-    libvlc_media_player_t *player = libvlc_media_player_new_from_media(media);
-    libvlc_media_release(media);
-    libvlc_media_player_play(player);
-    libvlc_state_t state = libvlc_NothingSpecial;
-    const bool finished = testsupport::waitUntil(
-        [&] {
-            state = libvlc_media_player_get_state(player);
-            return state == libvlc_Ended || state == libvlc_Error;
-        },
-        30000);
-    libvlc_media_player_stop(player);
-    libvlc_media_player_release(player);
-    libvlc_release(vlc);
-    return finished && state == libvlc_Ended;
-}
-
-} // namespace
 
 TEST(TelemetryPlayback, InjectedClipStillPlaysAndKeepsItsTelemetry)
 {
@@ -63,15 +34,15 @@ TEST(TelemetryPlayback, InjectedClipStillPlaysAndKeepsItsTelemetry)
     EXPECT_EQ(data.gSensorData()[2].data().X, written.at(2).X);
     EXPECT_DOUBLE_EQ(data.gpsData()[2].data().SpeedOverGround, written.at(2).speed);
 
-    EXPECT_TRUE(playsToTheEnd(path));
+    EXPECT_TRUE(testsupport::playsToTheEnd(path));
     // Moved chunk offsets: every packet still decodes.
     QString out, err;
-    EXPECT_EQ(testsupport::runProgram(QStringLiteral("ffmpeg"),
-                                      { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"),
-                                        QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"),
-                                        QStringLiteral("-") },
-                                      &out, &err),
-              0);
+    EXPECT_EQ(
+        testsupport::runProgram(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"), QStringLiteral("-i"),
+                path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") },
+            &out, &err),
+        0);
     EXPECT_TRUE(err.trimmed().isEmpty()) << err.toStdString();
     ASSERT_TRUE(data.ExtractStreamInformation(QFile::encodeName(path).constData()));
     EXPECT_EQ(data.count(), 3u);

@@ -149,10 +149,11 @@ TEST(TelemetryReader, FilesByPath)
     EXPECT_TRUE(data.ExtractStreamInformation(QFile::encodeName(path).constData()));
     EXPECT_EQ(data.count(), 4u);
 
-    EXPECT_FALSE(data.ExtractStreamInformation(QFile::encodeName(dir.filePath(QStringLiteral("none.mp4"))).constData()));
+    EXPECT_FALSE(data.ExtractStreamInformation(
+        QFile::encodeName(dir.filePath(QStringLiteral("none.mp4"))).constData()));
     EXPECT_EQ(data.count(), 0u);
     EXPECT_EQ(data.readStreamInformation(QFile::encodeName(dir.path()).constData()),
-              TRVBlackBoxData::ReadResult::CannotOpen);
+        TRVBlackBoxData::ReadResult::CannotOpen);
     EXPECT_EQ(data.readStreamInformation(nullptr), TRVBlackBoxData::ReadResult::CannotOpen);
 }
 

@@ -14,10 +14,18 @@ TEST(TelemetryText, IntegersWithinTheirRoom)
         long long value;
     };
     const Case cases[] = {
-        { "+0256", 5, 256 },   { "-0128", 5, -128 }, { "+0000", 5, 0 },  { "  +12", 5, 12 },
+        { "+0256", 5, 256 },
+        { "-0128", 5, -128 },
+        { "+0000", 5, 0 },
+        { "  +12", 5, 12 },
         { "+025600128", 5, 256 }, // the next field is not part of this one
-        { "12a45", 5, 12 },    { "abc", 3, 0 },      { "+", 1, 0 },      { "- 5", 3, 0 },
-        { "     ", 5, 0 },     { " 1", 2, 1 },       { "9999999", 7, 9999999 },
+        { "12a45", 5, 12 },
+        { "abc", 3, 0 },
+        { "+", 1, 0 },
+        { "- 5", 3, 0 },
+        { "     ", 5, 0 },
+        { " 1", 2, 1 },
+        { "9999999", 7, 9999999 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(parseTelemetryInteger(c.text, c.room), c.value) << c.text;

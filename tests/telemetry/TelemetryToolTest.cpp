@@ -20,8 +20,8 @@ struct ToolRun
 ToolRun runTool(const QStringList &args)
 {
     QString out, err;
-    const int code = testsupport::runProgram(testsupport::toolPath(), QStringList { QStringLiteral("telemetry") } + args,
-                                             &out, &err);
+    const int code = testsupport::runProgram(
+        testsupport::toolPath(), QStringList { QStringLiteral("telemetry") } + args, &out, &err);
     return { code, out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), err };
 }
 
@@ -55,22 +55,24 @@ TEST(TelemetryTool, PrintsSamplesAsCsv)
 
     const ToolRun display = runTool({ path });
     EXPECT_EQ(display.code, 0);
-    EXPECT_EQ(display.lines, (QStringList {
-                                 QStringLiteral("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites"),
-                                 QStringLiteral("0,1.0000,-0.5000,0.0000,37.585390,127.008333,0.9,48.3,km/h,11"),
-                                 QStringLiteral("1,1.0000,-0.5000,0.0000,-37.585390,-127.008333,0.9,30.0,mi/h,11"),
-                                 QStringLiteral("2,1.0000,-0.5000,0.0000,37.585390,-127.008333,0.9,48.3,km/h,11"),
-                             }));
+    EXPECT_EQ(display.lines,
+        (QStringList {
+            QStringLiteral("index,x,y,z,latitude,longitude,hdop,speed,unit,satellites"),
+            QStringLiteral("0,1.0000,-0.5000,0.0000,37.585390,127.008333,0.9,48.3,km/h,11"),
+            QStringLiteral("1,1.0000,-0.5000,0.0000,-37.585390,-127.008333,0.9,30.0,mi/h,11"),
+            QStringLiteral("2,1.0000,-0.5000,0.0000,37.585390,-127.008333,0.9,48.3,km/h,11"),
+        }));
 
     const ToolRun raw = runTool({ QStringLiteral("--raw"), path });
     EXPECT_EQ(raw.code, 0);
-    EXPECT_EQ(raw.lines, (QStringList {
-                             QStringLiteral("index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,"
-                                            "SatelliteUsedCount,unit"),
-                             QStringLiteral("0,256,-128,0,83008,3735.123400,N,12700.500000,E,0.940000,48.300000,11,0"),
-                             QStringLiteral("1,256,-128,0,83008,3735.123400,S,12700.500000,W,0.940000,30.000000,11,1"),
-                             QStringLiteral("2,256,-128,0,83008,-3735.123400,N,12700.500000,,0.940000,48.300000,11,0"),
-                         }));
+    EXPECT_EQ(raw.lines,
+        (QStringList {
+            QStringLiteral("index,X,Y,Z,T,Latitude,NS,Longitude,EW,HDOP,SpeedOverGround,"
+                           "SatelliteUsedCount,unit"),
+            QStringLiteral("0,256,-128,0,83008,3735.123400,N,12700.500000,E,0.940000,48.300000,11,0"),
+            QStringLiteral("1,256,-128,0,83008,3735.123400,S,12700.500000,W,0.940000,30.000000,11,1"),
+            QStringLiteral("2,256,-128,0,83008,-3735.123400,N,12700.500000,,0.940000,48.300000,11,0"),
+        }));
 }
 
 TEST(TelemetryTool, ExitCodes)

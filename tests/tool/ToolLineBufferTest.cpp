@@ -1,7 +1,7 @@
 // The rows of torva-tool telemetry and scan are built byte by byte; they must read exactly as Qt's
 // own formatting (QString::asprintf, QString::number, escapedField + toUtf8) wrote them.
-#include "NativePath.h"
 #include "ToolLineBuffer.h"
+#include "NativePath.h"
 #include "NmeaPosition.h"
 #include "TRVBlackBoxData.h"
 #include "TRVMediaList.h"
@@ -98,7 +98,8 @@ TEST(ToolLineBuffer, IntegersAndTextsReadAsQt)
 // wherever it stands in a long text, and plain ones on either side of the 0x80 bound are kept.
 TEST(ToolLineBuffer, EscapesAtEveryPlaceOfALongText)
 {
-    const char16_t marks[] = { u'\\', u'\t', u'\n', u'\r', 0x7f, 0x80, 0xe9, 0xff, 0x100, 0x2f80, 0xd55c, u'a' };
+    const char16_t marks[]
+        = { u'\\', u'\t', u'\n', u'\r', 0x7f, 0x80, 0xe9, 0xff, 0x100, 0x2f80, 0xd55c, u'a' };
     for (const char16_t mark : marks) {
         for (int at = 0; at < 20; ++at) {
             QString text(19, u'x');

@@ -51,12 +51,12 @@ void onMainThreadLater(const QPointer<TRVFormatWindowController> &window,
 
 } // namespace
 
-TRVFormatWindowController::TRVFormatWindowController(
+TRVFormatWindowController::TRVFormatWindowController(TRVDefaultSettingsWriter writeDefaults,
     const VolumeService &volumes, std::shared_ptr<const TRVDiskTools> tools, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_ui(std::make_unique<Ui::TRVFormatWindowController>())
     , m_volumes(volumes)
-    , m_formatter(std::make_shared<TRVCardFormatter>(volumes, std::move(tools)))
+    , m_formatter(std::make_shared<TRVCardFormatter>(volumes, std::move(writeDefaults), std::move(tools)))
 {
     m_ui->setupUi(this);
     connect(m_ui->usbDiskCombo, &QComboBox::activated, this, [this] { changeDisk(); });
@@ -186,8 +186,37 @@ void TRVFormatWindowController::onFormat()
     confirmFormat(*disk);
 }
 
+namespace {
+TRVFormatGuard &formatGuard()
+{
+    static TRVFormatGuard guard;
+    return guard;
+}
+} // namespace
+
+void TRVFormatWindowController::setFormatGuard(const TRVFormatGuard &guard)
+{
+    formatGuard() = guard;
+}
+
 void TRVFormatWindowController::confirmFormat(const ZNUSBDiskEntity &volume)
 {
+    const TRVFormatGuard guard = formatGuard();
+    const int notBackedUp = guard.recordingsNotBackedUp ? guard.recordingsNotBackedUp(volume) : -1;
+    if (notBackedUp > 0) {
+        QMessageBox *box = showConfirmSheet(this, QStringLiteral("TORVA"),
+            trText("msg.format_confirm").arg(volume.displayString()) + QStringLiteral("\n\n")
+                + trText("msg.format_not_backed_up").arg(notBackedUp),
+            trText("setting.format.format"), trText("cancel"), [this, volume] { doFormat(volume); });
+        box->setObjectName(QStringLiteral("formatConfirmation"));
+        QPushButton *backUp = box->addButton(trText("archive.back_up_first"), QMessageBox::AcceptRole);
+        backUp->setObjectName(QStringLiteral("backUpFirst"));
+        connect(box, &QMessageBox::finished, this, [box, backUp, guard, volume] {
+            if (box->clickedButton() == backUp && guard.backUpFirst)
+                guard.backUpFirst(volume);
+        });
+        return;
+    }
     // The password prompt may never come (as root), so this is the one warning before the erase.
     showConfirmSheet(this, QStringLiteral("TORVA"), trText("msg.format_confirm").arg(volume.displayString()),
         trText("setting.format.format"), trText("cancel"), [this, volume] { doFormat(volume); })

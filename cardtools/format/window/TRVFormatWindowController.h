@@ -15,6 +15,14 @@ namespace Ui {
 class TRVFormatWindowController;
 }
 
+// Asked before the erase: how many of the volume's recordings are kept nowhere else (-1 unknown),
+// and how to back them up instead. The application installs one; there is none by default.
+struct TRVFormatGuard
+{
+    std::function<int(const ZNUSBDiskEntity &)> recordingsNotBackedUp;
+    std::function<void(const ZNUSBDiskEntity &)> backUpFirst;
+};
+
 // The format window: the USB volumes in a combo box, what the chosen one gets, and the format run
 // in the background with an indeterminate bar and a status line. Only the completion alert closes
 // it; while a run is in progress it cannot be closed, and it says so through `busy` (so that it is
@@ -24,7 +32,9 @@ class TRVFormatWindowController : public QWidget
     Q_OBJECT
     Q_PROPERTY(bool busy READ isFormatting NOTIFY busyChanged)
 public:
-    explicit TRVFormatWindowController(const VolumeService &volumes = volumeService(),
+    // writeDefaults makes the settings file of a card that had none.
+    explicit TRVFormatWindowController(TRVDefaultSettingsWriter writeDefaults,
+        const VolumeService &volumes = volumeService(),
         std::shared_ptr<const TRVDiskTools> tools = std::make_shared<TRVDiskTools>(),
         QWidget *parent = nullptr);
     ~TRVFormatWindowController() override;
@@ -43,6 +53,9 @@ public:
     void doFormat(const ZNUSBDiskEntity &volume, bool replaceUnreadableSettings = false);
     void formatDidFinished(const QString &deviceFile, const QString &configFilePath);
     void cancel();
+
+    // For every format window from now on.
+    static void setFormatGuard(const TRVFormatGuard &guard);
 
     void showProgressBar(const QString &text);
     void updateProgressBar(double duration);

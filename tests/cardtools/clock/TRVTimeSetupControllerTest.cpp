@@ -360,7 +360,8 @@ TEST_F(TimeSetupWindow, AFullCardIsWrittenInPlaceAndTheSavedMessageSaysSo)
     QString why;
     if (!mount.mount(m_card, QStringLiteral("size=256k"), &why))
         GTEST_SKIP() << why.toStdString();
-    const QString onCard = testsupport::touchFile(m_card, QStringLiteral("timeset.cfg"), "2019/01/01 00:00:00");
+    const QString onCard
+        = testsupport::touchFile(m_card, QStringLiteral("timeset.cfg"), "2019/01/01 00:00:00");
     ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
     ASSERT_NO_FATAL_FAILURE(open(true));
     m_ui->datePicker->setSelectedDate(kMarch5);
@@ -371,7 +372,8 @@ TEST_F(TimeSetupWindow, AFullCardIsWrittenInPlaceAndTheSavedMessageSaysSo)
     QMessageBox *alert = waitForAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("TORVA"));
-    EXPECT_EQ(alert->informativeText(), trText("time.filesave") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
+    EXPECT_EQ(alert->informativeText(),
+        trText("time.filesave") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
     dismiss(alert);
     EXPECT_FALSE(m_window->isVisible());
     m_window.reset(); // before the card's file system goes

@@ -145,14 +145,17 @@ namespace {
 
 struct stat statOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info;
 }
 
 TEST_F(TimesetTool, AFileMarkedReadOnlyIsRefusedUnlessForced)
 {
-    const QString path = testsupport::touchFile(m_dir.path(), QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00");
+    const QString path
+        = testsupport::touchFile(m_dir.path(), QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00");
     // A card's read-only attribute: no write bit, in a folder that can be written.
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
     const ino_t inode = statOf(path).st_ino;
@@ -193,10 +196,13 @@ TEST_F(TimesetTool, OnAFullCardTheFileIsWrittenInPlaceAndSaysSo)
     QString why;
     if (!mount.mount(card, QStringLiteral("size=256k"), &why))
         GTEST_SKIP() << why.toStdString();
-    const QString path = testsupport::touchFile(card, QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00 and a tail");
+    const QString path
+        = testsupport::touchFile(card, QStringLiteral("timeset.cfg"), "2000/01/01 00:00:00 and a tail");
     ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
 
-    ASSERT_EQ(timeset({ path, QStringLiteral("--date=2025-03-05"), QStringLiteral("--time=07:04:09") }, file("data")), 0)
+    ASSERT_EQ(timeset({ path, QStringLiteral("--date=2025-03-05"), QStringLiteral("--time=07:04:09") },
+                  file("data")),
+        0)
         << m_err.toStdString();
     EXPECT_EQ(contentOf(path), QByteArray("2025/03/05 07:04:09"));
     EXPECT_TRUE(m_err.contains(QLatin1String("in place"))) << m_err.toStdString();

@@ -70,9 +70,9 @@ TEST(ByteSize, ToolPrintsOneLinePerNumber)
     EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), args, &out, &err), 0) << qPrintable(err);
     EXPECT_EQ(out, expected);
 
-    EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("bytesize"), QStringLiteral("-1") },
-                                      &out, &err),
-              2);
+    EXPECT_EQ(testsupport::runProgram(
+                  testsupport::toolPath(), { QStringLiteral("bytesize"), QStringLiteral("-1") }, &out, &err),
+        2);
     EXPECT_TRUE(out.isEmpty());
 }
 

@@ -22,7 +22,8 @@ TEST(ShellScript, FailureCarriesStatusAndStandardError)
     const bool privilegedToo = geteuid() == 0;
     for (const bool privileged : { false, privilegedToo }) {
         const QVariantMap record = runShellScript(
-            { QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo err >&2; exit 3") }, privileged);
+            { QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo err >&2; exit 3") },
+            privileged);
         EXPECT_EQ(record.value(kShellErrorNumberKey).toInt(), 3);
         EXPECT_EQ(record.value(kShellErrorMessageKey).toString(), QStringLiteral("err\n"));
     }
@@ -30,8 +31,8 @@ TEST(ShellScript, FailureCarriesStatusAndStandardError)
 
 TEST(ShellScript, ProgramThatCannotStart)
 {
-    for (const QStringList &arguments : { QStringList{ QStringLiteral("/nonexistent/torva-no-such-program") },
-                                          QStringList{} }) {
+    for (const QStringList &arguments :
+        { QStringList { QStringLiteral("/nonexistent/torva-no-such-program") }, QStringList {} }) {
         const QVariantMap record = runShellScript(arguments, false);
         EXPECT_EQ(record.value(kShellErrorNumberKey).toInt(), -1);
         EXPECT_FALSE(record.value(kShellErrorMessageKey).toString().isEmpty());
@@ -44,10 +45,10 @@ TEST(ShellScript, ArgumentsReachTheProgramUnchanged)
     const QString out = QDir(tmp.path()).filePath(QStringLiteral("out"));
     const QString marker = QDir(tmp.path()).filePath(QStringLiteral("pwned"));
     const QString nasty = QStringLiteral("TORVA\" ; touch %1; $(touch %1) `touch %1` 'x' \\ \n*").arg(marker);
-    const QVariantMap record = runShellScript(
-        { QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf %s \"$1\" > \"$2\""), QStringLiteral("sh"),
-          nasty, out },
-        false);
+    const QVariantMap record
+        = runShellScript({ QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("printf %s \"$1\" > \"$2\""), QStringLiteral("sh"), nasty, out },
+            false);
     EXPECT_TRUE(record.isEmpty());
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -23,8 +23,8 @@ int main(int argc, char **argv)
     QDBusConnection bus = QDBusConnection::connectToBus(args.at(1), QStringLiteral("standin"));
     UDisks2StandIn standIn(args.at(2), args.size() > 3 ? args.at(3).toInt() : 0);
     if (!bus.isConnected() || !bus.registerService(QStringLiteral("org.freedesktop.UDisks2"))
-        || !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), &standIn,
-                                      QDBusConnection::SubPath)) {
+        || !bus.registerVirtualObject(
+            QStringLiteral("/org/freedesktop/UDisks2"), &standIn, QDBusConnection::SubPath)) {
         std::fputs("cannot serve on the bus\n", stderr);
         return 1;
     }

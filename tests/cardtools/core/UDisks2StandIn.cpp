@@ -96,7 +96,8 @@ void UDisks2StandIn::announceChanges(const QDBusConnection &connection)
                 gone << it.key();
         if (gone.isEmpty())
             continue;
-        QDBusMessage signal = QDBusMessage::createSignal(manager, objectManager, QStringLiteral("InterfacesRemoved"));
+        QDBusMessage signal
+            = QDBusMessage::createSignal(manager, objectManager, QStringLiteral("InterfacesRemoved"));
         signal << QVariant::fromValue(old.key()) << gone;
         connection.send(signal);
     }
@@ -107,15 +108,18 @@ void UDisks2StandIn::announceChanges(const QDBusConnection &connection)
             if (!before.contains(it.key()))
                 added.insert(it.key(), it.value());
         if (!added.isEmpty()) {
-            QDBusMessage signal = QDBusMessage::createSignal(manager, objectManager, QStringLiteral("InterfacesAdded"));
+            QDBusMessage signal
+                = QDBusMessage::createSignal(manager, objectManager, QStringLiteral("InterfacesAdded"));
             signal << QVariant::fromValue(object.key()) << QVariant::fromValue(added);
             connection.send(signal);
         }
         if (before.contains(filesystem) && object.value().contains(filesystem)
-            && before.value(filesystem).value(mountPoints) != object.value().value(filesystem).value(mountPoints)) {
+            && before.value(filesystem).value(mountPoints)
+                != object.value().value(filesystem).value(mountPoints)) {
             QDBusMessage signal = QDBusMessage::createSignal(object.key().path(),
                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-            const QVariantMap changed{ { mountPoints, object.value().value(filesystem).value(mountPoints) } };
+            const QVariantMap changed { { mountPoints,
+                object.value().value(filesystem).value(mountPoints) } };
             signal << filesystem << changed << QStringList();
             connection.send(signal);
         }
@@ -149,8 +153,8 @@ void UDisks2StandIn::replyManagedObjects(const QDBusMessage &message, const QDBu
     std::fputs("query\n", stdout);
     std::fflush(stdout);
     message.setDelayedReply(true);
-    const QDBusMessage reply = message.createReply(
-        QVariant::fromValue(objectsFromFixture(readFixture(m_fixturePath))));
+    const QDBusMessage reply
+        = message.createReply(QVariant::fromValue(objectsFromFixture(readFixture(m_fixturePath))));
     QDBusConnection bus = connection;
     QTimer::singleShot(m_replyDelayMs, this, [bus, reply]() mutable { bus.send(reply); });
 }
@@ -163,14 +167,15 @@ void UDisks2StandIn::setLabel(const QDBusMessage &message, const QDBusConnection
     const QString blockName = QStringLiteral("org.freedesktop.UDisks2.Block");
     if (!interfaces.contains(QStringLiteral("org.freedesktop.UDisks2.Filesystem"))
         || message.arguments().isEmpty()) {
-        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.Failed"),
-                                                 QStringLiteral("not a filesystem")));
+        connection.send(message.createErrorReply(
+            QStringLiteral("org.freedesktop.UDisks2.Error.Failed"), QStringLiteral("not a filesystem")));
         return;
     }
     // A filesystem marked "NeedsAuthorization" behaves as UDisks2 does for a caller without the
     // right: with "auth.no_user_interaction" it refuses at once, otherwise it waits for a password
     // prompt that never gets answered here.
-    const QJsonObject filesystem = interfaces.value(QStringLiteral("org.freedesktop.UDisks2.Filesystem")).toObject();
+    const QJsonObject filesystem
+        = interfaces.value(QStringLiteral("org.freedesktop.UDisks2.Filesystem")).toObject();
     if (filesystem.value(QStringLiteral("NeedsAuthorization")).toBool()) {
         const QVariantMap options = message.arguments().size() > 1
             ? qdbus_cast<QVariantMap>(message.arguments().at(1))

@@ -1,9 +1,9 @@
 // The volume queries against a stand-in UDisks2 served on a private D-Bus bus, through the real client.
+#include "VolumeQueries.h"
 #include "PrivateBus.h"
 #include "StandInProcess.h"
 #include "TestSupport.h"
 #include "UDisks2Client.h"
-#include "VolumeQueries.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -42,31 +42,28 @@ class Objects
 public:
     QString drive(const QString &name, const QString &bus, bool removable, const QString &model = {})
     {
-        QJsonObject drive{ { QStringLiteral("ConnectionBus"), bus },
-                           { QStringLiteral("Removable"), removable },
-                           { QStringLiteral("MediaRemovable"), false } };
+        QJsonObject drive { { QStringLiteral("ConnectionBus"), bus },
+            { QStringLiteral("Removable"), removable }, { QStringLiteral("MediaRemovable"), false } };
         if (!model.isEmpty())
             drive.insert(QStringLiteral("Model"), model);
         const QString path = kPrefix + QStringLiteral("drives/") + name;
-        m_raw[path] = QJsonObject{ { kDrive, drive } };
+        m_raw[path] = QJsonObject { { kDrive, drive } };
         return path;
     }
 
     QJsonObject &volume(const QString &name, const QString &drivePath, const QString &label,
-                        const QString &mountPath, double size, bool readOnly, bool partition)
+        const QString &mountPath, double size, bool readOnly, bool partition)
     {
-        QJsonObject block{ { QStringLiteral("Device"), QStringLiteral("/dev/") + name },
-                           { QStringLiteral("Drive"), drivePath },
-                           { QStringLiteral("IdLabel"), label },
-                           { QStringLiteral("Size"), size },
-                           { QStringLiteral("ReadOnly"), readOnly } };
+        QJsonObject block { { QStringLiteral("Device"), QStringLiteral("/dev/") + name },
+            { QStringLiteral("Drive"), drivePath }, { QStringLiteral("IdLabel"), label },
+            { QStringLiteral("Size"), size }, { QStringLiteral("ReadOnly"), readOnly } };
         QJsonArray mounts;
         if (!mountPath.isEmpty())
             mounts.append(mountPath);
-        QJsonObject interfaces{ { kBlock, block },
-                                { kFilesystem, QJsonObject{ { QStringLiteral("MountPoints"), mounts } } } };
+        QJsonObject interfaces { { kBlock, block },
+            { kFilesystem, QJsonObject { { QStringLiteral("MountPoints"), mounts } } } };
         if (partition)
-            interfaces.insert(kPartition, QJsonObject{ { QStringLiteral("Number"), 1 } });
+            interfaces.insert(kPartition, QJsonObject { { QStringLiteral("Number"), 1 } });
         m_raw[blockPath(name)] = interfaces;
         return m_raw[blockPath(name)];
     }
@@ -81,15 +78,16 @@ public:
             all.insert(it.key(), it.value());
         QSaveFile out(file);
         return out.open(QIODevice::WriteOnly)
-               && out.write(QJsonDocument(QJsonObject{ { QStringLiteral("objects"), all } }).toJson()) > 0
-               && out.commit();
+            && out.write(QJsonDocument(QJsonObject { { QStringLiteral("objects"), all } }).toJson()) > 0
+            && out.commit();
     }
 
 private:
     QMap<QString, QJsonObject> m_raw;
 };
 
-void setProperty(QJsonObject &interfaces, const QString &interface, const QString &name, const QJsonValue &value)
+void setProperty(
+    QJsonObject &interfaces, const QString &interface, const QString &name, const QJsonValue &value)
 {
     QJsonObject properties = interfaces.value(interface).toObject();
     if (value.isUndefined())
@@ -124,7 +122,8 @@ protected:
         ASSERT_TRUE(m_bus.start()) << "dbus-daemon did not start";
         m_fixture = QDir(m_tmp.path()).filePath(QStringLiteral("udisks2.json"));
         m_connectionName = QStringLiteral("volume-test-%1").arg(++s_connections);
-        m_client = std::make_unique<UDisks2Client>(QDBusConnection::connectToBus(m_bus.address(), m_connectionName));
+        m_client = std::make_unique<UDisks2Client>(
+            QDBusConnection::connectToBus(m_bus.address(), m_connectionName));
     }
 
     void TearDown() override
@@ -155,15 +154,15 @@ protected:
     Objects desk()
     {
         Objects o;
-        const QString reader = o.drive(QStringLiteral("Reader"), QStringLiteral("usb"), true,
-                                       QStringLiteral("Generic Card Reader"));
+        const QString reader = o.drive(
+            QStringLiteral("Reader"), QStringLiteral("usb"), true, QStringLiteral("Generic Card Reader"));
         const QString reader2 = o.drive(QStringLiteral("Reader2"), QStringLiteral("usb"), false);
         // Removable media alone also makes a removable volume.
         setProperty(o.raw(reader2), kDrive, QStringLiteral("MediaRemovable"), true);
-        const QString stick = o.drive(QStringLiteral("Stick"), QStringLiteral("usb"), true,
-                                      QStringLiteral("Flash Stick"));
-        const QString internal = o.drive(QStringLiteral("Internal"), QString(), false,
-                                         QStringLiteral("Internal SSD"));
+        const QString stick
+            = o.drive(QStringLiteral("Stick"), QStringLiteral("usb"), true, QStringLiteral("Flash Stick"));
+        const QString internal
+            = o.drive(QStringLiteral("Internal"), QString(), false, QStringLiteral("Internal SSD"));
         const QString slot = o.drive(QStringLiteral("Slot"), QStringLiteral("sdio"), true);
         const QString odd = o.drive(QStringLiteral("Odd"), QStringLiteral("usb"), true);
 
@@ -174,12 +173,13 @@ protected:
 
         m_readOnlyMount = mountPoint(QStringLiteral("ro"));
         testsupport::touchFile(m_readOnlyMount, QStringLiteral("config.bin"));
-        o.volume(QStringLiteral("sdb1"), reader, QStringLiteral("TORVA"), m_readOnlyMount, 7948206080.0, true, true);
+        o.volume(QStringLiteral("sdb1"), reader, QStringLiteral("TORVA"), m_readOnlyMount, 7948206080.0, true,
+            true);
 
         m_cardMount = mountPoint(QStringLiteral("TORVA"));
         testsupport::touchFile(m_cardMount, QStringLiteral("config.bin"));
         o.volume(QStringLiteral("sdc"), reader2, QStringLiteral("TORVA"), m_cardMount, 15931539456.0, false,
-                 false);
+            false);
 
         m_stickMount = mountPoint(QStringLiteral("stick with blanks; $(x)"));
         testsupport::touchFile(m_stickMount, QStringLiteral("timeset.cfg"));
@@ -187,14 +187,14 @@ protected:
         o.volume(QStringLiteral("sdd2"), stick, QStringLiteral("UNMOUNTED"), QString(), 1024, false, true);
 
         m_noDeviceMount = mountPoint(QStringLiteral("nodev"));
-        QJsonObject &noDevice = o.volume(QStringLiteral("sde1"), odd, QStringLiteral("NODEV"), m_noDeviceMount,
-                                         2048, false, true);
+        QJsonObject &noDevice = o.volume(
+            QStringLiteral("sde1"), odd, QStringLiteral("NODEV"), m_noDeviceMount, 2048, false, true);
         setProperty(noDevice, kBlock, QStringLiteral("Device"), QJsonValue(QJsonValue::Undefined));
 
         m_slotMount = mountPoint(QStringLiteral("sd"));
         o.volume(QStringLiteral("mmcblk0p1"), slot, QStringLiteral("TORVA"), m_slotMount, 4096, false, true);
         o.volume(QStringLiteral("loop0"), QStringLiteral("/"), QStringLiteral("TORVA"),
-                 mountPoint(QStringLiteral("loop")), 4096, false, false);
+            mountPoint(QStringLiteral("loop")), 4096, false, false);
         return o;
     }
 
@@ -213,15 +213,15 @@ TEST_F(VolumeQueriesTest, DescribesTheUsbVolumesAndNothingElse)
     serve(desk());
 
     EXPECT_EQ(localPaths(removableVolumeURLs(*m_client)),
-              QStringList({ m_slotMount, m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
+        QStringList({ m_slotMount, m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
     // The built-in SD slot counts like a USB card reader.
     EXPECT_EQ(localPaths(usbVolumeURLs(*m_client)),
-              QStringList({ m_slotMount, m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
+        QStringList({ m_slotMount, m_readOnlyMount, m_cardMount, m_stickMount, m_noDeviceMount }));
 
     const QList<ZNUSBDiskEntity> entities = usbDiskEntities(*m_client);
     ASSERT_EQ(keys(entities),
-              QStringList({ blockPath(QStringLiteral("mmcblk0p1")), blockPath(QStringLiteral("sdb1")),
-                            blockPath(QStringLiteral("sdc")), blockPath(QStringLiteral("sdd1")) }));
+        QStringList({ blockPath(QStringLiteral("mmcblk0p1")), blockPath(QStringLiteral("sdb1")),
+            blockPath(QStringLiteral("sdc")), blockPath(QStringLiteral("sdd1")) }));
     const ZNUSBDiskEntity &slot = entities.at(0);
     EXPECT_EQ(slot.deviceFilePath(), QStringLiteral("/dev/mmcblk0p1"));
     EXPECT_EQ(slot.mountedURL(), QUrl::fromLocalFile(m_slotMount));
@@ -246,7 +246,8 @@ TEST_F(VolumeQueriesTest, DescribesTheUsbVolumesAndNothingElse)
     EXPECT_EQ(stick.volumeName(), kWeirdLabel);
     EXPECT_EQ(stick.mountedURL().toLocalFile(), m_stickMount);
     EXPECT_TRUE(stick.writable());
-    EXPECT_EQ(stick.displayString(), QStringLiteral("[1.5 kB] ") + kWeirdLabel + QStringLiteral(" <Flash Stick>"));
+    EXPECT_EQ(
+        stick.displayString(), QStringLiteral("[1.5 kB] ") + kWeirdLabel + QStringLiteral(" <Flash Stick>"));
 }
 
 TEST_F(VolumeQueriesTest, CardSearchOverTheBus)
@@ -262,10 +263,10 @@ TEST_F(VolumeQueriesTest, CardSearchOverTheBus)
     // Only a read-only "Other" and a writable "torva": the case matters, so pass 4 picks the writable one.
     Objects lone;
     const QString stick = lone.drive(QStringLiteral("Stick"), QStringLiteral("usb"), true);
-    lone.volume(QStringLiteral("sdb1"), stick, QStringLiteral("Other"), mountPoint(QStringLiteral("other")), 1024,
-                true, true);
-    lone.volume(QStringLiteral("sdc1"), stick, QStringLiteral("torva"), mountPoint(QStringLiteral("lower")), 1024,
-                false, true);
+    lone.volume(QStringLiteral("sdb1"), stick, QStringLiteral("Other"), mountPoint(QStringLiteral("other")),
+        1024, true, true);
+    lone.volume(QStringLiteral("sdc1"), stick, QStringLiteral("torva"), mountPoint(QStringLiteral("lower")),
+        1024, false, true);
     ASSERT_TRUE(lone.write(m_fixture));
     card = findCardVolume(*m_client);
     ASSERT_TRUE(card);
@@ -279,8 +280,10 @@ TEST_F(VolumeQueriesTest, FindsTheFirstUsbVolumeHoldingAFile)
 {
     serve(desk());
     // The internal disk holds it too, but only USB volumes are searched.
-    EXPECT_EQ(findUSBVolumeContainingFile(QStringLiteral("timeset.cfg"), *m_client), QUrl::fromLocalFile(m_stickMount));
-    EXPECT_EQ(findUSBVolumeContainingFile(QStringLiteral("config.bin"), *m_client), QUrl::fromLocalFile(m_readOnlyMount));
+    EXPECT_EQ(findUSBVolumeContainingFile(QStringLiteral("timeset.cfg"), *m_client),
+        QUrl::fromLocalFile(m_stickMount));
+    EXPECT_EQ(findUSBVolumeContainingFile(QStringLiteral("config.bin"), *m_client),
+        QUrl::fromLocalFile(m_readOnlyMount));
     EXPECT_TRUE(findUSBVolumeContainingFile(QStringLiteral("missing.cfg"), *m_client).isEmpty());
 }
 
@@ -303,19 +306,20 @@ TEST_F(VolumeQueriesTest, LeavesOutWhatCannotBeDescribed)
     setProperty(wrong, kBlock, QStringLiteral("Device"), 5);
     setProperty(wrong, kBlock, QStringLiteral("ReadOnly"), QJsonValue(QJsonValue::Undefined));
 
-    QJsonObject &notAList = o.volume(QStringLiteral("sdc1"), usb, QStringLiteral("X"), QString(), 1, false, true);
+    QJsonObject &notAList
+        = o.volume(QStringLiteral("sdc1"), usb, QStringLiteral("X"), QString(), 1, false, true);
     setProperty(notAList, kFilesystem, QStringLiteral("MountPoints"), mountPoint(QStringLiteral("x")));
-    QJsonObject &noDrive = o.volume(QStringLiteral("sdd1"), usb, QStringLiteral("X"), mountPoint(QStringLiteral("d")),
-                                    1, false, true);
+    QJsonObject &noDrive = o.volume(
+        QStringLiteral("sdd1"), usb, QStringLiteral("X"), mountPoint(QStringLiteral("d")), 1, false, true);
     setProperty(noDrive, kBlock, QStringLiteral("Drive"), QJsonValue(QJsonValue::Undefined));
     o.volume(QStringLiteral("sde1"), kPrefix + QStringLiteral("drives/Gone"), QStringLiteral("X"),
-             mountPoint(QStringLiteral("e")), 1, false, true);
-    o.raw(blockPath(QStringLiteral("sdf1"))) = QJsonObject{
-        { kFilesystem, QJsonObject{ { QStringLiteral("MountPoints"), QJsonArray{ mountPoint(QStringLiteral("f")) } } } }
-    };
+        mountPoint(QStringLiteral("e")), 1, false, true);
+    o.raw(blockPath(QStringLiteral("sdf1"))) = QJsonObject { { kFilesystem,
+        QJsonObject { { QStringLiteral("MountPoints"), QJsonArray { mountPoint(QStringLiteral("f")) } } } } };
     const QString oddDrive = o.drive(QStringLiteral("Odd"), QStringLiteral("usb"), false);
     setProperty(o.raw(oddDrive), kDrive, QStringLiteral("Removable"), QStringLiteral("yes"));
-    o.volume(QStringLiteral("sdg1"), oddDrive, QStringLiteral("X"), mountPoint(QStringLiteral("g")), 1, false, true);
+    o.volume(QStringLiteral("sdg1"), oddDrive, QStringLiteral("X"), mountPoint(QStringLiteral("g")), 1, false,
+        true);
     o.raw(blockPath(QStringLiteral("sdh1"))) = QJsonObject();
     serve(o);
 
@@ -333,7 +337,8 @@ TEST_F(VolumeQueriesTest, RenamesAVolumeThroughTheService)
     EXPECT_TRUE(m_client->setVolumeLabel(blockPath(QStringLiteral("sdd1")), QStringLiteral("TORVA"), &error))
         << qPrintable(error);
     EXPECT_EQ(usbDiskEntities(*m_client).at(3).volumeName(), QStringLiteral("TORVA"));
-    EXPECT_FALSE(m_client->setVolumeLabel(kPrefix + QStringLiteral("drives/Stick"), QStringLiteral("X"), &error));
+    EXPECT_FALSE(
+        m_client->setVolumeLabel(kPrefix + QStringLiteral("drives/Stick"), QStringLiteral("X"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -384,18 +389,20 @@ TEST_F(VolumeQueriesTest, ToolListsVolumesAndTheCard)
     serve(desk());
     qputenv("TORVA_UDISKS_BUS_ADDRESS", m_bus.address().toUtf8());
     QString out, err;
-    const int volumesStatus = testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("volumes") }, &out, &err);
+    const int volumesStatus
+        = testsupport::runProgram(testsupport::toolPath(), { QStringLiteral("volumes") }, &out, &err);
     EXPECT_EQ(volumesStatus, 0) << qPrintable(err);
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString cardLine = QStringList({ QStringLiteral("[15 GB] TORVA "), QStringLiteral("/dev/sdc"), m_cardMount,
-                                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("15931539456"),
-                                           blockPath(QStringLiteral("sdc")) })
+    const QString cardLine = QStringList(
+        { QStringLiteral("[15 GB] TORVA "), QStringLiteral("/dev/sdc"), m_cardMount, QStringLiteral("1"),
+            QStringLiteral("1"), QStringLiteral("15931539456"), blockPath(QStringLiteral("sdc")) })
                                  .join(QLatin1Char('\t'));
     ASSERT_EQ(lines.size(), 4) << qPrintable(out);
     EXPECT_TRUE(lines.at(0).contains(QStringLiteral("/dev/mmcblk0p1"))) << qPrintable(lines.at(0));
     EXPECT_EQ(lines.at(2), cardLine);
     // The stick's name keeps its line and its field: tab and newline are escaped.
-    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("[1.5 kB] My \"Stick\" $(touch pwned); rm -rf ~ `id` 'x'\\n\\tend <Flash Stick>\t/dev/sdd1\t")))
+    EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral(
+        "[1.5 kB] My \"Stick\" $(touch pwned); rm -rf ~ `id` 'x'\\n\\tend <Flash Stick>\t/dev/sdd1\t")))
         << qPrintable(lines.at(3));
     EXPECT_EQ(lines.at(3).split(QLatin1Char('\t')).size(), 7);
 
@@ -414,12 +421,13 @@ TEST(CardSearch, PassesInOrder)
 {
     QTemporaryDir tmp;
     const auto entity = [&](const QString &name, bool writable, bool settings) {
-        const QString mount = QDir(tmp.path()).filePath(name + QString::number(writable) + QString::number(settings));
+        const QString mount
+            = QDir(tmp.path()).filePath(name + QString::number(writable) + QString::number(settings));
         QDir().mkpath(mount);
         if (settings)
             testsupport::touchFile(mount, QStringLiteral("config.bin"));
-        return ZNUSBDiskEntity(name, QUrl::fromLocalFile(mount), QStringLiteral("/dev/x"), QString(), 1, writable,
-                               false, mount);
+        return ZNUSBDiskEntity(
+            name, QUrl::fromLocalFile(mount), QStringLiteral("/dev/x"), QString(), 1, writable, false, mount);
     };
     const ZNUSBDiskEntity other = entity(QStringLiteral("OTHER"), false, true);
     const ZNUSBDiskEntity otherWritable = entity(QStringLiteral("OTHER"), true, true);
@@ -468,7 +476,8 @@ public:
         address.sun_family = AF_UNIX;
         const QByteArray path = QFile::encodeName(m_path);
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(m_fd, 8) == 0;
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::listen(m_fd, 8) == 0;
         if (m_listening && letsIn)
             m_thread = std::thread([this] { letIn(); });
     }
@@ -524,7 +533,9 @@ TEST(SilentBus, ToolGivesUpWithAMessage)
     const BusAddress address(bus.address());
     for (const char *command : { "volumes", "card" }) {
         QString out, err;
-        EXPECT_EQ(testsupport::runProgram(testsupport::toolPath(), { QLatin1String(command) }, &out, &err, 30000), 1)
+        EXPECT_EQ(
+            testsupport::runProgram(testsupport::toolPath(), { QLatin1String(command) }, &out, &err, 30000),
+            1)
             << command;
         EXPECT_TRUE(out.isEmpty());
         EXPECT_TRUE(err.contains(QLatin1String("did not answer"))) << qPrintable(err);

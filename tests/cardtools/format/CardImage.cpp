@@ -1,5 +1,6 @@
 #include "CardImage.h"
 
+#include "SettingFile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -86,6 +87,11 @@ QByteArray sampleSettings()
     for (int i = 0; i < data.size(); ++i)
         data[i] = char((i * 37 + 11) & 0xff);
     return data;
+}
+
+TRVDefaultSettingsWriter defaultSettingsWriter()
+{
+    return [](const QString &path) { return writeDefaultSettingFile(path); };
 }
 
 } // namespace cardimage

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TRVCardFormatter.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,5 +27,7 @@ std::uint64_t clusterCount(const QString &path);
 bool makeCardWithSettings(const QString &path, std::uint64_t size, const QByteArray &settings);
 // 500 bytes that no default record has.
 QByteArray sampleSettings();
+// The settings layer's writer of a default record, as the viewer and the tool hand it over.
+TRVDefaultSettingsWriter defaultSettingsWriter();
 
 } // namespace cardimage

@@ -1,8 +1,8 @@
 // torva-tool format on disk images, and its refusals.
 #include "CardImage.h"
-#include "TmpfsMount.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 
 #include <QDir>
 #include <QDirIterator>

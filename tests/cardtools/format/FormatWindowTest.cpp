@@ -30,7 +30,8 @@ protected:
     {
         ASSERT_TRUE(m_card.start(options)) << "stand-in did not start";
         m_tools = std::make_shared<ImageDiskTools>(m_card);
-        m_window = std::make_unique<TRVFormatWindowController>(m_card.volumes(), m_tools);
+        m_window = std::make_unique<TRVFormatWindowController>(
+            cardimage::defaultSettingsWriter(), m_card.volumes(), m_tools);
         m_window->formatter().setKeepFolder(m_card.keepFolder());
         m_lines = std::make_unique<QSignalSpy>(
             m_window.get(), &TRVFormatWindowController::progressMessageChanged);
@@ -272,3 +273,38 @@ TEST_F(FormatWindowTest, UnreadableSettingsAreAskedAbout)
 }
 
 } // namespace
+
+TEST_F(FormatWindowTest, RecordingsNotBackedUpAreCountedAndBackUpFirstFormatsNothing)
+{
+    QStringList asked;
+    TRVFormatWindowController::setFormatGuard({ [](const ZNUSBDiskEntity &) { return 7; },
+        [&asked](const ZNUSBDiskEntity &volume) { asked << volume.deviceFilePath(); } });
+    open({});
+    child<QPushButton>("formatButton")->click();
+    QMessageBox *confirm = waitForAlert(QStringLiteral("formatConfirmation"));
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->informativeText().contains(trText("msg.format_not_backed_up").arg(7)))
+        << confirm->informativeText().toStdString();
+    EXPECT_EQ(confirm->defaultButton()->text(), trText("cancel"));
+    auto *backUp = confirm->findChild<QPushButton *>(QStringLiteral("backUpFirst"));
+    ASSERT_TRUE(backUp);
+    backUp->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList { m_window->usbDiskArray().first().deviceFilePath() });
+    EXPECT_FALSE(m_window->isFormatting());
+    EXPECT_TRUE(m_tools->commands().isEmpty());
+    TRVFormatWindowController::setFormatGuard({});
+}
+
+TEST_F(FormatWindowTest, ACardWhollyInTheLibraryGetsThePlainQuestion)
+{
+    TRVFormatWindowController::setFormatGuard({ [](const ZNUSBDiskEntity &) { return 0; }, {} });
+    open({});
+    child<QPushButton>("formatButton")->click();
+    QMessageBox *confirm = waitForAlert(QStringLiteral("formatConfirmation"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->informativeText(), trText("msg.format_confirm").arg(usbDiskEntitiesLine()));
+    EXPECT_FALSE(confirm->findChild<QPushButton *>(QStringLiteral("backUpFirst")));
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    TRVFormatWindowController::setFormatGuard({});
+}

@@ -1,11 +1,11 @@
 // The formatter against real mkfs.fat on sparse images, and through the UDisks2 stand-in.
 #include "CardImage.h"
 #include "ClusterSize.h"
-#include "TmpfsMount.h"
 #include "StandInCard.h"
 #include "TRVCardFormatter.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
+#include "TmpfsMount.h"
 #include "VolumeQueries.h"
 
 #include <QDir>
@@ -110,7 +110,7 @@ TEST(FormatImage, BootSectorAndSettingsFile)
                 0);
             ASSERT_TRUE(cardimage::putFile(image, QStringLiteral("config.bin"), cardimage::sampleSettings()));
         }
-        TRVCardFormatter formatter(volumeService());
+        TRVCardFormatter formatter(volumeService(), cardimage::defaultSettingsWriter());
         formatter.setKeepFolder(QDir(tmp.path()).filePath(QStringLiteral("kept")));
         QStringList lines;
         EXPECT_EQ(formatter.formatImage(image, [&](const QString &line) { lines.append(line); }), QString());
@@ -141,6 +141,45 @@ TEST(FormatImage, BootSectorAndSettingsFile)
     }
 }
 
+// A card without a settings file gets the record of the writer it was handed; a writer that fails
+// stops the run before anything is erased, and says so.
+TEST(FormatImage, TheDefaultRecordIsTheGivenWritersAndItsFailureStopsTheRun)
+{
+    const QByteArray written = cardimage::sampleSettings();
+    const struct
+    {
+        bool writerFails;
+    } cases[] = { { false }, { true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.writerFails);
+        QTemporaryDir tmp;
+        const QString image = QDir(tmp.path()).filePath(QStringLiteral("card.img"));
+        ASSERT_TRUE(cardimage::makeSparse(image, 3972844748));
+        QStringList asked;
+        TRVCardFormatter formatter(volumeService(), [&](const QString &path) {
+            asked.append(path);
+            if (c.writerFails)
+                return QStringLiteral("msg.file_open_fail");
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(written) == written.size()
+                ? QString()
+                : QStringLiteral("msg.file_open_fail");
+        });
+        formatter.setKeepFolder(QDir(tmp.path()).filePath(QStringLiteral("kept")));
+        const QString result = formatter.formatImage(image, [](const QString &) {});
+        EXPECT_EQ(asked.size(), 1);
+        if (c.writerFails) {
+            EXPECT_EQ(result, trText("msg.file_open_fail"));
+            EXPECT_EQ(cardimage::bootSector(image), QByteArray(512, '\0')) << "nothing erased";
+        } else {
+            EXPECT_EQ(result, QString());
+            EXPECT_EQ(cardimage::getFile(image, QStringLiteral("config.bin")), written);
+        }
+        EXPECT_TRUE(
+            QDir(formatter.keepFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
 class FormatVolumeTest : public ::testing::Test
 {
 protected:
@@ -151,7 +190,8 @@ protected:
         m_cardPtr = std::make_unique<StandInCard>();
         ASSERT_TRUE(m_cardPtr->start(options)) << "stand-in did not start";
         m_tools = std::make_shared<ImageDiskTools>(*m_cardPtr);
-        m_formatter = std::make_unique<TRVCardFormatter>(m_cardPtr->volumes(), m_tools);
+        m_formatter = std::make_unique<TRVCardFormatter>(
+            m_cardPtr->volumes(), cardimage::defaultSettingsWriter(), m_tools);
         m_formatter->setKeepFolder(m_cardPtr->keepFolder());
     }
 

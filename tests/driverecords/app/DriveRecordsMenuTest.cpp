@@ -13,8 +13,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableView>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>

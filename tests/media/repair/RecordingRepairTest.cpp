@@ -9,6 +9,7 @@
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "TmpfsMount.h"
+#include "VlcPlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-
-#include <vlc/vlc.h>
 
 using namespace damaged;
 
@@ -75,29 +74,6 @@ std::size_t telemetryCount(const QString &path)
     TRVBlackBoxData data;
     data.readStreamInformation(QFile::encodeName(path).constData());
     return data.count();
-}
-
-bool playsToTheEnd(const QString &path)
-{
-    const char *const args[] = { "--vout=dummy", "--aout=dummy", "--no-video-title-show", "--quiet" };
-    libvlc_instance_t *vlc = libvlc_new(int(std::size(args)), args);
-    if (!vlc)
-        return false;
-    libvlc_media_t *media = libvlc_media_new_path(vlc, QFile::encodeName(path).constData());
-    libvlc_media_player_t *player = libvlc_media_player_new_from_media(media);
-    libvlc_media_release(media);
-    libvlc_media_player_play(player);
-    libvlc_state_t state = libvlc_NothingSpecial;
-    const bool finished = testsupport::waitUntil(
-        [&] {
-            state = libvlc_media_player_get_state(player);
-            return state == libvlc_Ended || state == libvlc_Error;
-        },
-        60000);
-    libvlc_media_player_stop(player);
-    libvlc_media_player_release(player);
-    libvlc_release(vlc);
-    return finished && state == libvlc_Ended;
 }
 
 // One way a recording is left damaged, with what a repair must bring back from it.
@@ -321,7 +297,7 @@ TEST_F(RecordingRepair, RepairedCopyPlaysToTheEnd)
     ASSERT_TRUE(
         repairRecording({ g_card->folder + QStringLiteral("/alwa_20240517_083120_F.mp4"), output, QString() })
             .repaired());
-    EXPECT_TRUE(playsToTheEnd(output));
+    EXPECT_TRUE(testsupport::playsToTheEnd(output));
 }
 
 TEST_F(RecordingRepair, NoReferenceOfTheSameConfigurationWritesNothing)

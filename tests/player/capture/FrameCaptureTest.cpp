@@ -1,23 +1,23 @@
 #include "CaptureFiles.h"
 #include "CaptureTestClip.h"
 #include "TRVFrameCapture.h"
-#include "TRVVlcPlayer.h"
 #include "TRVTexts.h"
+#include "TRVVlcPlayer.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -31,7 +31,9 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -43,7 +45,7 @@ protected:
         ASSERT_TRUE(clip.ok) << "ffmpeg could not make the test clip";
         ASSERT_TRUE(player.isValid());
         capture.setSavePathQuestion([this](const QString &proposed, const QString &folder) {
-            asked.append({proposed, folder});
+            asked.append({ proposed, folder });
             filesWhileAsked.append(tempRoot.privateFiles());
             if (whileAsked)
                 whileAsked();
@@ -93,9 +95,9 @@ protected:
     const CaptureTestClip &clip = CaptureTestClip::get(); // made before TMPDIR moves
     PrivateTempRoot tempRoot;
     QTemporaryDir target;
-    TRVVlcPlayer player{QStringList{QStringLiteral("--aout=dummy")}};
+    TRVVlcPlayer player { QStringList { QStringLiteral("--aout=dummy") } };
     QWidget window;
-    TRVFrameCapture capture{&player, nullptr, &window};
+    TRVFrameCapture capture { &player, nullptr, &window };
     QString answer;
     std::function<void()> whileAsked;
     QList<QStringList> filesWhileAsked;
@@ -112,7 +114,8 @@ TEST_F(FrameCaptureTest, SavesTheShownFrameInTheFormatItsNameSays)
     {
         const char *name;
         const char *format;
-    } cases[] = {{"torva_capture.png", "png"}, {"frame.jpg", "jpeg"}, {"Frame.JPEG", "jpeg"}, {"frame.bmp", "bmp"}};
+    } cases[] = { { "torva_capture.png", "png" }, { "frame.jpg", "jpeg" }, { "Frame.JPEG", "jpeg" },
+        { "frame.bmp", "bmp" } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         asked.clear();
@@ -155,7 +158,8 @@ TEST_F(FrameCaptureTest, DoesNothingUnlessPlaying)
 
 TEST_F(FrameCaptureTest, ReplacesAConfirmedExistingFile)
 {
-    answer = testsupport::touchFile(target.path(), QStringLiteral("old.png"), QByteArrayLiteral("old content"));
+    answer
+        = testsupport::touchFile(target.path(), QStringLiteral("old.png"), QByteArrayLiteral("old content"));
     startPlaying();
     captureAndWait();
 
@@ -181,7 +185,8 @@ TEST_F(FrameCaptureTest, ReportsACopyThatFails)
 TEST_F(FrameCaptureTest, KeepsTheSnapshotInAPrivateFolderAndNeverFollowsALink)
 {
     // Another user's link at the old shared name must not be written through.
-    const QString victim = testsupport::touchFile(target.path(), QStringLiteral("victim.txt"), QByteArrayLiteral("keep"));
+    const QString victim
+        = testsupport::touchFile(target.path(), QStringLiteral("victim.txt"), QByteArrayLiteral("keep"));
     ASSERT_TRUE(QFile::link(victim, QDir(tempRoot.path()).filePath(QStringLiteral("torva_capture.jpg"))));
     answer = target.filePath(QStringLiteral("frame.jpg"));
     QList<mode_t> modes;
@@ -197,7 +202,7 @@ TEST_F(FrameCaptureTest, KeepsTheSnapshotInAPrivateFolderAndNeverFollowsALink)
     EXPECT_EQ(modeOf(folder), mode_t(0700));
     // While the save dialog was open, its snapshot was there, a file of the user's alone.
     ASSERT_EQ(filesWhileAsked.size(), 1);
-    EXPECT_EQ(modes, QList<mode_t>{mode_t(0600)});
+    EXPECT_EQ(modes, QList<mode_t> { mode_t(0600) });
     EXPECT_TRUE(QFile::exists(answer));
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -216,11 +221,15 @@ TEST_F(FrameCaptureTest, RefusesAPrivateFolderThatIsNotOurs)
         const char *what;
         std::function<bool()> plant;
     } cases[] = {
-        {"a link to another folder", [&] { return QFile::link(elsewhere, folder); }},
-        {"a folder open to others", [&] {
-             return QDir().mkdir(folder) && ::chmod(QFile::encodeName(folder).constData(), 0755) == 0;
-         }},
-        {"a plain file", [&] { return !testsupport::touchFile(tempRoot.path(), QFileInfo(folder).fileName()).isEmpty(); }},
+        { "a link to another folder", [&] { return QFile::link(elsewhere, folder); } },
+        { "a folder open to others",
+            [&] {
+                return QDir().mkdir(folder) && ::chmod(QFile::encodeName(folder).constData(), 0755) == 0;
+            } },
+        { "a plain file",
+            [&] {
+                return !testsupport::touchFile(tempRoot.path(), QFileInfo(folder).fileName()).isEmpty();
+            } },
     };
     startPlaying();
     for (const auto &c : cases) {
@@ -247,9 +256,9 @@ TEST_F(FrameCaptureTest, TwoViewersOfOneUserNeverSaveEachOthersPicture)
     const CaptureTestClip &otherClip = CaptureTestClip::other();
     ASSERT_TRUE(otherClip.ok);
     ASSERT_NE(otherClip.size, clip.size);
-    TRVVlcPlayer otherPlayer{QStringList{QStringLiteral("--aout=dummy")}};
+    TRVVlcPlayer otherPlayer { QStringList { QStringLiteral("--aout=dummy") } };
     QWidget otherWindow;
-    TRVFrameCapture otherCapture{&otherPlayer, nullptr, &otherWindow};
+    TRVFrameCapture otherCapture { &otherPlayer, nullptr, &otherWindow };
     const QString otherAnswer = target.filePath(QStringLiteral("other.png"));
     otherCapture.setSavePathQuestion([&](const QString &, const QString &) { return otherAnswer; });
     otherCapture.setUrlOpener([](const QUrl &) { return true; });
@@ -285,7 +294,7 @@ TEST_F(FrameCaptureTest, LeavesWhatIsNotARegularFileAloneAndSaysSo)
     {
         QString path;
         mode_t type;
-    } cases[] = {{fifo, S_IFIFO}, {folder, S_IFDIR}, {QStringLiteral("/dev/full"), S_IFCHR}};
+    } cases[] = { { fifo, S_IFIFO }, { folder, S_IFDIR }, { QStringLiteral("/dev/full"), S_IFCHR } };
     startPlaying();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -294,7 +303,9 @@ TEST_F(FrameCaptureTest, LeavesWhatIsNotARegularFileAloneAndSaysSo)
         opened.clear();
         captureAndWait();
 
-        struct stat st {};
+        struct stat st
+        {
+        };
         ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & S_IFMT, c.type);
         QMessageBox *box = alert();
@@ -309,7 +320,7 @@ TEST_F(FrameCaptureTest, LeavesWhatIsNotARegularFileAloneAndSaysSo)
     EXPECT_TRUE(QDir(folder).isEmpty());
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     EXPECT_EQ(QDir(target.path()).entryList(everything),
-              (QStringList{QStringLiteral("folder.png"), QStringLiteral("pipe.png")}));
+        (QStringList { QStringLiteral("folder.png"), QStringLiteral("pipe.png") }));
 }
 
 namespace {
@@ -318,13 +329,14 @@ namespace {
 class FullFileSystem
 {
 public:
-    explicit FullFileSystem(const QString &path) : m_path(path)
+    explicit FullFileSystem(const QString &path)
+        : m_path(path)
     {
         QString err;
         if (testsupport::runProgram(QStringLiteral("mount"),
-                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                     QStringLiteral("size=256k"), QStringLiteral("torva-test"), path},
-                                    nullptr, &err)
+                { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                    QStringLiteral("size=256k"), QStringLiteral("torva-test"), path },
+                nullptr, &err)
             != 0) {
             why = QStringLiteral("cannot mount a tmpfs: ") + err.trimmed();
             return;
@@ -334,7 +346,7 @@ public:
     ~FullFileSystem()
     {
         if (m_mounted)
-            testsupport::runProgram(QStringLiteral("umount"), {QStringLiteral("-l"), m_path});
+            testsupport::runProgram(QStringLiteral("umount"), { QStringLiteral("-l"), m_path });
     }
     // Writes until the file system is full.
     bool fill()
@@ -343,8 +355,7 @@ public:
         if (!filler.open(QIODevice::WriteOnly))
             return false;
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
         return true;
     }
     QString why;
@@ -375,14 +386,14 @@ TEST_F(FrameCaptureTest, AFullDiskIsAFailureAndKeepsTheOldFileWhole)
     expectSaveFailedAlert();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("filler"), QStringLiteral("frame.png")}));
+        (QStringList { QStringLiteral("filler"), QStringLiteral("frame.png") }));
     EXPECT_EQ(tempRoot.privateFiles(), QStringList());
 }
 
 // The real save dialog: an existing file is replaced only once the user has said so.
 TEST_F(FrameCaptureTest, TheSaveDialogAsksBeforeAnExistingFileIsReplaced)
 {
-    TRVFrameCapture realCapture{&player, nullptr, &window};
+    TRVFrameCapture realCapture { &player, nullptr, &window };
     realCapture.setUrlOpener([this](const QUrl &url) {
         opened.append(url);
         return true;
@@ -392,7 +403,7 @@ TEST_F(FrameCaptureTest, TheSaveDialogAsksBeforeAnExistingFileIsReplaced)
     window.show();
     startPlaying();
 
-    for (const bool replace : {false, true}) {
+    for (const bool replace : { false, true }) {
         SCOPED_TRACE(replace ? "replaced" : "kept");
         opened.clear();
         QSignalSpy ended(&realCapture, &TRVFrameCapture::captureEnded);

@@ -26,8 +26,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString destinationMessage = QStringLiteral(
-    "Either got an error from PMSessionGetDestinationType or the print destination wasn't kPMDestinationPrinter");
+const QString destinationMessage = QStringLiteral("Either got an error from PMSessionGetDestinationType or "
+                                                  "the print destination wasn't kPMDestinationPrinter");
 
 testsupport::CupsTestServer *server = nullptr;
 
@@ -93,7 +93,7 @@ protected:
     const CaptureTestClip &clip = CaptureTestClip::get();
     PrivateTempRoot tempRoot;
     QList<QStringList> filesAtPanel; // the private folder while each panel was open
-    TRVVlcPlayer player{QStringList{QStringLiteral("--aout=dummy")}};
+    TRVVlcPlayer player { QStringList { QStringLiteral("--aout=dummy") } };
     QWidget window;
     std::unique_ptr<TRVCupsPrintService> service;
     std::unique_ptr<TRVFrameCapture> capture;
@@ -114,7 +114,7 @@ TEST_F(FramePrinterTest, ListsTheServersPrintersAndWhatTheyAccept)
             defaultName = destination.name;
     }
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("TorvaPDF"), QStringLiteral("TorvaText")}));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("TorvaPDF"), QStringLiteral("TorvaText") }));
     EXPECT_EQ(defaultName, QStringLiteral("TorvaPDF"));
 
     const auto pdf = service->acceptedMimeTypes(QStringLiteral("TorvaPDF"));
@@ -130,10 +130,11 @@ TEST_F(FramePrinterTest, ListsTheServersPrintersAndWhatTheyAccept)
 TEST_F(FramePrinterTest, LogsAndPrintsNothingOnAPrinterThatCannotTakeTheFrame)
 {
     showPausedFrame();
-    const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")});
+    const QString lpadmin
+        = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), { QStringLiteral("/usr/sbin") });
     const QString ppd = testsupport::CupsTestServer::script("text-only.ppd");
     const auto admin = [&](const QStringList &args) {
-        return testsupport::runProgram(lpadmin, QStringList{QStringLiteral("-h"), server->address} + args);
+        return testsupport::runProgram(lpadmin, QStringList { QStringLiteral("-h"), server->address } + args);
     };
     const struct
     {
@@ -141,21 +142,24 @@ TEST_F(FramePrinterTest, LogsAndPrintsNothingOnAPrinterThatCannotTakeTheFrame)
         bool removedWhileChoosing;
         QString message;
     } cases[] = {
-        {"TorvaText", false, QStringLiteral("MIME type image/jpeg isn't supported by the printer")},
-        {"TorvaGone", true, QStringLiteral("Got an error from PMSessionGetCurrentPrinter (%1)").arg(int(IPP_STATUS_ERROR_NOT_FOUND))},
+        { "TorvaText", false, QStringLiteral("MIME type image/jpeg isn't supported by the printer") },
+        { "TorvaGone", true,
+            QStringLiteral("Got an error from PMSessionGetCurrentPrinter (%1)")
+                .arg(int(IPP_STATUS_ERROR_NOT_FOUND)) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.printer);
         const QString printer = QLatin1String(c.printer);
         if (c.removedWhileChoosing) {
-            ASSERT_EQ(admin({QStringLiteral("-p"), printer, QStringLiteral("-E"), QStringLiteral("-v"),
-                             QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd}), 0);
+            ASSERT_EQ(admin({ QStringLiteral("-p"), printer, QStringLiteral("-E"), QStringLiteral("-v"),
+                          QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd }),
+                0);
         }
         answerPanel = [&](QPrinter *printInfo) {
             printInfo->setPrinterName(printer);
             EXPECT_EQ(printInfo->printerName(), printer);
             if (c.removedWhileChoosing) {
-                EXPECT_EQ(admin({QStringLiteral("-x"), printer}), 0);
+                EXPECT_EQ(admin({ QStringLiteral("-x"), printer }), 0);
             }
             return int(QDialog::Accepted);
         };
@@ -184,7 +188,8 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
     ASSERT_TRUE(waitUntil([&] { return !panels.isEmpty(); }));
     ASSERT_EQ(panels.size(), 1);
     // The output is complete once the job is no longer active.
-    ASSERT_TRUE(waitUntil([&] { return jobCount(CUPS_WHICHJOBS_ACTIVE) == 0 && !server->outputs().isEmpty(); }, 90000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return jobCount(CUPS_WHICHJOBS_ACTIVE) == 0 && !server->outputs().isEmpty(); }, 90000))
         << "no output in " << server->output.toStdString() << "; mode " << server->mode.toStdString();
     const QStringList outputs = server->outputs();
     ASSERT_EQ(outputs.size(), 1);
@@ -192,13 +197,15 @@ TEST_F(FramePrinterTest, PrintsThePausedFrameScaledToThePageAndKeepsTheChoices)
         const QByteArray pdf = contentOf(outputs.at(0));
         EXPECT_TRUE(pdf.startsWith("%PDF"));
         // One A5 page: 420 x 595 points (the driver rounds the width up).
-        const QRegularExpression mediaBox(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)\\s*\\]"));
+        const QRegularExpression mediaBox(
+            QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)\\s*\\]"));
         const auto match = mediaBox.match(QString::fromLatin1(pdf));
         ASSERT_TRUE(match.hasMatch()) << "no page in the PDF";
         EXPECT_NEAR(match.captured(1).toDouble(), 420.0, 1.5);
         EXPECT_NEAR(match.captured(2).toDouble(), 595.0, 1.5);
     }
-    EXPECT_TRUE(log.lines().filter(QStringLiteral("PM")).isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("PM")).isEmpty())
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 
     // The next print starts from the choices made; cancelling it prints nothing.
     const int jobs = jobCount();

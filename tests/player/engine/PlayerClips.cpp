@@ -23,7 +23,7 @@ const PlayerClips &PlayerClips::get()
         c.ok = dir.isValid() && makeClip(c.withSound, withSoundSize, 3, true)
             && makeClip(c.silent, silentSize, 2, false);
         testsupport::touchFile(dir.path(), QStringLiteral("broken.mp4"),
-                               QByteArrayLiteral("This is not a video, only some text.\n"));
+            QByteArrayLiteral("This is not a video, only some text.\n"));
         return c;
     }();
     return clips;
@@ -31,5 +31,5 @@ const PlayerClips &PlayerClips::get()
 
 QStringList PlayerClips::vlcArgs()
 {
-    return {QStringLiteral("--aout=dummy")};
+    return { QStringLiteral("--aout=dummy") };
 }

@@ -7,9 +7,9 @@
 // Short clips made once per test run with ffmpeg.
 struct PlayerClips
 {
-    QString withSound;    // 640x360, 3 s, H.264 + AAC
-    QString silent;       // 320x240, 2 s, H.264 only
-    QString broken;       // a text file named .mp4
+    QString withSound; // 640x360, 3 s, H.264 + AAC
+    QString silent; // 320x240, 2 s, H.264 only
+    QString broken; // a text file named .mp4
     bool ok = false;
 
     static const PlayerClips &get();

@@ -1,11 +1,11 @@
+#include "TRVVideoView.h"
 #include "PlayerClips.h"
 #include "TRVVideoFrameBuffer.h"
-#include "TRVVideoView.h"
 #include "TRVVlcPlayer.h"
 #include "TestSupport.h"
 
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -35,13 +35,16 @@ int nonBlackPixels(const QImage &image, const QRect &area)
 double meanDifference(const QImage &a, const QImage &b)
 {
     const QSize coarse(40, 22);
-    const QImage x = a.convertToFormat(QImage::Format_RGB32).scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32).scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage x = a.convertToFormat(QImage::Format_RGB32)
+                         .scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32)
+                         .scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     double sum = 0;
     for (int row = 0; row < coarse.height(); ++row)
         for (int col = 0; col < coarse.width(); ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * coarse.width() * coarse.height());
 }
@@ -58,7 +61,7 @@ protected:
     }
 
     const PlayerClips &clips = PlayerClips::get();
-    TRVVlcPlayer player{PlayerClips::vlcArgs()};
+    TRVVlcPlayer player { PlayerClips::vlcArgs() };
     TRVVideoView view;
 };
 
@@ -83,9 +86,9 @@ TEST_F(VideoViewTest, PictureFillsAtItsAspectRatioAndFollowsResizes)
         QSize viewSize;
         QRect picture; // 16:9 letterboxed and centred
     } cases[] = {
-        {{400, 400}, {0, 87, 400, 225}},   // bars above and below
-        {{800, 200}, {222, 0, 355, 200}},  // bars left and right
-        {{1280, 720}, {0, 0, 1280, 720}},  // fills exactly
+        { { 400, 400 }, { 0, 87, 400, 225 } }, // bars above and below
+        { { 800, 200 }, { 222, 0, 355, 200 } }, // bars left and right
+        { { 1280, 720 }, { 0, 0, 1280, 720 } }, // fills exactly
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.viewSize.width());
@@ -205,10 +208,12 @@ TEST_F(VideoViewTest, PausedPictureSharpensInPlaceWhenTheViewGrows)
     // A step shows the next picture, sharpened again a moment later.
     const QImage sharp = frames->currentFrame().image.copy();
     view.frameStep();
-    EXPECT_TRUE(waitUntil([&] {
-        const QImage shown = frames->currentFrame().image;
-        return shown.size() == withSoundSize && shown != sharp;
-    }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage shown = frames->currentFrame().image;
+            return shown.size() == withSoundSize && shown != sharp;
+        },
+        5000));
 
     // Playing on: pictures come from the decoder again, at the larger size.
     player.play();

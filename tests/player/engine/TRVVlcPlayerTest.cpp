@@ -44,7 +44,7 @@ protected:
     }
 
     const PlayerClips &clips = PlayerClips::get();
-    TRVVlcPlayer player{PlayerClips::vlcArgs()};
+    TRVVlcPlayer player { PlayerClips::vlcArgs() };
 };
 
 qint64 lastLength(const QSignalSpy &spy)
@@ -141,7 +141,7 @@ TEST_F(VlcPlayerTest, VolumeIsClampedAndMuteKept)
     const struct
     {
         int asked, kept;
-    } cases[] = {{-5, 0}, {0, 0}, {70, 70}, {200, 200}, {201, 200}, {1000, 200}};
+    } cases[] = { { -5, 0 }, { 0, 0 }, { 70, 70 }, { 200, 200 }, { 201, 200 }, { 1000, 200 } };
     for (const auto &c : cases) {
         player.setVolume(c.asked);
         EXPECT_EQ(player.volume(), c.kept) << c.asked;
@@ -162,7 +162,7 @@ TEST_F(VlcPlayerTest, ReportsSoundTracksAndPictureSize)
         QString path;
         int tracks;
         QSize size;
-    } cases[] = {{clips.withSound, 1, withSoundSize}, {clips.silent, 0, silentSize}};
+    } cases[] = { { clips.withSound, 1, withSoundSize }, { clips.silent, 0, silentSize } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         startPlaying(c.path);

@@ -130,8 +130,10 @@ TEST(TRVMediaListModel, DamagedRowHasItsOwnIconTooltipAndRepairedCopy)
     EXPECT_NE(icon.toImage(), imageNamed(QStringLiteral("car_alwa")).toImage());
     EXPECT_EQ(cell(model, 1, 0, TRVMediaListModel::IconNameRole).toString(), QStringLiteral("car_alwa"));
 
-    model.setRepairedCopy(damaged, QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4"));
-    EXPECT_EQ(model.repairedCopy(0), QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4"));
+    model.setRepairedCopy(
+        damaged, QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4"));
+    EXPECT_EQ(
+        model.repairedCopy(0), QStringLiteral("/home/u/Videos/Repaired/alwa_20230101_120000_F_repaired.MP4"));
     EXPECT_TRUE(model.repairedCopy(1).isEmpty());
 
     // A new list forgets the flags, not the copy already made.

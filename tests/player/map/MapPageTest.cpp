@@ -54,7 +54,8 @@ TEST_P(MapPage, DefinesTheScriptInterfaceAndKeepsThePosition)
     ASSERT_TRUE(loaded.first().first().toBool()) << "page failed to load";
 
     for (const char *function : { "setLatLag", "TRVDebug", "trvState" }) {
-        const std::optional<QVariant> type = evaluate(view, QStringLiteral("typeof ") + QLatin1String(function));
+        const std::optional<QVariant> type
+            = evaluate(view, QStringLiteral("typeof ") + QLatin1String(function));
         ASSERT_TRUE(type.has_value()) << function;
         EXPECT_EQ(type->toString(), QStringLiteral("function")) << function;
     }
@@ -83,10 +84,12 @@ TEST_P(MapPage, DefinesTheScriptInterfaceAndKeepsThePosition)
     // The diagnostic line is kept but never shown; the status line shows only the texts meant for it.
     const auto status = [&] {
         return evaluate(view, QStringLiteral("document.getElementById('status').textContent"))
-            .value_or(QVariant()).toString();
+            .value_or(QVariant())
+            .toString();
     };
     evaluate(view, QStringLiteral("TRVDebug('GPS Data Count=Zero')"));
-    EXPECT_EQ(pageState(view).value(QLatin1String("debug")).toString(), QStringLiteral("GPS Data Count=Zero"));
+    EXPECT_EQ(
+        pageState(view).value(QLatin1String("debug")).toString(), QStringLiteral("GPS Data Count=Zero"));
     EXPECT_FALSE(status().contains(QLatin1String("Count")));
     evaluate(view, QStringLiteral("trvSetStatus('No position in this recording')"));
     EXPECT_EQ(status(), QStringLiteral("No position in this recording"));

@@ -22,8 +22,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
@@ -70,7 +70,8 @@ void makeOrFail(const QString &path, ClipOptions::Picture picture, double second
 
 int frameCodeOf(const QImage &picture)
 {
-    return readFrameCode(picture.width(), picture.height(), [&](int x, int y) { return qGray(picture.pixel(x, y)); });
+    return readFrameCode(
+        picture.width(), picture.height(), [&](int x, int y) { return qGray(picture.pixel(x, y)); });
 }
 
 class InsetPlaybackTest : public ::testing::Test
@@ -88,19 +89,21 @@ protected:
         g_clips->brokenTwin = root.filePath(QStringLiteral("brokenTwin"));
         g_clips->twoMoments = root.filePath(QStringLiteral("twoMoments"));
         for (const char *name : { "alwa_20240101_120000_F.mp4", "alwa_20240101_120000_R.mp4",
-                                  "alwa_20240101_120015_F.mp4", "alwa_20240101_120015_R.mp4" }) {
+                 "alwa_20240101_120015_F.mp4", "alwa_20240101_120015_R.mp4" }) {
             const bool front = QLatin1String(name).contains(QLatin1String("_F."));
             makeOrFail(QDir(g_clips->twoMoments).filePath(QLatin1String(name)),
-                       front ? ClipOptions::Picture::TestPicture : ClipOptions::Picture::ColourBars, 2.0);
+                front ? ClipOptions::Picture::TestPicture : ClipOptions::Picture::ColourBars, 2.0);
         }
         g_clips->front = QDir(g_clips->pair).filePath(QStringLiteral("alwa_20240101_120000_F.mp4"));
         g_clips->rear = QDir(g_clips->pair).filePath(QStringLiteral("alwa_20240101_120000_R.mp4"));
         makeOrFail(g_clips->front, ClipOptions::Picture::TestPicture);
         makeOrFail(g_clips->rear, ClipOptions::Picture::ColourBars);
-        QFile::copy(g_clips->front, QDir(g_clips->single).filePath(QStringLiteral("alwa_20240101_120000_F.mp4")));
-        QFile::copy(g_clips->front, QDir(g_clips->brokenTwin).filePath(QStringLiteral("alwa_20240101_120000_F.mp4")));
+        QFile::copy(
+            g_clips->front, QDir(g_clips->single).filePath(QStringLiteral("alwa_20240101_120000_F.mp4")));
+        QFile::copy(
+            g_clips->front, QDir(g_clips->brokenTwin).filePath(QStringLiteral("alwa_20240101_120000_F.mp4")));
         testsupport::touchFile(g_clips->brokenTwin, QStringLiteral("alwa_20240101_120000_R.mp4"),
-                               QByteArrayLiteral("this is no video"));
+            QByteArrayLiteral("this is no video"));
     }
     static void TearDownTestSuite()
     {
@@ -150,7 +153,10 @@ protected:
     {
         m_delegate->changeAndPlay(m_delegate->mediaListModel()->index(row, TRVMediaListModel::FileColumn));
         ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return playback->loadState() == TRVPlaybackController::LoadState::Started && player->time() > 0; },
+            [&] {
+                return playback->loadState() == TRVPlaybackController::LoadState::Started
+                    && player->time() > 0;
+            },
             15000));
     }
 
@@ -173,14 +179,14 @@ protected:
     {
         const auto [mainFrame, insetFrame] = restingFrames();
         EXPECT_GE(mainFrame, 0) << after;
-        EXPECT_LE(std::abs(mainFrame - insetFrame), 1) << after << ": main " << mainFrame << ", inset " << insetFrame;
+        EXPECT_LE(std::abs(mainFrame - insetFrame), 1)
+            << after << ": main " << mainFrame << ", inset " << insetFrame;
     }
 
     bool waitPaused()
     {
-        return testsupport::waitUntil([&] {
-            return player->state() == State::Paused && inset->player()->state() == State::Paused;
-        });
+        return testsupport::waitUntil(
+            [&] { return player->state() == State::Paused && inset->player()->state() == State::Paused; });
     }
 
     // A key as typed into the focused list.
@@ -224,7 +230,8 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
     expectRestingTogether("pause");
 
     playback->seekToFraction(0.5);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 150) <= 1; })) << shownFrame(player);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 150) <= 1; }))
+        << shownFrame(player);
     expectRestingTogether("seek");
     // The time labels beside the slider.
     EXPECT_TRUE(testsupport::waitUntil([&] {
@@ -241,20 +248,24 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
         const int before = shownFrame(player);
         const qint64 shown = player->frameBuffer()->presentedFrames();
         playback->stepFrame();
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return shownFrame(player) != before || player->frameBuffer()->presentedFrames() >= shown + 3; }));
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return std::abs(shownFrame(player) - shownFrame(inset->player())) <= 1; }))
-            << "frame step: main " << shownFrame(player) << ", inset " << shownFrame(inset->player());
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return shownFrame(player) != before || player->frameBuffer()->presentedFrames() >= shown + 3;
+        }));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return std::abs(shownFrame(player) - shownFrame(inset->player())) <= 1;
+        })) << "frame step: main "
+            << shownFrame(player) << ", inset " << shownFrame(inset->player());
     }
     EXPECT_EQ(shownFrame(player), 152);
 
     playback->seekToFraction(0.2);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 60) <= 1; })) << shownFrame(player);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(shownFrame(player) - 60) <= 1; }))
+        << shownFrame(player);
     expectRestingTogether("seek back");
     playback->increaseSpeed();
     playback->clickPlayButton();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return inset->player()->rate() == 2.0f && inset->player()->isPlaying(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return inset->player()->rate() == 2.0f && inset->player()->isPlaying(); }));
     // Running at 2x, every new main picture has the inset's within one picture of it, once both
     // are under way (starting, both run through the pictures decoded ahead at once).
     const int started = shownFrame(player);
@@ -289,10 +300,13 @@ TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
     const qint64 moment = player->time();
 
     key(Qt::Key_S);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return player->mediaPath() == g_clips->rear && playback->loadState() == TRVPlaybackController::LoadState::Started
-            && player->state() == State::Paused;
-    }, 15000));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return player->mediaPath() == g_clips->rear
+                && playback->loadState() == TRVPlaybackController::LoadState::Started
+                && player->state() == State::Paused;
+        },
+        15000));
     EXPECT_NEAR(double(player->time()), double(moment), 400.0);
     EXPECT_EQ(playback->mediaIndex(), rearRow);
     const QModelIndexList selected = ui->mediaListTableView->selectionModel()->selectedRows();
@@ -328,9 +342,8 @@ TEST_F(InsetPlaybackTest, NextRecordingKeepsToTheCameraAndBringsItsTwin)
     const auto loadsNext = [&](const QString &path) {
         return testsupport::waitUntil([&] { return !loads.isEmpty(); }, 15000)
             && loads.first().at(0).toString() == path
-            && testsupport::waitUntil([&] {
-                   return playback->loadState() == TRVPlaybackController::LoadState::Started;
-               }, 15000);
+            && testsupport::waitUntil(
+                [&] { return playback->loadState() == TRVPlaybackController::LoadState::Started; }, 15000);
     };
 
     playRow(from);
@@ -338,7 +351,8 @@ TEST_F(InsetPlaybackTest, NextRecordingKeepsToTheCameraAndBringsItsTwin)
     // At the end, the same camera's next recording plays, with its twin as the inset.
     ASSERT_TRUE(loadsNext(nextPath)) << qPrintable(loads.value(0).value(0).toString());
     EXPECT_EQ(playback->mediaIndex(), mainNext);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return inset->twinPath() == nextTwinPath && m_delegate->insetView()->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return inset->twinPath() == nextTwinPath && m_delegate->insetView()->isVisible(); }));
 
     loads.clear();
     key(Qt::Key_PageUp);
@@ -363,10 +377,14 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
     const QString elapsed = testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text();
 
     key(Qt::Key_S);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return player->mediaPath() == g_clips->rear && playback->loadState() == TRVPlaybackController::LoadState::Started
-            && player->state() == State::Paused && inset->twinPath() == g_clips->front;
-    }, 15000)) << int(playback->loadState()) << " " << int(player->state());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return player->mediaPath() == g_clips->rear
+                && playback->loadState() == TRVPlaybackController::LoadState::Started
+                && player->state() == State::Paused && inset->twinPath() == g_clips->front;
+        },
+        15000))
+        << int(playback->loadState()) << " " << int(player->state());
     // The other camera's picture of the same moment: the pictures of a moment carry one code.
     const auto [swapped, front] = restingFrames();
     EXPECT_LE(std::abs(swapped - paused), 1) << "rear " << swapped << ", front was " << paused;
@@ -403,7 +421,8 @@ TEST_F(InsetPlaybackTest, WithoutATwinThereIsNoInsetAndNothingToSwap)
     EXPECT_EQ(inset->twinIndex(), -1);
     EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).swapButton->isEnabled());
     key(Qt::Key_S);
-    EXPECT_FALSE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible() || playback->waitingForPlayStart(); }, 1500));
+    EXPECT_FALSE(testsupport::waitUntil(
+        [&] { return m_delegate->insetView()->isVisible() || playback->waitingForPlayStart(); }, 1500));
     EXPECT_FALSE(inset->player()->hasMedia());
 }
 
@@ -454,7 +473,8 @@ TEST_F(InsetPlaybackTest, CtrlShiftSSavesBothPicturesSideBySide)
         for (int y = 40; y < 180; y += 4) {
             for (int x = 0; x < 320; x += 4) {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                    + std::abs(qBlue(p) - qBlue(q));
             }
         }
         return sum;
@@ -480,7 +500,8 @@ TEST(SideBySideCaptureTest, JoinsBothPicturesAtTheirOwnSizeLeftFirst)
     EXPECT_GT(both.pixelColor(960, 540).red(), 200);
     EXPECT_GT(both.pixelColor(1920 + 640, 360).blue(), 200);
     EXPECT_LT(both.pixelColor(1920 + 640, 1000).value(), 30); // black below the smaller picture
-    EXPECT_FALSE(TRVFrameCapture::joinSideBySide(left, QDir(dir.path()).filePath(QStringLiteral("none.jpg")), joined));
+    EXPECT_FALSE(
+        TRVFrameCapture::joinSideBySide(left, QDir(dir.path()).filePath(QStringLiteral("none.jpg")), joined));
 }
 
 // A seek made just as a recording comes to rest shows its picture (libVLC lost every other one).

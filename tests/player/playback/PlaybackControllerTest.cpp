@@ -33,8 +33,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTime>
 #include <QTest>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -81,14 +81,16 @@ protected:
         g_clips->longOne = root.filePath(QStringLiteral("long"));
         g_clips->broken = root.filePath(QStringLiteral("broken"));
         g_clips->telemetry = root.filePath(QStringLiteral("telemetry"));
-        for (const char *name : { "alwa_20240101_120000_F.mp4", "alwa_20240101_120100_F.mp4",
-                                  "alwa_20240101_120200_R.mp4" })
+        for (const char *name :
+            { "alwa_20240101_120000_F.mp4", "alwa_20240101_120100_F.mp4", "alwa_20240101_120200_R.mp4" })
             makeOrFail(QDir(g_clips->run).filePath(QLatin1String(name)), 3.0, true);
-        makeOrFail(QDir(g_clips->longOne).filePath(QStringLiteral("alwa_20240101_130000_F.mp4")), 25.0, false);
+        makeOrFail(
+            QDir(g_clips->longOne).filePath(QStringLiteral("alwa_20240101_130000_F.mp4")), 25.0, false);
         testsupport::touchFile(g_clips->broken, QStringLiteral("alwa_20240101_140000_F.mp4"),
-                               QByteArrayLiteral("this is no video"));
+            QByteArrayLiteral("this is no video"));
         makeOrFail(QDir(g_clips->broken).filePath(QStringLiteral("alwa_20240101_140100_F.mp4")), 3.0, false);
-        const QString withTrack = QDir(g_clips->telemetry).filePath(QStringLiteral("alwa_20240517_082510_F.mp4"));
+        const QString withTrack
+            = QDir(g_clips->telemetry).filePath(QStringLiteral("alwa_20240517_082510_F.mp4"));
         makeOrFail(withTrack, 4.0, false);
         const DemoDrive drive = DemoDrive::seoulMorning();
         QString error;
@@ -216,9 +218,11 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
         // Centred across the head box (the window's width), not only across the video, and
         // about halfway down the video.
         QWidget *window = m_delegate->window();
-        const QRect indicator(ui->progressIndicator->mapTo(window, QPoint(0, 0)), ui->progressIndicator->size());
+        const QRect indicator(
+            ui->progressIndicator->mapTo(window, QPoint(0, 0)), ui->progressIndicator->size());
         const QRect head(ui->headBox->mapTo(window, QPoint(0, 0)), ui->headBox->size());
-        const QRect video(ui->videoContainerView->mapTo(window, QPoint(0, 0)), ui->videoContainerView->size());
+        const QRect video(
+            ui->videoContainerView->mapTo(window, QPoint(0, 0)), ui->videoContainerView->size());
         EXPECT_FALSE(indicator.isEmpty());
         EXPECT_LE(std::abs(indicator.center().x() - head.center().x()), 1);
         EXPECT_LE(std::abs(indicator.center().y() - video.center().y()), 1);
@@ -241,7 +245,8 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     }));
     EXPECT_FALSE(player->isMuted());
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return playback->mediaIndex() == 2 && info->isPlaying(); }, 30000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return playback->mediaIndex() == 2 && info->isPlaying(); }, 30000));
     // The rear recording's sound.
     EXPECT_TRUE(testsupport::waitUntil([&] { return info->audioMediaDirection() == 1; }));
     const QModelIndexList selected = ui->mediaListTableView->selectionModel()->selectedRows();
@@ -293,7 +298,8 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
 
     // Pause and play again.
     playback->clickPlayButton();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
     EXPECT_TRUE(m_delegate->video1View()->isVisible()); // the paused picture stays
     EXPECT_EQ(
         testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
@@ -316,7 +322,8 @@ TEST_F(PlaybackControllerTest, PositionSliderFromTheLastStepsSetsTheRecordingsLe
 
     // From 0.998 on the time is set to the length itself: the recording is at its end.
     testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(998);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Ended || player->time() >= length - 40; }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return player->state() == State::Ended || player->time() >= length - 40; }));
 }
 
 TEST_F(PlaybackControllerTest, JumpsSettleAndStopAtTheEnds)
@@ -366,7 +373,8 @@ TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
     testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(480); // 12 s
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() >= 11500 && !playback->moving(); }));
     playback->clickPlayButton();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
     testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->setValue(200); // 5 s, at rest
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text()
@@ -404,8 +412,10 @@ TEST_F(PlaybackControllerTest, JumpsWhilePausedMoveTheTimeAndTheSliders)
             << " slider " << testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value();
         EXPECT_EQ(player->state(), State::Paused);
         // The picture went there too (libVLC reports the time once the seek has landed).
-        const qint64 target = QTime::fromString(QLatin1String(step.elapsed), QStringLiteral("mm:ss")).msecsSinceStartOfDay();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return std::abs(player->time() - target) <= 700; })) << player->time();
+        const qint64 target
+            = QTime::fromString(QLatin1String(step.elapsed), QStringLiteral("mm:ss")).msecsSinceStartOfDay();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return std::abs(player->time() - target) <= 700; }))
+            << player->time();
     }
 }
 
@@ -439,8 +449,8 @@ TEST_F(PlaybackControllerTest, SpeedVolumeAndSizeSteps)
         quint64 from;
         bool up;
         quint64 expected;
-    } volumes[] = { { 195, true, 200 }, { 200, true, 200 }, { 5, false, 0 }, { 0, false, 0 }, { 70, true, 80 },
-                    { 70, false, 60 } };
+    } volumes[] = { { 195, true, 200 }, { 200, true, 200 }, { 5, false, 0 }, { 0, false, 0 },
+        { 70, true, 80 }, { 70, false, 60 } };
     for (const auto &step : volumes) {
         playback->setVolume(step.from);
         step.up ? playback->volumeUp() : playback->volumeDown();
@@ -504,7 +514,8 @@ TEST_F(PlaybackControllerTest, TheLastSecondIsNotPlaying)
     {
         qint64 ms;
         const char *text;
-    } times[] = { { 0, "00:00" }, { -400, "00:00" }, { -1400, "-00:01" }, { 65000, "01:05" }, { -3725000, "-1:02:05" } };
+    } times[] = { { 0, "00:00" }, { -400, "00:00" }, { -1400, "-00:01" }, { 65000, "01:05" },
+        { -3725000, "-1:02:05" } };
     for (const auto &row : times)
         EXPECT_EQ(TRVPlaybackController::timeText(row.ms), QLatin1String(row.text)) << row.ms;
 
@@ -551,7 +562,7 @@ TEST_F(PlaybackControllerTest, ABrokenRecordingIsReportedAndThePlayerStaysUsable
     QMessageBox *alert = openAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("The recording \"alwa_20240101_140000_F.mp4\" could not be played."));
+        QStringLiteral("The recording \"alwa_20240101_140000_F.mp4\" could not be played."));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !ui->progressIndicator->isVisible(); }));
     closeAlerts();
@@ -611,7 +622,8 @@ TEST_F(PlaybackControllerTest, EveryLoadOfAFileThatIsNoVideoIsReported)
         }
     }
     for (const QList<QVariant> &state : std::as_const(states))
-        EXPECT_NE(state.at(0).value<TRVPlaybackController::LoadState>(), TRVPlaybackController::LoadState::Started);
+        EXPECT_NE(
+            state.at(0).value<TRVPlaybackController::LoadState>(), TRVPlaybackController::LoadState::Started);
     EXPECT_FALSE(states.isEmpty());
     EXPECT_EQ(failed.size(), 9);
 
@@ -631,7 +643,8 @@ TEST_F(PlaybackControllerTest, TheTelemetryFollowsThePlayPosition)
     ASSERT_TRUE(ui->graphView->values());
     EXPECT_EQ(ui->graphView->values()->size(), 4u);
     ASSERT_TRUE(waitPlaying());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ui->speedField->text().endsWith(QStringLiteral("Km/h")); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return ui->speedField->text().endsWith(QStringLiteral("Km/h")); }));
     EXPECT_FALSE(ui->latitudeField->text().isEmpty());
     EXPECT_TRUE(testsupport::waitUntil([&] { return ui->graphView->timePosition() > 0.0; }));
 }
@@ -668,7 +681,8 @@ TEST_F(PlaybackControllerTest, KeysDriveThePlayerButLeaveTextFieldsTheirs)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !info->isPlaying(); }));
     const qint64 shown = player->frameBuffer()->presentedFrames();
     QTest::keyClick(focus, Qt::Key_Period);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return player->frameBuffer()->presentedFrames() > shown; }, 5000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return player->frameBuffer()->presentedFrames() > shown; }, 5000));
     EXPECT_EQ(player->state(), State::Paused);
 
     // A text field keeps Space and the arrows.
@@ -738,8 +752,8 @@ TEST(PlaybackSizeStep, GrowsUpwardsShrinksToTheMinimumAndSwitchesFullScreen)
         { QRect(100, 300, 1020, 640), false, 0, Step::None, QRect() },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x"
-                                          << c.frame.height() << " step " << c.step);
+        SCOPED_TRACE(::testing::Message() << c.frame.x() << "," << c.frame.y() << " " << c.frame.width()
+                                          << "x" << c.frame.height() << " step " << c.step);
         const Step step = TRVPlaybackBinder::sizeStep(c.frame, c.fullScreen, screen, available, c.step);
         EXPECT_EQ(step.action, c.action);
         if (c.action == Step::Resize) {

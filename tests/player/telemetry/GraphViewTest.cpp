@@ -23,7 +23,8 @@ QImage drawn(GraphView &view)
 
 bool isScaleLine(QRgb pixel)
 {
-    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 100 && qRed(pixel) < 180;
+    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 100
+        && qRed(pixel) < 180;
 }
 
 bool isBackground(QRgb pixel)
@@ -191,7 +192,7 @@ TEST(GraphView, LeftClickInTheAreaAsksForThatPointOfTheRecording)
     view.show();
     QSignalSpy seeks(&view, &GraphView::seekRequested);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20 + 75, 60));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 60));    // on the labels
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5, 60)); // on the labels
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(200, 125)); // below the area
     QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(200, 60));
     ASSERT_EQ(seeks.count(), 1);

@@ -1,11 +1,11 @@
 // The real map page in Qt WebEngine, driven by the telemetry display through TRVMapPage: marker,
 // following view, speed-coloured track, tiles from the configured address with our user agent, and
 // a page that keeps working when no tile can be loaded.
+#include "TRVMapPage.h"
 #include "GraphView.h"
 #include "MapSettingsKeys.h"
-#include "TRVMapPage.h"
-#include "TRVTexts.h"
 #include "TRVTelemetryDisplay.h"
+#include "TRVTexts.h"
 #include "TelemetryStores.h"
 #include "TestSupport.h"
 
@@ -77,7 +77,7 @@ private:
                 userAgents.append(QString::fromLatin1(line.mid(11).trimmed()));
         }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
-                      + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+            + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
         socket->disconnectFromHost();
         m_requests.remove(socket);
     }
@@ -117,14 +117,23 @@ protected:
         return result;
     }
 
-    QJsonObject state() { return QJsonDocument::fromJson(evaluate(QStringLiteral("trvState()")).toString().toUtf8()).object(); }
+    QJsonObject state()
+    {
+        return QJsonDocument::fromJson(evaluate(QStringLiteral("trvState()")).toString().toUtf8()).object();
+    }
 
     QWebEngineView view;
     std::unique_ptr<TRVMapPage> page;
 };
 
-double latOf(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toObject().value(QLatin1String("lat")).toDouble(); }
-double lngOf(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toObject().value(QLatin1String("lng")).toDouble(); }
+double latOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toObject().value(QLatin1String("lat")).toDouble();
+}
+double lngOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toObject().value(QLatin1String("lng")).toDouble();
+}
 
 } // namespace
 
@@ -135,7 +144,8 @@ TEST_F(MapPageFixture, DisplayMovesTheMarkerAlongTheSpeedColouredTrack)
 
     QLabel x, y, z, speed, longitude, latitude, hdop, satellites;
     GraphView graph;
-    TRVTelemetryDisplay display({ &x, &y, &z, &speed, &longitude, &latitude, &hdop, &satellites }, &graph, page.get());
+    TRVTelemetryDisplay display(
+        { &x, &y, &z, &speed, &longitude, &latitude, &hdop, &satellites }, &graph, page.get());
     TRVBlackBoxData store;
     QVector<TelemetrySample> samples;
     for (int i = 0; i < 10; ++i) // south of the equator, going east, from standstill to 120 km/h
@@ -212,10 +222,13 @@ TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
 
     // Past the edge of the middle part: the view glides until the marker is inside again.
     page->evaluateScript(TRVMapPage::markerPositionScript(127.004, 37.5001));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        const QJsonObject now = state();
-        return now.value(QLatin1String("pans")).toInt() == 1 && std::fabs(lngOf(now, "center") - 127.004) < 1e-5;
-    }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const QJsonObject now = state();
+            return now.value(QLatin1String("pans")).toInt() == 1
+                && std::fabs(lngOf(now, "center") - 127.004) < 1e-5;
+        },
+        20000));
 
     // Without tiles the page still shows marker and coordinates.
     s = state();
@@ -231,7 +244,8 @@ TEST_F(MapPageFixture, ViewFollowsTheMarkerOnlyWhenItLeavesTheMiddle)
 TEST_F(MapPageFixture, KoreanPageTakesTheSameCalls)
 {
     open(QStringLiteral("not a web address"), QStringLiteral("map2"));
-    EXPECT_EQ(state().value(QLatin1String("tileUrl")).toString(), QLatin1String(MapSettingsKeys::DefaultMapTileUrl));
+    EXPECT_EQ(state().value(QLatin1String("tileUrl")).toString(),
+        QLatin1String(MapSettingsKeys::DefaultMapTileUrl));
     page->evaluateScript(TRVMapPage::trackScript({ { 37.5, 127.0, 10.0 }, { 37.51, 127.01, 50.0 } }));
     page->evaluateScript(TRVMapPage::markerPositionScript(127.0, 37.5));
     ASSERT_TRUE(pageWait([&] { return state().value(QLatin1String("updates")).toInt() == 1; }));
@@ -265,7 +279,10 @@ TEST_F(MapPageFixture, CallsMadeBeforeThereIsAViewRunInOrderOnceItComes)
 
     // The oldest moves gave way; everything else arrived, the track and debug line before the moves.
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return std::abs(state().value(QLatin1String("lng")).toDouble() - (127.0 + (kMoves - 1) * 1e-6)) < 1e-9; },
+        [&] {
+            return std::abs(state().value(QLatin1String("lng")).toDouble() - (127.0 + (kMoves - 1) * 1e-6))
+                < 1e-9;
+        },
         60000));
     const QJsonObject s = state();
     EXPECT_EQ(s.value(QLatin1String("updates")).toInt(), 4094);

@@ -1,9 +1,9 @@
 // The telemetry display over a store filled by the real reader: sample choice, texts, map calls,
 // and no reads of the store while a load fills it.
+#include "TRVTelemetryDisplay.h"
 #include "GraphView.h"
 #include "TRVMapPage.h"
 #include "TRVMapScriptSink.h"
-#include "TRVTelemetryDisplay.h"
 #include "TRVTexts.h"
 #include "TelemetryStores.h"
 
@@ -26,7 +26,9 @@ public:
 class TelemetryDisplay : public ::testing::Test
 {
 protected:
-    TelemetryDisplay() : display(fields(), &graph, &page) {}
+    TelemetryDisplay()
+        : display(fields(), &graph, &page)
+    { }
 
     TRVTelemetryDisplay::Fields fields()
     {
@@ -61,10 +63,21 @@ TelemetrySample gsensor(int X, int Y = 0, int Z = 256)
 
 TEST(SampleIndex, TruncatesAndClampsToTheLastSample)
 {
-    struct Case { double position; std::size_t count; std::size_t index; };
+    struct Case
+    {
+        double position;
+        std::size_t count;
+        std::size_t index;
+    };
     const Case cases[] = {
-        { 0.0, 100, 0 }, { 0.999, 100, 99 }, { 1.0, 100, 99 }, { 0.5, 100, 50 }, { 0.0099, 100, 0 },
-        { 1.7, 100, 99 }, { -0.2, 100, 99 }, { std::numeric_limits<double>::quiet_NaN(), 100, 99 },
+        { 0.0, 100, 0 },
+        { 0.999, 100, 99 },
+        { 1.0, 100, 99 },
+        { 0.5, 100, 50 },
+        { 0.0099, 100, 0 },
+        { 1.7, 100, 99 },
+        { -0.2, 100, 99 },
+        { std::numeric_limits<double>::quiet_NaN(), 100, 99 },
         { 0.5, 1, 0 },
     };
     for (const Case &c : cases)
@@ -80,9 +93,13 @@ TEST_F(TelemetryDisplay, ShowsTheSampleOfThePlayPosition)
     ASSERT_TRUE(graph.values());
     EXPECT_EQ(graph.values()->size(), 100u);
 
-    struct Case { double position; const char *text; };
-    for (const Case &c : { Case{ 0.0, "X=0.00" }, Case{ 0.999, "X=+0.77" }, Case{ 1.0, "X=+0.77" },
-                           Case{ 0.01, "X=+0.01" } }) {
+    struct Case
+    {
+        double position;
+        const char *text;
+    };
+    for (const Case &c : { Case { 0.0, "X=0.00" }, Case { 0.999, "X=+0.77" }, Case { 1.0, "X=+0.77" },
+             Case { 0.01, "X=+0.01" } }) {
         display.updateByPlayPosition(c.position);
         EXPECT_EQ(x.text(), QLatin1String(c.text)) << c.position;
         EXPECT_DOUBLE_EQ(graph.timePosition(), double(float(c.position)));
@@ -102,8 +119,14 @@ TEST_F(TelemetryDisplay, FormatsTheGSensorValuesWithTheirSign)
 TEST_F(TelemetryDisplay, TakesTheHemisphereFromEachSample)
 {
     show({ fix(3735.1234, 'S', 12700.5, 'E', 10.0), fix(3735.1234, 'N', 12700.5, 'E', 10.0),
-           fix(3735.1234, 'N', 5822.8955, 'W', 10.0), fix(3735.1234, ' ', 12700.5, ' ', 10.0) });
-    struct Case { double position; const char *call; const char *latitude; const char *longitude; };
+        fix(3735.1234, 'N', 5822.8955, 'W', 10.0), fix(3735.1234, ' ', 12700.5, ' ', 10.0) });
+    struct Case
+    {
+        double position;
+        const char *call;
+        const char *latitude;
+        const char *longitude;
+    };
     const Case cases[] = {
         { 0.0, "setLatLag('127.008333','-37.585390')", "-37.5854", "127.0083" },
         { 0.25, "setLatLag('127.008333','37.585390')", "37.5854", "127.0083" },
@@ -114,7 +137,7 @@ TEST_F(TelemetryDisplay, TakesTheHemisphereFromEachSample)
     for (const Case &c : cases) {
         page.scripts.clear();
         display.updateByPlayPosition(c.position);
-        EXPECT_EQ(page.scripts, QStringList{ QLatin1String(c.call) }) << c.position;
+        EXPECT_EQ(page.scripts, QStringList { QLatin1String(c.call) }) << c.position;
         EXPECT_EQ(latitude.text(), QLatin1String(c.latitude)) << c.position;
         EXPECT_EQ(longitude.text(), QLatin1String(c.longitude)) << c.position;
     }
@@ -127,7 +150,7 @@ TEST_F(TelemetryDisplay, NorthAgainInTheNextRecording)
     EXPECT_EQ(latitude.text(), QStringLiteral("-37.5854"));
     show({ fix(3735.1234, 'N', 12700.5, 'E') });
     display.updateByPlayPosition(0.0);
-    EXPECT_EQ(page.scripts, QStringList{ QStringLiteral("setLatLag('127.008333','37.585390')") });
+    EXPECT_EQ(page.scripts, QStringList { QStringLiteral("setLatLag('127.008333','37.585390')") });
     EXPECT_EQ(latitude.text(), QStringLiteral("37.5854"));
 }
 
@@ -141,7 +164,7 @@ TEST_F(TelemetryDisplay, ShowsSpeedAsStoredInItsUnit)
     display.updateByPlayPosition(0.5);
     EXPECT_EQ(speed.text(), QStringLiteral("59 Mi/h"));
     EXPECT_EQ(TRVTelemetryDisplay::speedText(std::numeric_limits<double>::infinity(), false),
-              QStringLiteral("0 Km/h"));
+        QStringLiteral("0 Km/h"));
 }
 
 TEST_F(TelemetryDisplay, RecordingWithoutGpsSendsTheDebugCallAndTellsTheUserInTheirWords)
@@ -151,8 +174,9 @@ TEST_F(TelemetryDisplay, RecordingWithoutGpsSendsTheDebugCallAndTellsTheUserInTh
     show({});
     display.updateByPlayPosition(0.3);
     ASSERT_FALSE(trText("map.no_position").isEmpty());
-    EXPECT_EQ(page.scripts, (QStringList{ QStringLiteral("TRVDebug('GPS Data Count=Zero')"),
-                                          TRVMapPage::statusScript(trText("map.no_position")) }));
+    EXPECT_EQ(page.scripts,
+        (QStringList { QStringLiteral("TRVDebug('GPS Data Count=Zero')"),
+            TRVMapPage::statusScript(trText("map.no_position")) }));
     EXPECT_EQ(x.text(), QStringLiteral("X=+0.00"));
     EXPECT_EQ(z.text(), QStringLiteral("Z=+0.00"));
     for (QLabel *field : { &speed, &longitude, &latitude, &hdop, &satellites })
@@ -164,16 +188,18 @@ TEST_F(TelemetryDisplay, RecordingWithoutGpsSendsTheDebugCallAndTellsTheUserInTh
 TEST_F(TelemetryDisplay, SendsTheTrackOnceAtTheHandOver)
 {
     display.beginLoad();
-    loadStore(store, { fix(3735.1234, 'S', 12700.5, 'E', 59.9), fix(0.0, 'N', 0.0, 'E'),
-                       fix(3735.2, 'S', 12700.6, 'E', 30.0, 1) });
+    loadStore(store,
+        { fix(3735.1234, 'S', 12700.5, 'E', 59.9), fix(0.0, 'N', 0.0, 'E'),
+            fix(3735.2, 'S', 12700.6, 'E', 30.0, 1) });
     display.handOver(&store);
-    EXPECT_EQ(page.scripts, QStringList{ QStringLiteral("trvSetTrack([[-37.585390,127.008333,59.9],"
-                                                        "[-37.586667,127.010000,48.3]])") });
+    EXPECT_EQ(page.scripts,
+        QStringList { QStringLiteral("trvSetTrack([[-37.585390,127.008333,59.9],"
+                                     "[-37.586667,127.010000,48.3]])") });
     page.scripts.clear();
     show({});
     display.beginLoad();
     display.handOver(&store);
-    EXPECT_EQ(page.scripts, QStringList{ QStringLiteral("trvSetTrack([])") });
+    EXPECT_EQ(page.scripts, QStringList { QStringLiteral("trvSetTrack([])") });
 }
 
 TEST_F(TelemetryDisplay, SkipsUpdatesWhileTheStoreIsBeingFilled)
@@ -200,10 +226,11 @@ TEST_F(TelemetryDisplay, SkipsUpdatesWhileTheStoreIsBeingFilled)
 TEST(MapPageScripts, QuoteTextsAsScriptStrings)
 {
     EXPECT_EQ(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")),
-              QStringLiteral("TRVDebug('GPS Data Count=Zero')"));
+        QStringLiteral("TRVDebug('GPS Data Count=Zero')"));
     EXPECT_EQ(TRVMapPage::debugScript(QStringLiteral("it's\\ \n</script>")),
-              QStringLiteral("TRVDebug('it\\'s\\\\ \\n</script>')"));
-    EXPECT_EQ(TRVMapPage::markerPositionScript(127.016667, 37.585), QStringLiteral("setLatLag('127.016667','37.585000')"));
+        QStringLiteral("TRVDebug('it\\'s\\\\ \\n</script>')"));
+    EXPECT_EQ(TRVMapPage::markerPositionScript(127.016667, 37.585),
+        QStringLiteral("setLatLag('127.016667','37.585000')"));
     EXPECT_EQ(TRVMapPage::trackScript({ { 1.0, 2.0, std::nan("") }, { 1.5, 2.5, 3.0 } }),
-              QStringLiteral("trvSetTrack([[1.500000,2.500000,3.0]])"));
+        QStringLiteral("trvSetTrack([[1.500000,2.500000,3.0]])"));
 }

@@ -1,4 +1,5 @@
 #include "AdasSpeeds.h"
+#include "SettingFieldRules.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,27 @@ TEST(AdasSpeeds, ConvertingByPositionGoesThereAndBack)
     EXPECT_EQ(getLdwsSpeed(FindLdwsSpeedMile(40), 0), 60);
     EXPECT_EQ(getFcwsSpeed(FindFcwsSpeedMile(50), 0), 80);
     EXPECT_EQ(getLdwsSpeed(FindLdwsSpeed(55), 1), 0);
+}
+
+// The field table holds both speed lists: a record's items follow its unit (an unknown unit reads
+// as km/h), and an unknown speed shows as "not used".
+TEST(AdasSpeeds, TheFieldTableOffersTheRecordsUnitsList)
+{
+    const struct
+    {
+        quint32 unit;
+        const std::array<qint32, kAdasSpeedCount> *speeds;
+    } cases[] = { { 0, &kAdasSpeedsKmh }, { 1, &kAdasSpeedsMph }, { 2, &kAdasSpeedsKmh } };
+    for (const char *name : { "ADAS_LDWS_Speed", "ADAS_FCWS_Speed" }) {
+        const SettingFieldRule *rule = findSettingFieldRule(name);
+        ASSERT_TRUE(rule) << name;
+        for (const auto &c : cases) {
+            _FILEDATA record {};
+            record.speed_disp_unit = c.unit;
+            const std::vector<qint64> values = settingChoiceValues(*rule, record);
+            EXPECT_EQ(values, std::vector<qint64>(c.speeds->begin(), c.speeds->end())) << name << c.unit;
+            EXPECT_EQ(settingChoiceItem(*rule, (*c.speeds)[3], record), 3) << name << c.unit;
+            EXPECT_EQ(settingChoiceItem(*rule, 65, record), 0) << name << c.unit;
+        }
+    }
 }

@@ -1,7 +1,7 @@
+#include "ByteProgram.h"
 #include "SettingFields.h"
 #include "SettingRecord.h"
 #include "TRVTexts.h"
-#include "ByteProgram.h"
 #include "TestSupport.h"
 #include "TmpfsMount.h"
 
@@ -34,7 +34,8 @@ struct ToolRun
 ToolRun config(const QStringList &args)
 {
     ToolRun run;
-    run.status = runProgram(toolPath(), QStringList { QStringLiteral("config") } + args, &run.out, &run.err, 30000);
+    run.status
+        = runProgram(toolPath(), QStringList { QStringLiteral("config") } + args, &run.out, &run.err, 30000);
     return run;
 }
 
@@ -59,7 +60,9 @@ ToolRun runWith(const QString &program, const QStringList &args, const QStringLi
 
 struct stat statOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info;
 }
@@ -149,7 +152,8 @@ TEST(ConfigCommand, DefaultsShowAndVerify)
     writeAll(path, bytes);
     const ToolRun wrong = config({ QStringLiteral("verify"), path });
     EXPECT_EQ(wrong.status, 1);
-    EXPECT_TRUE(wrong.err.contains(QStringLiteral("checksum mismatch: stored 4660"))) << qPrintable(wrong.err);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("checksum mismatch: stored 4660")))
+        << qPrintable(wrong.err);
 }
 
 TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
@@ -161,8 +165,9 @@ TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
     ASSERT_EQ(config({ QStringLiteral("verify"), path }).status, 0);
 
     // Random values are outside what the settings window offers: --raw takes them.
-    const ToolRun set = config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("plate8=ABCDEFGH"),
-                             QStringLiteral("time_gmt=-1"), QStringLiteral("rec_f_bitrate=4294967295") });
+    const ToolRun set
+        = config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("plate8=ABCDEFGH"),
+            QStringLiteral("time_gmt=-1"), QStringLiteral("rec_f_bitrate=4294967295") });
     ASSERT_EQ(set.status, 0) << qPrintable(set.err);
     const QByteArray changed = readAll(path);
     EXPECT_EQ(changed.mid(128, 8), QByteArray("ABCDEFGH"));
@@ -181,14 +186,15 @@ TEST(ConfigCommand, SetChangesFieldsAndKeepsTheRest)
     QStringList back = { QStringLiteral("set"), QStringLiteral("--raw"), path };
     for (const char *name : { "time_gmt", "rec_f_bitrate" }) {
         back << QLatin1String(name) + QLatin1Char('=')
-                    + QString::number(settingFieldNumber(before, *findSettingField(QString::fromLatin1(name))));
+                + QString::number(settingFieldNumber(before, *findSettingField(QString::fromLatin1(name))));
     }
     ASSERT_EQ(config(back).status, 0);
     // plate8 of random bytes may hold a zero byte; put its 8 bytes back through the escape form.
     QString plate = QStringLiteral("plate8=\"");
     for (const char c : original.mid(128, 8))
         plate += QStringLiteral("\\x%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0'));
-    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path, plate + QLatin1Char('"') }).status, 0);
+    ASSERT_EQ(
+        config({ QStringLiteral("set"), QStringLiteral("--raw"), path, plate + QLatin1Char('"') }).status, 0);
     EXPECT_EQ(readAll(path), original);
 }
 
@@ -206,10 +212,12 @@ TEST(ConfigCommand, ShownValuesSetAgainRebuildTheRecord)
         QStringList assignments = lines(show.out);
         // The save computes these two.
         assignments.removeIf([](const QString &line) {
-            return line.startsWith(QLatin1String("checksum=")) || line.startsWith(QLatin1String("osd_plate_flag="));
+            return line.startsWith(QLatin1String("checksum="))
+                || line.startsWith(QLatin1String("osd_plate_flag="));
         });
         ASSERT_EQ(config({ QStringLiteral("defaults"), copy }).status, 0);
-        const ToolRun set = config(QStringList { QStringLiteral("set"), QStringLiteral("--raw"), copy } + assignments);
+        const ToolRun set
+            = config(QStringList { QStringLiteral("set"), QStringLiteral("--raw"), copy } + assignments);
         ASSERT_EQ(set.status, 0) << qPrintable(set.err);
         EXPECT_EQ(readAll(copy), original) << "seed " << seed;
     }
@@ -220,9 +228,13 @@ TEST(ConfigCommand, ShowsBytesAfterAZeroByteEscaped)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.bin"));
     ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
-    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("model_name=\"QX\\x00\\x00Z\"") }).status, 0);
+    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path,
+                         QStringLiteral("model_name=\"QX\\x00\\x00Z\"") })
+                  .status,
+        0);
     EXPECT_EQ(readAll(path).mid(8, 12), QByteArray("QX\0\0Z\0\0\0\0\0\0\0", 12));
-    EXPECT_TRUE(lines(config({ QStringLiteral("show"), path }).out).contains(QStringLiteral("model_name=\"QX\\x00\\x00Z\"")));
+    EXPECT_TRUE(lines(config({ QStringLiteral("show"), path }).out)
+                    .contains(QStringLiteral("model_name=\"QX\\x00\\x00Z\"")));
 }
 
 TEST(ConfigCommand, TextIsQuotedAndEscaped)
@@ -230,12 +242,14 @@ TEST(ConfigCommand, TextIsQuotedAndEscaped)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.bin"));
     ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
-    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path, QStringLiteral("wifi_ssid=a\"b\\c\u00e9\tz"),
-                       QStringLiteral("stmode_ssid=0123456789abcdef") })
+    ASSERT_EQ(config({ QStringLiteral("set"), QStringLiteral("--raw"), path,
+                         QStringLiteral("wifi_ssid=a\"b\\c\u00e9\tz"),
+                         QStringLiteral("stmode_ssid=0123456789abcdef") })
                   .status,
-              0);
+        0);
     const QStringList shown = lines(config({ QStringLiteral("show"), path }).out);
-    EXPECT_TRUE(shown.contains(QStringLiteral("wifi_ssid=\"a\\\"b\\\\c\\xc3\\xa9\\x09z\""))) << qPrintable(shown.join(u'\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("wifi_ssid=\"a\\\"b\\\\c\\xc3\\xa9\\x09z\"")))
+        << qPrintable(shown.join(u'\n'));
     EXPECT_TRUE(shown.contains(QStringLiteral("stmode_ssid=\"0123456789abcdef\"")));
     EXPECT_EQ(readAll(path).mid(268, 16), QByteArray("0123456789abcdef"));
 }
@@ -247,7 +261,12 @@ TEST(ConfigCommand, RefusesValuesTheSettingsWindowNeverOffers)
     ASSERT_EQ(config({ QStringLiteral("defaults"), path }).status, 0);
     const QByteArray before = readAll(path);
     const QString korean = QStringLiteral("\uac00\ub098\ub2e4\ub77c\ub9c8\ubc14"); // 18 bytes of UTF-8
-    const struct { QString assignment; bool rawToo; const char *message; } cases[] = {
+    const struct
+    {
+        QString assignment;
+        bool rawToo;
+        const char *message;
+    } cases[] = {
         { QStringLiteral("plate8=ABCDEFGHIJKL"), true, "12 bytes, at most 8" },
         { QStringLiteral("wifi_ssid=") + korean, true, "18 bytes, at most 16" },
         { QStringLiteral("checksum=0"), true, "computed on save" },
@@ -277,9 +296,9 @@ TEST(ConfigCommand, RefusesValuesTheSettingsWindowNeverOffers)
     }
     // The speed values follow the unit set in the same command, wherever it stands.
     EXPECT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ADAS_LDWS_Speed=45"),
-                       QStringLiteral("speed_disp_unit=1"), QStringLiteral("plate8=12AB34CD") })
+                         QStringLiteral("speed_disp_unit=1"), QStringLiteral("plate8=12AB34CD") })
                   .status,
-              0);
+        0);
 }
 
 TEST(ConfigCommand, BadInputWritesNothing)
@@ -291,12 +310,18 @@ TEST(ConfigCommand, BadInputWritesNothing)
     const QString shortFile = dir.filePath(QStringLiteral("short.bin"));
     writeAll(shortFile, QByteArray(499, '\0'));
 
-    const struct { QStringList args; const char *message; } cases[] = {
+    const struct
+    {
+        QStringList args;
+        const char *message;
+    } cases[] = {
         { { QStringLiteral("show"), shortFile }, "not a settings file: 499 bytes" },
         { { QStringLiteral("verify"), shortFile }, "not a settings file: 499 bytes" },
-        { { QStringLiteral("set"), shortFile, QStringLiteral("ledoff=1") }, "not a settings file: 499 bytes" },
+        { { QStringLiteral("set"), shortFile, QStringLiteral("ledoff=1") },
+            "not a settings file: 499 bytes" },
         { { QStringLiteral("show"), dir.filePath(QStringLiteral("missing.bin")) }, "cannot read" },
-        { { QStringLiteral("set"), path, QStringLiteral("ledoff=1"), QStringLiteral("no_such=1") }, "unknown field: no_such" },
+        { { QStringLiteral("set"), path, QStringLiteral("ledoff=1"), QStringLiteral("no_such=1") },
+            "unknown field: no_such" },
         { { QStringLiteral("set"), path, QStringLiteral("ledoff") }, "expected name=value: ledoff" },
         { { QStringLiteral("set"), path }, "nothing to set" },
         { { QStringLiteral("set"), QStringLiteral("--raw"), path }, "nothing to set" },
@@ -354,7 +379,10 @@ TEST(ConfigCommand, OnlyRegularFilesAreReadOrReplaced)
     }
     EXPECT_TRUE(isFifo(fifo));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+        2);
 }
 
 TEST(ConfigCommand, SavingThroughALinkChangesItsTarget)
@@ -402,8 +430,9 @@ TEST(ConfigCommand, ASaveRemovesWhatAKilledSaveLeftBehind)
     writeAll(dir.filePath(QStringLiteral(".timeset.cfg.Ab3dE9")), "keep");
     ASSERT_EQ(config({ QStringLiteral("set"), path, QStringLiteral("ledoff=1") }).status, 0);
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(left, (QStringList { QStringLiteral(".config.bin.notmine"), QStringLiteral(".timeset.cfg.Ab3dE9"),
-                                   QStringLiteral("config.bin") }));
+    EXPECT_EQ(left,
+        (QStringList { QStringLiteral(".config.bin.notmine"), QStringLiteral(".timeset.cfg.Ab3dE9"),
+            QStringLiteral("config.bin") }));
 }
 
 TEST(ConfigCommand, AFileMarkedReadOnlyIsRefusedUnlessForced)
@@ -427,7 +456,8 @@ TEST(ConfigCommand, AFileMarkedReadOnlyIsRefusedUnlessForced)
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(statOf(path).st_ino, old.st_ino);
 
-    const ToolRun forced = config({ QStringLiteral("set"), QStringLiteral("--force"), path, QStringLiteral("ledoff=1") });
+    const ToolRun forced
+        = config({ QStringLiteral("set"), QStringLiteral("--force"), path, QStringLiteral("ledoff=1") });
     ASSERT_EQ(forced.status, 0) << qPrintable(forced.err);
     EXPECT_EQ(readAll(path).mid(104, 4), QByteArray::fromHex("01000000"));
     const struct stat now = statOf(path);
@@ -450,9 +480,10 @@ TEST(ConfigCommand, ASaveKeepsAGroupTheUserCannotGiveAFile)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
 
     const ToolRun run = runWith(setpriv,
-        { QStringLiteral("--reuid=4321"), QStringLiteral("--regid=4321"), QStringLiteral("--clear-groups"), toolPath(),
-            QStringLiteral("config"), QStringLiteral("set"), path, QStringLiteral("ledoff=1") },
-        { QStringLiteral("HOME=") + dir.path(), QStringLiteral("XDG_DATA_HOME=") + dir.filePath(QStringLiteral("data")) });
+        { QStringLiteral("--reuid=4321"), QStringLiteral("--regid=4321"), QStringLiteral("--clear-groups"),
+            toolPath(), QStringLiteral("config"), QStringLiteral("set"), path, QStringLiteral("ledoff=1") },
+        { QStringLiteral("HOME=") + dir.path(),
+            QStringLiteral("XDG_DATA_HOME=") + dir.filePath(QStringLiteral("data")) });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_EQ(readAll(path).mid(104, 4), QByteArray::fromHex("01000000"));
     const struct stat now = statOf(path);
@@ -472,12 +503,12 @@ TEST(ConfigCommand, ANameThatIsNotUtf8IsTheFileChanged)
     ASSERT_EQ(::rename(QFile::encodeName(decoy).constData(), (folder + "/c\xff.bin").constData()), 0);
     writeAll(decoy, before);
 
-    const testsupport::ByteRun run = testsupport::runBytes(QFile::encodeName(toolPath()),
-        { "config", "set", "c\xff.bin", "ledoff=1" }, folder);
+    const testsupport::ByteRun run = testsupport::runBytes(
+        QFile::encodeName(toolPath()), { "config", "set", "c\xff.bin", "ledoff=1" }, folder);
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(readAll(decoy), before);
-    const testsupport::ByteRun shown = testsupport::runBytes(QFile::encodeName(toolPath()),
-        { "config", "show", "c\xff.bin" }, folder);
+    const testsupport::ByteRun shown
+        = testsupport::runBytes(QFile::encodeName(toolPath()), { "config", "show", "c\xff.bin" }, folder);
     EXPECT_TRUE(shown.out.contains("\nledoff=1\n")) << shown.err.constData();
     ::unlink((folder + "/c\xff.bin").constData()); // QTemporaryDir passes over names that are not UTF-8
 }
@@ -495,7 +526,8 @@ TEST(ConfigCommand, OnAFullCardSetWritesInPlaceAndSaysSo)
     ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
 
     const QString data = dir.filePath(QStringLiteral("data"));
-    const ToolRun run = runWith(toolPath(), { QStringLiteral("config"), QStringLiteral("set"), path, QStringLiteral("ledoff=1") },
+    const ToolRun run = runWith(toolPath(),
+        { QStringLiteral("config"), QStringLiteral("set"), path, QStringLiteral("ledoff=1") },
         { QStringLiteral("XDG_DATA_HOME=") + data });
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(QLatin1String("in place"))) << qPrintable(run.err);
@@ -519,8 +551,9 @@ TEST(ConfigCommand, KilledSavesNeverLeaveAPartialFile)
     QRandomGenerator random(2024);
     for (int i = 0; i < 200; ++i) {
         QProcess tool;
-        tool.start(toolPath(), { QStringLiteral("config"), QStringLiteral("set"), path,
-                                   i % 2 ? QStringLiteral("ledoff=1") : QStringLiteral("ledoff=0") });
+        tool.start(toolPath(),
+            { QStringLiteral("config"), QStringLiteral("set"), path,
+                i % 2 ? QStringLiteral("ledoff=1") : QStringLiteral("ledoff=0") });
         ASSERT_TRUE(tool.waitForStarted());
         // A kill at any moment of the run, the save included: whatever it finds, the file is whole.
         QThread::usleep(random.bounded(20000));

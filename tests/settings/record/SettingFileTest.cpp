@@ -1,5 +1,5 @@
-#include "SettingFields.h"
 #include "SettingFile.h"
+#include "SettingFields.h"
 #include "SettingRecord.h"
 #include "TRVFileWriter.h"
 #include "TestSupport.h"
@@ -28,7 +28,9 @@ enum class Failure { None, WritePartly, CardFull, Flush, Close, Rename };
 class FailingWriter : public TRVFileWriter
 {
 public:
-    explicit FailingWriter(Failure failure) : m_failure(failure) {}
+    explicit FailingWriter(Failure failure)
+        : m_failure(failure)
+    { }
 
 protected:
     long writeSome(int fd, const char *data, unsigned long size) override
@@ -83,14 +85,17 @@ QByteArray readAll(const QString &path)
 
 struct stat statOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(nativePath(path).constData(), &info);
     return info;
 }
 
 QStringList entriesOf(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The names in a folder as bytes (QDir leaves out names that are not valid UTF-8).
@@ -134,7 +139,11 @@ _FILEDATA changedRecord()
 
 TEST(SettingFile, AFailedWriteLeavesThePreviousFileWhole)
 {
-    const struct { Failure failure; const char *what; } cases[] = {
+    const struct
+    {
+        Failure failure;
+        const char *what;
+    } cases[] = {
         { Failure::WritePartly, "write fails part way" },
         { Failure::CardFull, "card full" },
         { Failure::Flush, "flush fails" },
@@ -149,7 +158,8 @@ TEST(SettingFile, AFailedWriteLeavesThePreviousFileWhole)
 
         FailingWriter writer(c.failure);
         writer.setKeepFolder(keep.path());
-        EXPECT_EQ(writeSettingFile(changedRecord(), path, &writer), QStringLiteral("msg.file_open_fail")) << c.what;
+        EXPECT_EQ(writeSettingFile(changedRecord(), path, &writer), QStringLiteral("msg.file_open_fail"))
+            << c.what;
         EXPECT_EQ(readAll(path), before) << c.what;
         // A card that takes no byte, not even the old ones back: they stay in the private folder.
         if (c.failure == Failure::CardFull) {
@@ -158,7 +168,8 @@ TEST(SettingFile, AFailedWriteLeavesThePreviousFileWhole)
         } else {
             EXPECT_TRUE(writer.keptCopy().isEmpty()) << c.what;
         }
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("config.bin") })
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("config.bin") })
             << c.what << ": no temporary file is left behind";
     }
 }
@@ -176,7 +187,7 @@ TEST(SettingFile, AWriteReplacesTheFileWhole)
     EXPECT_EQ(readAll(path), recordToBytes(record));
     const QFileDevice::Permissions ownerGroupOther(0x7077); // without the "current user" copies
     EXPECT_EQ(QFile::permissions(path) & ownerGroupOther,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -190,7 +201,9 @@ TEST(SettingFile, ANewFileTakesItsModeFromTheUmask)
         const bool written = writer.replaceFile(QFile::decodeName(path), QByteArrayLiteral("bytes"));
         ::umask(before);
         ASSERT_TRUE(written) << writer.errorString().toStdString();
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(path.constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
     }
@@ -256,7 +269,12 @@ TEST(SettingFile, AWriteThroughALinkReplacesItsTarget)
 
 TEST(SettingFile, AFullCardIsWrittenOverInPlace)
 {
-    const struct { const char *what; const char *options; bool entries; } cases[] = {
+    const struct
+    {
+        const char *what;
+        const char *options;
+        bool entries;
+    } cases[] = {
         { "no free byte", "size=256k", false },
         { "no free file entry", "size=256k,nr_inodes=8", true },
     };
@@ -311,7 +329,8 @@ TEST(SettingFile, AFailedInPlaceWritePutsTheOldBytesBack)
     TRVFileWriter writer;
     writer.setKeepFolder(keep);
     EXPECT_FALSE(writer.replaceFile(path, QByteArray(3 * 4096, 'n')));
-    EXPECT_TRUE(writer.errorString().contains(QLatin1String("put back"))) << writer.errorString().toStdString();
+    EXPECT_TRUE(writer.errorString().contains(QLatin1String("put back")))
+        << writer.errorString().toStdString();
     EXPECT_FALSE(writer.wroteInPlace());
     EXPECT_EQ(readAll(path), old);
     EXPECT_TRUE(writer.keptCopy().isEmpty());
@@ -332,9 +351,11 @@ TEST(SettingFile, WithoutAPrivateFolderAFullCardIsNotTouched)
     ASSERT_TRUE(mount.fill(&why)) << why.toStdString();
 
     TRVFileWriter writer;
-    writer.setKeepFolder(testsupport::touchFile(dir.path(), QStringLiteral("plain-file")) + QStringLiteral("/kept"));
+    writer.setKeepFolder(
+        testsupport::touchFile(dir.path(), QStringLiteral("plain-file")) + QStringLiteral("/kept"));
     EXPECT_FALSE(writeSettingFile(changedRecord(), path, &writer).isNull());
-    EXPECT_TRUE(writer.errorString().contains(QLatin1String("private folder"))) << writer.errorString().toStdString();
+    EXPECT_TRUE(writer.errorString().contains(QLatin1String("private folder")))
+        << writer.errorString().toStdString();
     EXPECT_EQ(readAll(path), before);
 }
 

@@ -1,7 +1,7 @@
-#include "SettingFields.h"
-#include "SettingFile.h"
 #include "SettingRecord.h"
 #include "RecordSettingsKeys.h"
+#include "SettingFields.h"
+#include "SettingFile.h"
 #include "TimeZones.h"
 
 #include <QFile>
@@ -60,7 +60,8 @@ TEST(SettingRecord, DefaultFileStartsWithVersionPlaceholderAndModel)
     ASSERT_TRUE(writeDefaultSettingFile(path).isNull());
     const QByteArray bytes = readAll(path);
     ASSERT_EQ(bytes.size(), 500);
-    EXPECT_EQ(bytes.left(20), QByteArray::fromHex("26570000ffff0000") + QByteArray("QX410") + QByteArray(7, '\0'));
+    EXPECT_EQ(
+        bytes.left(20), QByteArray::fromHex("26570000ffff0000") + QByteArray("QX410") + QByteArray(7, '\0'));
 
     const _FILEDATA record = recordFrom(bytes);
     EXPECT_EQ(record.osd_plate_flag, 0u);
@@ -70,7 +71,8 @@ TEST(SettingRecord, DefaultFileStartsWithVersionPlaceholderAndModel)
     EXPECT_EQ(bytes.mid(128, 8), QByteArray("Torva") + QByteArray(3, '\0'));
     EXPECT_EQ(bytes.mid(268, 16), QByteArray("ZefaAP01") + QByteArray(8, '\0'));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^TorvaV-[0-5]\\d[0-5]\\d$"))
-                    .match(QString::fromLatin1(settingText(record.wifi_ssid))).hasMatch());
+                    .match(QString::fromLatin1(settingText(record.wifi_ssid)))
+                    .hasMatch());
     EXPECT_EQ(bytes.mid(228 + 11, 5), QByteArray(5, '\0'));
 }
 
@@ -84,7 +86,8 @@ TEST(SettingRecord, NetworkNameIsMinuteThenSecondOfTheLocalClock)
         const QTime after = QTime::currentTime();
         if (before.minute() != after.minute() || before.second() != after.second())
             continue;
-        const QByteArray expected = QString::asprintf("TorvaV-%02d%02d", before.minute(), before.second()).toLatin1();
+        const QByteArray expected
+            = QString::asprintf("TorvaV-%02d%02d", before.minute(), before.second()).toLatin1();
         EXPECT_EQ(QByteArray(record.wifi_ssid, 16), expected + QByteArray(16 - 11, '\0'));
         return;
     }
@@ -95,7 +98,8 @@ TEST(SettingRecord, DefaultPasswordsComeFromTheProgramSettings)
 {
     QSettings settings;
     settings.setValue(QLatin1String(RecordSettingsKeys::defaultWifiPassword), QStringLiteral("wifi-secret"));
-    settings.setValue(QLatin1String(RecordSettingsKeys::defaultStationPassword), QStringLiteral("0123456789abcdefXYZ"));
+    settings.setValue(
+        QLatin1String(RecordSettingsKeys::defaultStationPassword), QStringLiteral("0123456789abcdefXYZ"));
     _FILEDATA record;
     fillDefaultSettings(record);
     EXPECT_EQ(QByteArray(record.wifi_password, 16), QByteArray("wifi-secret") + QByteArray(5, '\0'));
@@ -205,9 +209,18 @@ TEST(SettingRecord, SystemTimeZoneIndexFollowsTheSystemOffset)
     const QByteArray savedTz = qgetenv("TZ");
     const bool hadTz = qEnvironmentVariableIsSet("TZ");
     // POSIX zone strings give the offset west of UTC.
-    const struct { const char *tz; int index; } cases[] = {
-        { "JST-9", 28 }, { "IST-5:30", 22 }, { "NPT-5:45", 23 }, { "ACWST-8:45", -1 },
-        { "NST3:30", 10 }, { "UTC0", 14 }, { "HST10", 2 },
+    const struct
+    {
+        const char *tz;
+        int index;
+    } cases[] = {
+        { "JST-9", 28 },
+        { "IST-5:30", 22 },
+        { "NPT-5:45", 23 },
+        { "ACWST-8:45", -1 },
+        { "NST3:30", 10 },
+        { "UTC0", 14 },
+        { "HST10", 2 },
     };
     for (const auto &c : cases) {
         qputenv("TZ", c.tz);

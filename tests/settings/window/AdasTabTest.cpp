@@ -26,8 +26,8 @@ TEST(AdasTab, ShowsAndStoresSpeedsInTheRecordsUnit)
         TRVSettingForAdasViewController tab(&record);
         tab.setFileData(&record);
         tab.show();
-        auto *ldws = control<SegmentedControl>(&tab, "adasLdwsSpeedSeg");
-        auto *fcws = control<SegmentedControl>(&tab, "adasFcwsSpeedSeg");
+        auto *ldws = control<SegmentedControl>(&tab, "ADAS_LDWS_Speed");
+        auto *fcws = control<SegmentedControl>(&tab, "ADAS_FCWS_Speed");
         ASSERT_EQ(ldws->segmentCount(), 7);
         const QString notUsed = trText("setting.aux.auto_format_notuse");
         EXPECT_EQ(ldws->labelForSegment(ldws->selectedSegment()),
@@ -48,14 +48,14 @@ TEST(AdasTab, ClickedSegmentsStoreSensitivityAndSpeed)
     TRVSettingForAdasViewController tab(&record);
     tab.setFileData(&record);
     tab.show();
-    auto *sens = control<SegmentedControl>(&tab, "adasLdwsSensSeg");
+    auto *sens = control<SegmentedControl>(&tab, "ADAS_LDWS_Sens");
     EXPECT_EQ(sens->labelForSegment(0), QStringLiteral("0(%1)").arg(trText("insensitive")));
     EXPECT_EQ(sens->labelForSegment(1), QStringLiteral("1"));
     EXPECT_EQ(sens->labelForSegment(2), QStringLiteral("2(%1)").arg(trText("sensitive")));
     clickSegment(sens, 2);
-    clickSegment(control<SegmentedControl>(&tab, "adasFcwsSensSeg"), 1);
-    clickSegment(control<SegmentedControl>(&tab, "adasLdwsSpeedSeg"), 6);
-    clickSegment(control<SegmentedControl>(&tab, "adasFcwsSpeedSeg"), 3);
+    clickSegment(control<SegmentedControl>(&tab, "ADAS_FCWS_Sens"), 1);
+    clickSegment(control<SegmentedControl>(&tab, "ADAS_LDWS_Speed"), 6);
+    clickSegment(control<SegmentedControl>(&tab, "ADAS_FCWS_Speed"), 3);
     EXPECT_TRUE(tab.validateUserInput().isNull());
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.ADAS_LDWS_Sens, 2u);

@@ -17,7 +17,7 @@ TEST(AudioTab, LanguageSevenIsFoundByIndexInAnyMatrixShape)
         _FILEDATA record = defaultRecord();
         record.Language = 7;
         TRVSettingForAudioViewController tab;
-        auto *matrix = control<RadioButtonMatrix>(&tab, "voiceLangRadio");
+        auto *matrix = control<RadioButtonMatrix>(&tab, "Language");
         matrix->setRows(c.rows);
         matrix->setColumns(c.columns);
         tab.setFileData(&record);
@@ -41,7 +41,7 @@ TEST(AudioTab, LanguageSevenIsFoundByIndexInAnyMatrixShape)
 TEST(AudioTab, TheTwelveLanguagesAreTitledInCellOrder)
 {
     TRVSettingForAudioViewController tab;
-    auto *matrix = control<RadioButtonMatrix>(&tab, "voiceLangRadio");
+    auto *matrix = control<RadioButtonMatrix>(&tab, "Language");
     ASSERT_GE(matrix->cellCount(), 12);
     const QStringList titles = TRVSettingForAudioViewController::languageTitles();
     ASSERT_EQ(titles.size(), 12);
@@ -60,14 +60,14 @@ TEST(AudioTab, LevelsAndHourlyAlarmAreShownAndStored)
     TRVSettingForAudioViewController tab;
     tab.setFileData(&record);
     tab.show();
-    auto *mic = control<SegmentedControl>(&tab, "micSeg");
-    auto *speaker = control<SegmentedControl>(&tab, "speakerSeg");
+    auto *mic = control<SegmentedControl>(&tab, "aud_input_vol");
+    auto *speaker = control<SegmentedControl>(&tab, "aud_output_vol");
     ASSERT_EQ(mic->segmentCount(), 4);
     EXPECT_EQ(mic->labelForSegment(mic->selectedSegment()), trText("unuse"));
     EXPECT_EQ(mic->labelForSegment(1), QStringLiteral("1(%1)").arg(trText("setting.aux.volume_low")));
     EXPECT_EQ(mic->labelForSegment(3), QStringLiteral("3(%1)").arg(trText("setting.aux.volume_up")));
     EXPECT_EQ(speaker->selectedSegment(), 2);
-    EXPECT_TRUE(control<QCheckBox>(&tab, "useEveryHourNoticeChk")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(&tab, "alarm_ontime_flag")->isChecked());
 
     clickSegment(mic, 3);
     clickSegment(speaker, 0);
@@ -77,7 +77,7 @@ TEST(AudioTab, LevelsAndHourlyAlarmAreShownAndStored)
     EXPECT_EQ(record.aud_output_vol, 0u);
     EXPECT_EQ(record.alarm_ontime_flag, 1u);
 
-    clickIndicator(control<QCheckBox>(&tab, "useEveryHourNoticeChk"));
+    clickIndicator(control<QCheckBox>(&tab, "alarm_ontime_flag"));
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.alarm_ontime_flag, 0u);
 }
@@ -88,7 +88,7 @@ TEST(AudioTab, ALanguageBeyondTheCellsIsKeptUntilChosen)
     record.Language = 12;
     TRVSettingForAudioViewController tab;
     tab.setFileData(&record);
-    auto *matrix = control<RadioButtonMatrix>(&tab, "voiceLangRadio");
+    auto *matrix = control<RadioButtonMatrix>(&tab, "Language");
     EXPECT_EQ(matrix->selectedRow(), -1);
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.Language, 12u);

@@ -33,8 +33,9 @@ struct AuxTabView
     }
     QStringList readOuts()
     {
-        return { control<QLineEdit>(&tab, "alwaysField")->text(),
-            control<QLineEdit>(&tab, "motionField")->text(), control<QLineEdit>(&tab, "eventField")->text() };
+        return { control<QLineEdit>(&tab, "sd_mem_always_ratio")->text(),
+            control<QLineEdit>(&tab, "sd_mem_motion_ratio")->text(),
+            control<QLineEdit>(&tab, "sd_mem_event_ratio")->text() };
     }
     // Drags a handle so that its left edge lands a quarter percent past the given whole percent.
     void dragTo(const QString &name, int percent)
@@ -45,8 +46,8 @@ struct AuxTabView
     }
     void setWifiTexts(const QString &ssid, const QString &password)
     {
-        control<QLineEdit>(&tab, "ssidLabel")->setText(ssid);
-        control<QLineEdit>(&tab, "passwordLabel")->setText(password);
+        control<QLineEdit>(&tab, "wifi_ssid")->setText(ssid);
+        control<QLineEdit>(&tab, "wifi_password")->setText(password);
     }
     QMessageBox *shownAlert()
     {
@@ -185,8 +186,8 @@ TEST(AuxTabWifi, NameAndPasswordChecksShowTheirWarningAndStoreNothing)
         fixture.show();
         fixture.dragTo(kLow, 40);
         fixture.setWifiTexts(QString::fromUtf8(c.ssid), QString::fromUtf8(c.password));
-        clickSegment(control<SegmentedControl>(&fixture.tab, "autoFormatAlarmSeg"), 4);
-        control<QComboBox>(&fixture.tab, "wifiChannelCombo")->setCurrentIndex(13);
+        clickSegment(control<SegmentedControl>(&fixture.tab, "AutoFormat"), 4);
+        control<QComboBox>(&fixture.tab, "wifi_channel")->setCurrentIndex(13);
         const _FILEDATA before = fixture.record;
 
         EXPECT_EQ(fixture.tab.populate(), c.problem == nullptr) << c.ssid;
@@ -212,8 +213,8 @@ TEST(AuxTabWifi, NameAndPasswordChecksShowTheirWarningAndStoreNothing)
 TEST_F(AuxTab, TypedNamesKeepSixteenBytesWithoutATerminatingZero)
 {
     show();
-    auto *ssid = control<QLineEdit>(&tab, "ssidLabel");
-    auto *password = control<QLineEdit>(&tab, "passwordLabel");
+    auto *ssid = control<QLineEdit>(&tab, "wifi_ssid");
+    auto *password = control<QLineEdit>(&tab, "wifi_password");
     for (const QString &typed :
         { QStringLiteral("ABCDEFGHIJKLMNOP"), QStringLiteral("ABCDEFGHIJKLMNOPQRST") }) {
         ssid->clear();
@@ -226,8 +227,8 @@ TEST_F(AuxTab, TypedNamesKeepSixteenBytesWithoutATerminatingZero)
 
         TRVSettingForAuxViewController again;
         again.setFileData(&record);
-        EXPECT_EQ(control<QLineEdit>(&again, "ssidLabel")->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
-        EXPECT_EQ(control<QLineEdit>(&again, "passwordLabel")->text(), QStringLiteral("abcdefghijklmnop"));
+        EXPECT_EQ(control<QLineEdit>(&again, "wifi_ssid")->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+        EXPECT_EQ(control<QLineEdit>(&again, "wifi_password")->text(), QStringLiteral("abcdefghijklmnop"));
     }
 }
 
@@ -247,7 +248,7 @@ TEST_F(AuxTab, ThePasswordIsHiddenUntilAskedAndNeverLogged)
     const QtMessageHandler previous = qInstallMessageHandler(keepLine);
     setSettingText(record.wifi_password, "s3cr3t-pw");
     show();
-    auto *password = control<QLineEdit>(&tab, "passwordLabel");
+    auto *password = control<QLineEdit>(&tab, "wifi_password");
     auto *showToggle = control<QCheckBox>(&tab, "showPasswordChk");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     clickIndicator(showToggle);
@@ -270,11 +271,11 @@ TEST_F(AuxTab, ThePasswordIsHiddenUntilAskedAndNeverLogged)
 TEST_F(AuxTab, ChannelStartModeAndFrequencyAreStoredByIndex)
 {
     show();
-    auto *channel = control<QComboBox>(&tab, "wifiChannelCombo");
+    auto *channel = control<QComboBox>(&tab, "wifi_channel");
     ASSERT_EQ(channel->count(), 14);
     EXPECT_EQ(channel->itemText(0), QStringLiteral("   0(Auto)"));
     EXPECT_EQ(channel->itemText(13), QStringLiteral("  13"));
-    auto *frequency = control<SegmentedControl>(&tab, "powerFrequencySeg");
+    auto *frequency = control<SegmentedControl>(&tab, "flicker_50Hz");
     EXPECT_EQ(frequency->labelForSegment(1), QStringLiteral("50Hz"));
     const struct
     {
@@ -282,7 +283,7 @@ TEST_F(AuxTab, ChannelStartModeAndFrequencyAreStoredByIndex)
     } cases[] = { { 13, 1, 1 }, { 0, 0, 0 } };
     for (const auto &c : cases) {
         channel->setCurrentIndex(c.channel);
-        clickSegment(control<SegmentedControl>(&tab, "wifiStartModeSeg"), c.startMode);
+        clickSegment(control<SegmentedControl>(&tab, "wifi_on_start"), c.startMode);
         clickSegment(frequency, c.frequency);
         ASSERT_TRUE(tab.populate());
         EXPECT_EQ(record.wifi_channel, quint32(c.channel));
@@ -308,5 +309,5 @@ TEST(AuxTabTexts, TheWifiLabelsAreKoreanInKorean)
     AuxTabView fixture;
     fixture.show();
     EXPECT_EQ(control<QLabel>(&fixture.tab, "passwordStatic")->text(), QString::fromUtf8("비밀번호"));
-    EXPECT_EQ(control<QLabel>(&fixture.tab, "channelStatic")->text(), QString::fromUtf8("채널"));
+    EXPECT_EQ(control<QLabel>(&fixture.tab, "wifi_channel_title")->text(), QString::fromUtf8("채널"));
 }

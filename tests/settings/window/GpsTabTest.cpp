@@ -13,7 +13,7 @@ struct GpsTab : ::testing::Test
 {
     _FILEDATA record = defaultRecord();
     TRVSettingForGpsViewController tab;
-    SegmentedControl *unit = control<SegmentedControl>(&tab, "speedDisplayUnitSeg");
+    SegmentedControl *unit = control<SegmentedControl>(&tab, "speed_disp_unit");
 
     void show()
     {
@@ -67,16 +67,16 @@ TEST_F(GpsTab, ShowingOrChoosingTheStoredUnitConvertsNothing)
 TEST_F(GpsTab, DefaultsAreShownAndStoredBackUnchanged)
 {
     show();
-    auto *day = control<SegmentedControl>(&tab, "drivingDaySeg");
+    auto *day = control<SegmentedControl>(&tab, "nodriving_day");
     EXPECT_EQ(day->segmentCount(), 8);
     EXPECT_EQ(day->labelForSegment(day->selectedSegment()), trText("none"));
     EXPECT_EQ(unit->labelForSegment(unit->selectedSegment()), QStringLiteral("Km/h"));
-    auto *zone = control<QComboBox>(&tab, "timeGmtCombo");
+    auto *zone = control<QComboBox>(&tab, "time_gmt");
     EXPECT_EQ(zone->count(), 34);
     EXPECT_EQ(zone->currentText(), QStringLiteral("+09:00"));
-    EXPECT_FALSE(control<QCheckBox>(&tab, "summerTimeChk")->isChecked());
-    EXPECT_EQ(control<SegmentedControl>(&tab, "osdSpeedDisplaySeg")->selectedSegment(), 1);
-    EXPECT_EQ(control<SegmentedControl>(&tab, "nightTimeSeg")->selectedSegment(), 0);
+    EXPECT_FALSE(control<QCheckBox>(&tab, "summer_time")->isChecked());
+    EXPECT_EQ(control<SegmentedControl>(&tab, "osd_speed_flag")->selectedSegment(), 1);
+    EXPECT_EQ(control<SegmentedControl>(&tab, "NightTime")->selectedSegment(), 0);
 
     const _FILEDATA before = record;
     EXPECT_TRUE(tab.validateUserInput().isNull());
@@ -87,12 +87,12 @@ TEST_F(GpsTab, DefaultsAreShownAndStoredBackUnchanged)
 TEST_F(GpsTab, PopulateStoresEveryControl)
 {
     show();
-    clickSegment(control<SegmentedControl>(&tab, "drivingDaySeg"), 7);
+    clickSegment(control<SegmentedControl>(&tab, "nodriving_day"), 7);
     clickSegment(unit, 1);
-    clickSegment(control<SegmentedControl>(&tab, "osdSpeedDisplaySeg"), 0);
-    clickSegment(control<SegmentedControl>(&tab, "nightTimeSeg"), 1);
-    control<QComboBox>(&tab, "timeGmtCombo")->setCurrentIndex(0);
-    clickIndicator(control<QCheckBox>(&tab, "summerTimeChk"));
+    clickSegment(control<SegmentedControl>(&tab, "osd_speed_flag"), 0);
+    clickSegment(control<SegmentedControl>(&tab, "NightTime"), 1);
+    control<QComboBox>(&tab, "time_gmt")->setCurrentIndex(0);
+    clickIndicator(control<QCheckBox>(&tab, "summer_time"));
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.nodriving_day, 7u);
     EXPECT_EQ(record.speed_disp_unit, 1u);
@@ -106,7 +106,7 @@ TEST_F(GpsTab, AZoneOutsideTheListShowsNoSelectionAndIsStoredAsMinusOne)
 {
     record.time_gmt = -1;
     show();
-    auto *zone = control<QComboBox>(&tab, "timeGmtCombo");
+    auto *zone = control<QComboBox>(&tab, "time_gmt");
     EXPECT_EQ(zone->currentIndex(), -1);
     EXPECT_TRUE(zone->currentText().isEmpty());
     ASSERT_TRUE(tab.populate());

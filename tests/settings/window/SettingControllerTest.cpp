@@ -12,8 +12,8 @@
 #include "TRVSettingForVideoViewController.h"
 #include "TRVTexts.h"
 #include "TestSupport.h"
-#include "TmpfsMount.h"
 #include "TimeZones.h"
+#include "TmpfsMount.h"
 #include "UDisks2Client.h"
 #include "VolumeQueries.h"
 #include "ui_TRVSettingController.h"
@@ -239,7 +239,7 @@ TEST_F(SettingWindow, RenamesTheCardAndShowsItsRecordOnlyOnceRead)
     EXPECT_EQ(window->progressPanel(), nullptr);
     auto *video = dynamic_cast<TRVSettingForVideoViewController *>(window->targetController());
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->ui()->videoBrightness->selectedSegment(), 4);
+    EXPECT_EQ(video->ui()->vid_brightness->selectedSegment(), 4);
     EXPECT_EQ(window->ui()->functionSegmentedControl->selectedSegment(), 0);
     EXPECT_EQ(window->filedata()->time_gmt, 5); // the card's zone, not the system's
     EXPECT_FALSE(window->ui()->cardStateField->isVisible()); // nothing to say about the card
@@ -375,7 +375,7 @@ TEST_F(SettingWindow, TabSwitchKeepsATabWithBadInput)
     auto *basic = dynamic_cast<TRVSettingForBasicViewController *>(window->targetController());
     ASSERT_NE(basic, nullptr);
     basic->ui()->gsensorSensitivityDrivingSeg->buttonForSegment(5)->click();
-    basic->ui()->gsensorSensitivityThresholdXDrivingField->setText(QStringLiteral("2.0"));
+    basic->ui()->gsen_x_threshold->setText(QStringLiteral("2.0"));
 
     clickTab(*window, 4);
     QMessageBox *alert = alertOn(*window);
@@ -396,7 +396,7 @@ TEST_F(SettingWindow, TabSwitchKeepsATabWithBadInput)
     EXPECT_EQ(readAll(m_settingFile), before);
 
     // Fixed, the switch stores the tab.
-    basic->ui()->gsensorSensitivityThresholdXDrivingField->setText(QStringLiteral("0.77"));
+    basic->ui()->gsen_x_threshold->setText(QStringLiteral("0.77"));
     clickTab(*window, 2);
     EXPECT_NE(window->targetController(), basic);
     EXPECT_EQ(window->lastSelectedTabIndex(), 2);
@@ -412,7 +412,7 @@ TEST_F(SettingWindow, SavedAlertNamesTheFileAndClosesTheWindow)
     auto window = openWindow();
     auto *video = dynamic_cast<TRVSettingForVideoViewController *>(window->targetController());
     ASSERT_NE(video, nullptr);
-    video->ui()->videoBrightnessRear->buttonForSegment(0)->click();
+    video->ui()->vid_brightness_R->buttonForSegment(0)->click();
 
     window->ui()->saveButton->click();
     QMessageBox *alert = alertOn(*window);
@@ -444,14 +444,15 @@ TEST_F(SettingWindow, AFullCardIsWrittenInPlaceAndTheSavedAlertSaysSo)
     auto window = openWindow();
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
         ->ui()
-        ->videoBrightnessRear->buttonForSegment(0)
+        ->vid_brightness_R->buttonForSegment(0)
         ->click();
 
     window->ui()->saveButton->click();
     QMessageBox *alert = alertOn(*window);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), m_settingFile);
-    EXPECT_EQ(alert->informativeText(), trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
+    EXPECT_EQ(alert->informativeText(),
+        trText("msg.saved") + QStringLiteral("\n\n") + trText("msg.written_in_place"));
     _FILEDATA saved {};
     ASSERT_TRUE(readSettingFile(m_settingFile, saved));
     EXPECT_EQ(saved.vid_brightness_R, 0u);
@@ -492,7 +493,7 @@ TEST_F(SettingWindow, FailedSaveKeepsTheOldFile)
     window->setFileWriter(&writer);
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
         ->ui()
-        ->videoBrightness->buttonForSegment(0)
+        ->vid_brightness->buttonForSegment(0)
         ->click();
 
     window->ui()->saveButton->click();
@@ -519,7 +520,7 @@ TEST_F(SettingWindow, AnAuxTabThatCannotStoreStopsTheSave)
     clickTab(*window, 3);
     QWidget *aux = window->targetController();
     ASSERT_NE(aux, nullptr);
-    auto *ssid = aux->findChild<QLineEdit *>(QStringLiteral("ssidLabel"));
+    auto *ssid = aux->findChild<QLineEdit *>(QStringLiteral("wifi_ssid"));
     ASSERT_NE(ssid, nullptr);
     ssid->setText(QStringLiteral("abcd")); // a network name needs five characters
 
@@ -542,13 +543,13 @@ TEST_F(SettingWindow, ResetChangesOnlyTheRecordInMemoryAndTheTab)
     clickTab(*window, 1);
     auto *basic = dynamic_cast<TRVSettingForBasicViewController *>(window->targetController());
     ASSERT_NE(basic, nullptr);
-    basic->ui()->alwaysModeTimeoutSeg->buttonForSegment(8)->click();
+    basic->ui()->always_mode_timeout->buttonForSegment(8)->click();
 
     window->ui()->resetButton->click();
     EXPECT_EQ(window->targetController(), basic);
     _FILEDATA defaults {};
     fillDefaultSettings(defaults);
-    EXPECT_EQ(basic->ui()->alwaysModeTimeoutSeg->selectedSegment(),
+    EXPECT_EQ(basic->ui()->always_mode_timeout->selectedSegment(),
         TRVSettingForBasicViewController::findAlwaysModeTimeoutIndexByValue(defaults.always_mode_timeout));
     EXPECT_EQ(window->filedata()->vid_brightness, defaults.vid_brightness);
     EXPECT_EQ(window->filedata()->time_gmt, defaults.time_gmt); // not the system's zone
@@ -565,7 +566,7 @@ TEST_F(SettingWindow, WindowOnAFileOfTheUsersSavesBackToIt)
     EXPECT_FALSE(window->ui()->cardStateField->isVisible());
     dynamic_cast<TRVSettingForVideoViewController *>(window->targetController())
         ->ui()
-        ->videoBrightness->buttonForSegment(1)
+        ->vid_brightness->buttonForSegment(1)
         ->click();
     window->ui()->saveButton->click();
     QMessageBox *alert = alertOn(*window);

@@ -15,6 +15,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTest>
@@ -23,6 +27,8 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -60,13 +66,11 @@ protected:
     Ui::TRVSettingForBasicViewController *ui() const { return m_tab->ui(); }
     std::array<QLineEdit *, 3> driving() const
     {
-        return { ui()->gsensorSensitivityThresholdXDrivingField,
-            ui()->gsensorSensitivityThresholdYDrivingField, ui()->gsensorSensitivityThresholdZDrivingField };
+        return { ui()->gsen_x_threshold, ui()->gsen_y_threshold, ui()->gsen_z_threshold };
     }
     std::array<QLineEdit *, 3> parking() const
     {
-        return { ui()->gsensorSensitivityThresholdXParkingField,
-            ui()->gsensorSensitivityThresholdYParkingField, ui()->gsensorSensitivityThresholdZParkingField };
+        return { ui()->parkmode_x_threshold, ui()->parkmode_y_threshold, ui()->parkmode_z_threshold };
     }
     QStringList texts(const std::array<QLineEdit *, 3> &fields) const
     {
@@ -102,17 +106,87 @@ TEST(SettingTabs, MadeByIndexAndTitled)
         EXPECT_EQ(makeSettingTab(index, &record), nullptr) << index;
 }
 
+// Each tab's controls named after a field are paired with it: every item shows and stores the
+// table's value for the record (speeds in the record's unit), a check box stores 1 or 0, and the
+// field's title stands on the control's title.
+TEST(SettingTabs, ControlsNamedAfterFieldsStoreTheTablesValues)
+{
+    const std::set<std::string> expected = { "vid_brightness", "vid_brightness_R", "always_mode_timeout",
+        "g_sensor_enable", "ledoff", "ir_led_R", "parking_off_volt", "parking_off_time", "CableVoltCorr",
+        "nodriving_day", "speed_disp_unit", "osd_speed_flag", "NightTime", "time_gmt", "summer_time",
+        "AutoFormat", "wifi_on_start", "wifi_channel", "flicker_50Hz", "motionCValue_1080P",
+        "motionCValue_720P", "ADAS_LDWS_Sens", "ADAS_LDWS_Speed", "ADAS_FCWS_Sens", "ADAS_FCWS_Speed",
+        "aud_input_vol", "aud_output_vol", "alarm_ontime_flag" };
+    for (const quint32 unit : { 0u, 1u }) {
+        std::set<std::string> found;
+        for (int index = 0; index < settingTabCount(); ++index) {
+            _FILEDATA record = defaults();
+            record.speed_disp_unit = unit;
+            std::unique_ptr<TRVSettingControllerDelegate> tab(makeSettingTab(index, &record));
+            ASSERT_TRUE(tab);
+            tab->setFileData(&record);
+            tab->show();
+            for (const SettingFieldRule &rule : settingFieldRules()) {
+                SCOPED_TRACE(rule.name);
+                const QString name = QString::fromLatin1(rule.name);
+                QWidget *control = tab->findChild<QWidget *>(name);
+                auto *segments = qobject_cast<SegmentedControl *>(control);
+                auto *combo = qobject_cast<QComboBox *>(control);
+                auto *check = qobject_cast<QCheckBox *>(control);
+                if (!segments && !combo && !check)
+                    continue;
+                found.insert(rule.name);
+                const SettingField *field = findSettingField(name);
+                ASSERT_TRUE(field);
+                QWidget *title = tab->findChild<QWidget *>(name + QStringLiteral("_title"));
+                if (auto *box = qobject_cast<QGroupBox *>(title)) {
+                    EXPECT_EQ(box->title(), trText(rule.titleKey));
+                } else if (auto *label = qobject_cast<QLabel *>(title)) {
+                    EXPECT_EQ(label->text(), trText(rule.titleKey));
+                }
+                if (check) {
+                    EXPECT_EQ(check->text(), trText(rule.titleKey));
+                    for (const bool on : { true, false, true }) {
+                        if (check->isChecked() != on)
+                            check->click();
+                        ASSERT_TRUE(tab->populate());
+                        EXPECT_EQ(settingFieldNumber(record, *field), on ? 1 : 0);
+                    }
+                    continue;
+                }
+                const std::vector<qint64> values = settingChoiceValues(rule, record);
+                const int items = segments ? segments->segmentCount() : combo->count();
+                ASSERT_EQ(std::size_t(items), values.size());
+                // The stored value shows as its item.
+                const int shown = segments ? segments->selectedSegment() : combo->currentIndex();
+                EXPECT_EQ(shown, settingChoiceItem(rule, settingFieldNumber(record, *field), record));
+                for (int item = items - 1; item >= 0; --item) {
+                    if (segments)
+                        clickSegment(segments, item);
+                    else
+                        combo->setCurrentIndex(item);
+                    ASSERT_TRUE(tab->populate());
+                    const qint64 stored = settingFieldNumber(record, *field);
+                    EXPECT_EQ(stored, values[std::size_t(item)]) << "item " << item;
+                    EXPECT_FALSE(settingNumberRefusal(*field, stored, record)) << "item " << item;
+                }
+            }
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST(SettingTabs, VideoTabShowsAndStoresBrightness)
 {
     _FILEDATA record = defaults();
     TRVSettingForVideoViewController tab;
     EXPECT_FALSE(tab.populate()); // no record yet
     tab.setFileData(&record);
-    EXPECT_EQ(tab.ui()->videoBrightness->selectedSegment(), 2);
-    EXPECT_EQ(tab.ui()->videoBrightness->labelForSegment(2), QStringLiteral("3(%1)").arg(trText("default")));
-    EXPECT_EQ(tab.ui()->videoBrightnessRear->selectedSegment(), 2);
+    EXPECT_EQ(tab.ui()->vid_brightness->selectedSegment(), 2);
+    EXPECT_EQ(tab.ui()->vid_brightness->labelForSegment(2), QStringLiteral("3(%1)").arg(trText("default")));
+    EXPECT_EQ(tab.ui()->vid_brightness_R->selectedSegment(), 2);
 
-    clickSegment(tab.ui()->videoBrightness, 4);
+    clickSegment(tab.ui()->vid_brightness, 4);
     EXPECT_EQ(record.vid_brightness, 2u); // only populate stores
     EXPECT_TRUE(tab.validateUserInput().isNull());
     ASSERT_TRUE(tab.populate());
@@ -122,7 +196,7 @@ TEST(SettingTabs, VideoTabShowsAndStoresBrightness)
     // A level the tab has no segment for is shown as none and kept.
     record.vid_brightness_R = 9;
     tab.setFileData(&record);
-    EXPECT_EQ(tab.ui()->videoBrightnessRear->selectedSegment(), -1);
+    EXPECT_EQ(tab.ui()->vid_brightness_R->selectedSegment(), -1);
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.vid_brightness_R, 9u);
 }
@@ -132,14 +206,14 @@ TEST(SettingTabs, MotionTabShowsAndStoresSensitivity)
     _FILEDATA record = defaults();
     TRVSettingForMotionViewController tab;
     tab.setFileData(&record);
-    EXPECT_EQ(tab.ui()->frontSensitivitySeg->selectedSegment(), 3);
-    EXPECT_EQ(tab.ui()->rearSensitivitySeg->selectedSegment(), 3);
-    EXPECT_EQ(tab.ui()->rearSensitivitySeg->labelForSegment(0), trText("unuse"));
+    EXPECT_EQ(tab.ui()->motionCValue_1080P->selectedSegment(), 3);
+    EXPECT_EQ(tab.ui()->motionCValue_720P->selectedSegment(), 3);
+    EXPECT_EQ(tab.ui()->motionCValue_720P->labelForSegment(0), trText("unuse"));
     EXPECT_EQ(
-        tab.ui()->rearSensitivitySeg->labelForSegment(5), QStringLiteral("5(%1)").arg(trText("sensitive")));
+        tab.ui()->motionCValue_720P->labelForSegment(5), QStringLiteral("5(%1)").arg(trText("sensitive")));
 
     const quint32 front = record.motionCValue_1080P;
-    clickSegment(tab.ui()->rearSensitivitySeg, 0);
+    clickSegment(tab.ui()->motionCValue_720P, 0);
     ASSERT_TRUE(tab.populate());
     EXPECT_EQ(record.motionCValue_720P, 0u);
     EXPECT_EQ(record.motionCValue_1080P, front);
@@ -219,14 +293,22 @@ TEST_F(BasicTab, ThresholdsTypedOutsideTheFieldsFormAreRefused)
 {
     show(defaults());
     clickSegment(ui()->gsensorSensitivityParkingSeg, 5);
-    const QString refused = QStringLiteral("Enter a value from 0.05 to 1.50 with at most two decimals, such as 0.55.");
+    const QString refused
+        = QStringLiteral("Enter a value from 0.05 to 1.50 with at most two decimals, such as 0.55.");
     const struct
     {
         const char *typed;
         qint32 stored; // -1: refused
     } cases[] = {
-        { "0.555", -1 }, { "0.7g", -1 }, { "01.5", -1 }, { "1,5", -1 }, { ".", -1 },
-        { "1.00", 100 }, { ".5", 50 }, { "0.56", 56 }, { "1.", 100 },
+        { "0.555", -1 },
+        { "0.7g", -1 },
+        { "01.5", -1 },
+        { "1,5", -1 },
+        { ".", -1 },
+        { "1.00", 100 },
+        { ".5", 50 },
+        { "0.56", 56 },
+        { "1.", 100 },
     };
     QLineEdit *field = parking()[2];
     for (const auto &c : cases) {
@@ -253,15 +335,15 @@ TEST_F(BasicTab, FallbacksAndStoredValues)
     record.parking_off_time = 5;
     record.CableVoltCorr = 0;
     show(record);
-    EXPECT_EQ(ui()->alwaysModeTimeoutSeg->selectedSegment(), 2);
-    EXPECT_EQ(ui()->alwaysModeTimeoutSeg->labelForSegment(2), QStringLiteral("30 sec"));
-    EXPECT_EQ(ui()->alwaysModeTimeoutSeg->labelForSegment(8), QStringLiteral("10 min"));
-    EXPECT_EQ(ui()->powerVoltageCombo->currentText(), QStringLiteral("12.0v / 24.0v"));
-    EXPECT_EQ(ui()->powerVoltageCombo->itemText(12), QStringLiteral("12.4v / 24.8v"));
-    EXPECT_EQ(ui()->powerTimeCombo->currentIndex(), 0);
-    EXPECT_EQ(ui()->powerTimeCombo->itemText(7), QStringLiteral("48 hours"));
-    EXPECT_EQ(ui()->cableVoltageLossSeg->labelForSegment(ui()->cableVoltageLossSeg->selectedSegment()),
-        QStringLiteral("0.3v"));
+    EXPECT_EQ(ui()->always_mode_timeout->selectedSegment(), 2);
+    EXPECT_EQ(ui()->always_mode_timeout->labelForSegment(2), QStringLiteral("30 sec"));
+    EXPECT_EQ(ui()->always_mode_timeout->labelForSegment(8), QStringLiteral("10 min"));
+    EXPECT_EQ(ui()->parking_off_volt->currentText(), QStringLiteral("12.0v / 24.0v"));
+    EXPECT_EQ(ui()->parking_off_volt->itemText(12), QStringLiteral("12.4v / 24.8v"));
+    EXPECT_EQ(ui()->parking_off_time->currentIndex(), 0);
+    EXPECT_EQ(ui()->parking_off_time->itemText(7), QStringLiteral("48 hours"));
+    EXPECT_EQ(
+        ui()->CableVoltCorr->labelForSegment(ui()->CableVoltCorr->selectedSegment()), QStringLiteral("0.3v"));
     EXPECT_EQ(m_record.CableVoltCorr, 4u); // the display holds 4 from now on
 
     ASSERT_TRUE(m_tab->populate());
@@ -269,17 +351,17 @@ TEST_F(BasicTab, FallbacksAndStoredValues)
     EXPECT_EQ(m_record.parking_off_volt, 12000u);
     EXPECT_EQ(m_record.parking_off_time, 0u);
 
-    clickSegment(ui()->cableVoltageLossSeg, 0);
-    clickSegment(ui()->frontLEDSeg, 1);
-    clickSegment(ui()->rearLEDSeg, 1);
-    ui()->powerTimeCombo->setCurrentIndex(5);
+    clickSegment(ui()->CableVoltCorr, 0);
+    clickSegment(ui()->ledoff, 1);
+    clickSegment(ui()->ir_led_R, 1);
+    ui()->parking_off_time->setCurrentIndex(5);
     ASSERT_TRUE(m_tab->populate());
     EXPECT_EQ(m_record.CableVoltCorr, 1u);
     EXPECT_EQ(m_record.ledoff, 1u);
     EXPECT_EQ(m_record.ir_led_R, 1u);
     EXPECT_EQ(m_record.parking_off_time, 24u);
-    EXPECT_EQ(ui()->frontLEDSeg->labelForSegment(1), trText("setting.basic.LED_notuse"));
-    EXPECT_EQ(ui()->rearLEDSeg->labelForSegment(1), trText("setting.basic.LED_use"));
+    EXPECT_EQ(ui()->ledoff->labelForSegment(1), trText("setting.basic.LED_notuse"));
+    EXPECT_EQ(ui()->ir_led_R->labelForSegment(1), trText("setting.basic.LED_use"));
 }
 
 // Every item the tab offers stores a value that torva-tool's config set also accepts, and each of
@@ -293,9 +375,9 @@ TEST_F(BasicTab, ChoicesAreTheFieldTableValues)
         SegmentedControl *segments;
         const char *field;
     } cases[] = {
-        { ui()->powerVoltageCombo, nullptr, "parking_off_volt" },
-        { ui()->powerTimeCombo, nullptr, "parking_off_time" },
-        { nullptr, ui()->alwaysModeTimeoutSeg, "always_mode_timeout" },
+        { ui()->parking_off_volt, nullptr, "parking_off_volt" },
+        { ui()->parking_off_time, nullptr, "parking_off_time" },
+        { nullptr, ui()->always_mode_timeout, "always_mode_timeout" },
     };
     for (const auto &c : cases) {
         const SettingFieldRule *rule = findSettingFieldRule(c.field);
@@ -326,18 +408,18 @@ TEST_F(BasicTab, ImpactSwitchOpensAndClosesTheControls)
     record.gsen_x_threshold = 33;
     record.parkmode_x_threshold = record.parkmode_y_threshold = record.parkmode_z_threshold = 15;
     show(record);
-    EXPECT_FALSE(ui()->gsensorEnableChk->isChecked());
+    EXPECT_FALSE(ui()->g_sensor_enable->isChecked());
     EXPECT_FALSE(ui()->gsensorSensitivityDrivingSeg->isEnabled());
     EXPECT_FALSE(ui()->gsensorSensitivityParkingSeg->isEnabled());
     EXPECT_EQ(enabledCount(driving()), 3);
     EXPECT_EQ(enabledCount(parking()), 0);
 
     // On: the parking row stays closed on its preset; off: all eight close.
-    ui()->gsensorEnableChk->click();
+    ui()->g_sensor_enable->click();
     EXPECT_TRUE(ui()->gsensorSensitivityParkingSeg->isEnabled());
     EXPECT_EQ(enabledCount(driving()), 3);
     EXPECT_EQ(enabledCount(parking()), 0);
-    ui()->gsensorEnableChk->click();
+    ui()->g_sensor_enable->click();
     EXPECT_FALSE(ui()->gsensorSensitivityDrivingSeg->isEnabled());
     EXPECT_FALSE(ui()->gsensorSensitivityParkingSeg->isEnabled());
     EXPECT_EQ(enabledCount(driving()) + enabledCount(parking()), 0);
@@ -351,13 +433,13 @@ TEST_F(BasicTab, PlateIsFilteredAndStoredInEightBytes)
     _FILEDATA record = defaults();
     std::memcpy(record.plate8, "12AB3456", 8); // full field, no terminating zero
     show(record);
-    EXPECT_EQ(ui()->carNumberField->text(), QStringLiteral("12AB3456"));
+    EXPECT_EQ(ui()->plate8->text(), QStringLiteral("12AB3456"));
 
-    typeInto(ui()->carNumberField, QStringLiteral("서울 12 가-34"));
+    typeInto(ui()->plate8, QStringLiteral("서울 12 가-34"));
     ASSERT_TRUE(m_tab->populate());
     EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray("1234\0\0\0\0", 8));
 
-    typeInto(ui()->carNumberField, QString());
+    typeInto(ui()->plate8, QString());
     ASSERT_TRUE(m_tab->populate());
     EXPECT_EQ(QByteArray(m_record.plate8, 8), QByteArray(8, '\0'));
 
@@ -378,10 +460,10 @@ TEST_F(BasicTab, ThePlateSaysWhatItDidNotTake)
 {
     show(defaults());
     EXPECT_EQ(ui()->carNumberNoteField->text(), trText("setting.basic.car_number_rule"));
-    ui()->carNumberField->setFocus();
-    QTest::keyClick(ui()->carNumberField, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(ui()->carNumberField, QStringLiteral("AB-12 CDEFGH"));
-    EXPECT_EQ(ui()->carNumberField->text(), QStringLiteral("AB12CDEF"));
+    ui()->plate8->setFocus();
+    QTest::keyClick(ui()->plate8, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ui()->plate8, QStringLiteral("AB-12 CDEFGH"));
+    EXPECT_EQ(ui()->plate8->text(), QStringLiteral("AB12CDEF"));
     const QLocale locale;
     QStringList refused;
     for (const char *c : { "-", " ", "G", "H" })
@@ -401,11 +483,11 @@ TEST_F(BasicTab, ThePlateSaysWhatItDidNotTake)
 TEST_F(BasicTab, ExternalPowerWarns)
 {
     show(defaults());
-    ui()->powerVoltageCombo->setCurrentIndex(3);
-    QMetaObject::invokeMethod(ui()->powerVoltageCombo, "activated", Q_ARG(int, 3));
+    ui()->parking_off_volt->setCurrentIndex(3);
+    QMetaObject::invokeMethod(ui()->parking_off_volt, "activated", Q_ARG(int, 3));
     EXPECT_EQ(m_tab->findChild<QMessageBox *>(), nullptr);
-    ui()->powerVoltageCombo->setCurrentIndex(2);
-    QMetaObject::invokeMethod(ui()->powerVoltageCombo, "activated", Q_ARG(int, 2));
+    ui()->parking_off_volt->setCurrentIndex(2);
+    QMetaObject::invokeMethod(ui()->parking_off_volt, "activated", Q_ARG(int, 2));
     QMessageBox *alert = m_tab->findChild<QMessageBox *>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Warning"));

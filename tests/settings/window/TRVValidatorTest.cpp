@@ -1,6 +1,6 @@
+#include "TRVValidator.h"
 #include "TRVCarNumberTextField.h"
 #include "TRVTexts.h"
-#include "TRVValidator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,13 +33,29 @@ std::optional<QString> expected(Answer answer)
 
 TEST(TRVValidator, GsensorThreshold)
 {
-    const struct { const char *text; Answer answer; } cases[] = {
-        { "0.05", Answer::Nothing },      { "1.5", Answer::Nothing },        { "0.7", Answer::Nothing },
-        { " 0.7", Answer::Nothing },      { "0.7g", Answer::Nothing },       { "", Answer::Nothing },
-        { ".5", Answer::Nothing },        { "1.", Answer::Nothing },         { "0.04", Answer::OutOfRange },
-        { "1.51", Answer::OutOfRange },   { "-1", Answer::OutOfRange },      { "1e400", Answer::OutOfRange },
-        { "1e-400", Answer::OutOfRange }, { "abc", Answer::InvalidFormat },  { "g0.5", Answer::InvalidFormat },
-        { "nan", Answer::InvalidFormat }, { "inf", Answer::InvalidFormat },  { "0x1", Answer::OutOfRange },
+    const struct
+    {
+        const char *text;
+        Answer answer;
+    } cases[] = {
+        { "0.05", Answer::Nothing },
+        { "1.5", Answer::Nothing },
+        { "0.7", Answer::Nothing },
+        { " 0.7", Answer::Nothing },
+        { "0.7g", Answer::Nothing },
+        { "", Answer::Nothing },
+        { ".5", Answer::Nothing },
+        { "1.", Answer::Nothing },
+        { "0.04", Answer::OutOfRange },
+        { "1.51", Answer::OutOfRange },
+        { "-1", Answer::OutOfRange },
+        { "1e400", Answer::OutOfRange },
+        { "1e-400", Answer::OutOfRange },
+        { "abc", Answer::InvalidFormat },
+        { "g0.5", Answer::InvalidFormat },
+        { "nan", Answer::InvalidFormat },
+        { "inf", Answer::InvalidFormat },
+        { "0x1", Answer::OutOfRange },
     };
     for (const auto &c : cases) {
         const std::optional<QString> answer = TRVValidator::validateGsensorThreshold(QLatin1String(c.text));
@@ -47,7 +63,8 @@ TEST(TRVValidator, GsensorThreshold)
     }
     EXPECT_EQ(TRVValidator::validateGsensorThreshold(QString()), std::nullopt);
 
-    const QString outOfRange = TRVValidator::validateGsensorThreshold(QStringLiteral("2")).value_or(QString());
+    const QString outOfRange
+        = TRVValidator::validateGsensorThreshold(QStringLiteral("2")).value_or(QString());
     EXPECT_TRUE(outOfRange.contains(QStringLiteral("0.05")) && outOfRange.contains(QStringLiteral("1.5")))
         << qPrintable(outOfRange);
     EXPECT_FALSE(TRVValidator::validateGsensorThreshold(QStringLiteral("abc")).value_or(QString()).isEmpty());
@@ -58,12 +75,29 @@ TEST(TRVValidator, GsensorThresholdField)
     const std::optional<QString> form
         = TRVValidator::formatBounds(trText("msg.gsensor_threshold_form_fmt"), 0.05, 1.5);
     ASSERT_FALSE(form->isEmpty());
-    const struct { const char *text; std::optional<QString> answer; } cases[] = {
-        { "0.05", std::nullopt },  { "1.50", std::nullopt }, { " 0.7 ", std::nullopt }, { ".5", std::nullopt },
-        { "1.", std::nullopt },    { "", std::nullopt },     { "0.04", expected(Answer::OutOfRange) },
-        { "0", expected(Answer::OutOfRange) },               { "0.555", form },         { "10", form },
-        { "01.5", form },          { "0.7g", form },         { "-0.5", form },          { "1e0", form },
-        { ".", form },             { " ", form },            { "0.5 5", form },         { "\u0661", form },
+    const struct
+    {
+        const char *text;
+        std::optional<QString> answer;
+    } cases[] = {
+        { "0.05", std::nullopt },
+        { "1.50", std::nullopt },
+        { " 0.7 ", std::nullopt },
+        { ".5", std::nullopt },
+        { "1.", std::nullopt },
+        { "", std::nullopt },
+        { "0.04", expected(Answer::OutOfRange) },
+        { "0", expected(Answer::OutOfRange) },
+        { "0.555", form },
+        { "10", form },
+        { "01.5", form },
+        { "0.7g", form },
+        { "-0.5", form },
+        { "1e0", form },
+        { ".", form },
+        { " ", form },
+        { "0.5 5", form },
+        { "\u0661", form },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TRVValidator::validateGsensorThresholdField(QString::fromUtf8(c.text)), c.answer) << c.text;
@@ -72,7 +106,11 @@ TEST(TRVValidator, GsensorThresholdField)
 
 TEST(TRVValidator, BoundsGoIntoTheMessageFormat)
 {
-    const struct { const char *format; const char *result; } cases[] = {
+    const struct
+    {
+        const char *format;
+        const char *result;
+    } cases[] = {
         { "Enter %.2lf to %.2lf g.", "Enter 0.05 to 1.50 g." },
         { "Between %lf and %lf", "Between 0.050000 and 1.500000" },
         { "Range %1 - %2 g", "Range 0.05 - 1.5 g" },
@@ -80,7 +118,8 @@ TEST(TRVValidator, BoundsGoIntoTheMessageFormat)
         { "", "" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TRVValidator::formatBounds(QLatin1String(c.format), 0.05, 1.5), QLatin1String(c.result)) << c.format;
+        EXPECT_EQ(TRVValidator::formatBounds(QLatin1String(c.format), 0.05, 1.5), QLatin1String(c.result))
+            << c.format;
 }
 
 TEST(TRVValidator, SDCardSizeRatio)
@@ -95,7 +134,11 @@ TEST(TRVValidator, SDCardSizeRatio)
 
 TEST(TRVCarNumberTextField, KeepsEightAsciiLettersAndDigits)
 {
-    const struct { QString typed; QString kept; } cases[] = {
+    const struct
+    {
+        QString typed;
+        QString kept;
+    } cases[] = {
         { QStringLiteral("12 ab-34 56"), QStringLiteral("12ab3456") },
         { QStringLiteral("ABCDEFGHIJ"), QStringLiteral("ABCDEFGH") },
         { QString::fromUtf8("서울12가3456"), QStringLiteral("123456") },
@@ -116,7 +159,7 @@ TEST(TRVCarNumberTextField, RefusesWhatTheCameraCannotShowAsItComes)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
     QString refused;
     QObject::connect(&field, &TRVCarNumberTextField::charactersRefused, &field,
-                     [&](const QString &characters) { refused += characters; });
+        [&](const QString &characters) { refused += characters; });
     const auto paste = [&](const QString &text) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
@@ -126,7 +169,8 @@ TEST(TRVCarNumberTextField, RefusesWhatTheCameraCannotShowAsItComes)
         event.setCommitString(text);
         QCoreApplication::sendEvent(&field, &event);
     };
-    const struct {
+    const struct
+    {
         const char *before;
         int cursor;
         std::function<void()> edit;
@@ -160,7 +204,7 @@ TEST(TRVCarNumberTextField, FiltersAnEditedTextWhenEditingEnds)
     QString finishedText, refused;
     QObject::connect(&field, &QLineEdit::editingFinished, &field, [&] { finishedText = field.text(); });
     QObject::connect(&field, &TRVCarNumberTextField::charactersRefused, &field,
-                     [&](const QString &characters) { refused += characters; });
+        [&](const QString &characters) { refused += characters; });
 
     // A text put in by the program, then edited.
     field.setText(QStringLiteral("12 ab-34 56"));
