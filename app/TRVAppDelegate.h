@@ -16,6 +16,7 @@ namespace Ui {
 class TRVAppDelegate;
 }
 class CustomWindow;
+class TRVBackupWindowController;
 class TRVCardBar;
 class TRVCardMonitor;
 class TRVClipExportFlow;
@@ -34,6 +35,7 @@ class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
 class TRVInsetView;
+class TRVLibraryWindowController;
 class TRVMapPage;
 class TRVMediaListModel;
 class TRVMediaPlayer;
@@ -94,6 +96,9 @@ public:
     TRVClipExportFlow *clipExportFlow() const { return m_clipExportFlow.get(); }
     TRVComposeExportFlow *composeExportFlow() const { return m_composeExportFlow.get(); }
     TRVRepairFlow *repairFlow() const { return m_repairFlow.get(); }
+    // The library's windows, made when first asked for; null before.
+    TRVBackupWindowController *backupWindow() const { return m_backupWindow.get(); }
+    TRVLibraryWindowController *libraryWindow() const { return m_libraryWindow.get(); }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -136,6 +141,13 @@ public slots:
     void exportClipAroundImpact();
     // The share video of the marked stretch, else of the playing recording.
     void exportVideo();
+    // The inserted card, else the open folder when it holds a card's recordings.
+    void backUpCard();
+    void backUpCardAt(const QString &cardRoot);
+    // The library folder (asked once) in the list, with its days and search beside it.
+    void openLibrary();
+    // A recording of the library at a moment of it (seconds from its start).
+    void playLibraryMoment(const QString &path, double seconds);
 
 signals:
     // A double click on a row asks for that recording to be played.
@@ -162,6 +174,7 @@ private:
     void connectPlaybackToWindow();
     void connectWindowToPlayback();
     void connectCardToWindow();
+    void connectLibraryWindows();
     QVector<TRVCommandTable::Row> commandRows();
     void setFieldCaptions();
     void buildMenu();
@@ -224,6 +237,8 @@ private:
     std::unique_ptr<TRVClipExportFlow> m_clipExportFlow;
     std::unique_ptr<TRVComposeExportFlow> m_composeExportFlow;
     std::unique_ptr<TRVRepairFlow> m_repairFlow;
+    std::unique_ptr<TRVBackupWindowController> m_backupWindow;
+    std::unique_ptr<TRVLibraryWindowController> m_libraryWindow;
     TRVClipMarks *m_clipMarks = nullptr; // child
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
@@ -244,4 +259,5 @@ private:
     int m_rightViewMode = 0;
     bool m_bKorean = false;
     bool m_bMileDisplay = false;
+    bool m_libraryListPending = false; // the library opened, its list not yet read
 };
