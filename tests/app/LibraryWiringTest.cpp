@@ -32,7 +32,9 @@
 
 namespace {
 
-constexpr double kSeconds = 4.0;
+// The second is long enough that playing from its start cannot reach the moment in the time given.
+constexpr double kSeconds[] = { 4.0, 30.0 };
+constexpr double kMoment = 20.0;
 const char *const kNames[] = { "alwa_20240517_083000_F.mp4", "alwa_20240517_083004_F.mp4" };
 
 QList<QMessageBox *> openBoxes()
@@ -53,9 +55,9 @@ protected:
         ASSERT_TRUE(m_card.isValid() && m_library.isValid());
         const QString normal = QDir(m_card.path()).filePath(QStringLiteral("Normal"));
         ASSERT_TRUE(QDir().mkpath(normal));
-        for (const char *name : kNames)
-            ASSERT_TRUE(testsupport::makeTestClip(QDir(normal).filePath(QLatin1String(name)), QSize(160, 120),
-                kSeconds, 10));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(testsupport::makeTestClip(
+                QDir(normal).filePath(QLatin1String(kNames[i])), QSize(160, 120), kSeconds[i], 10));
         setLibraryFolderSetting(m_library.path());
         delegate = std::make_unique<TRVAppDelegate>();
         delegate->applicationDidFinishLaunching();
@@ -92,7 +94,8 @@ protected:
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !window->isRunning(); }, 60000));
-        EXPECT_EQ(window->lastOutcome().status, BackupOutcome::Status::Done) << window->lastOutcome().message.toStdString();
+        EXPECT_EQ(window->lastOutcome().status, BackupOutcome::Status::Done)
+            << window->lastOutcome().message.toStdString();
         EXPECT_EQ(window->libraryFolder(), m_library.path());
         for (QMessageBox *box : openBoxes())
             box->accept();
@@ -120,7 +123,8 @@ TEST_F(LibraryWiringTest, WithoutACardTheUserIsToldSo)
         const QList<QMessageBox *> boxes = openBoxes();
         return (box = boxes.isEmpty() ? nullptr : boxes.first()) != nullptr;
     }));
-    EXPECT_EQ(box->informativeText().isEmpty() ? box->text() : box->informativeText(), trText("archive.no_card"));
+    EXPECT_EQ(
+        box->informativeText().isEmpty() ? box->text() : box->informativeText(), trText("archive.no_card"));
 }
 
 TEST_F(LibraryWiringTest, TheCardBarBacksUpTheOfferedCard)
@@ -154,18 +158,21 @@ TEST_F(LibraryWiringTest, OpenLibraryListsItsRecordingsAndPlaysAMoment)
     ASSERT_EQ(listed.size(), 2);
     const QString root = QFileInfo(m_library.path()).canonicalFilePath() + QLatin1Char('/');
     for (const TRVMediaPtr &media : listed)
-        EXPECT_TRUE(QFileInfo(media->path()).canonicalFilePath().startsWith(root)) << media->path().toStdString();
+        EXPECT_TRUE(QFileInfo(media->path()).canonicalFilePath().startsWith(root))
+            << media->path().toStdString();
 
     const QString second = library->model()->pathAt(1);
     ASSERT_EQ(QFileInfo(second).fileName(), QLatin1String(kNames[1]));
-    emit library->recordingActivated(second, 2.5);
+    emit library->recordingActivated(second, kMoment);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             return delegate->mediaIndex() == 1
-                && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started
-                && delegate->player()->time() >= 2000;
+                && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
         },
         20000));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return delegate->player()->time() >= (kMoment - 1) * 1000; }, 15000))
+        << delegate->player()->time();
 }
 
 } // namespace
