@@ -4,9 +4,13 @@
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
+#include "LibraryFormatGuard.h"
+#include "LibrarySettings.h"
+#include "MovieLength.h"
 #include "NativePath.h"
 #include "ResourceImages.h"
 #include "SystemHelpers.h"
+#include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
 #include "TRVCommandTable.h"
@@ -14,12 +18,14 @@
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
 #include "TRVEvidenceFlows.h"
+#include "TRVFormatWindowController.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
 #include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
+#include "TRVLibraryWindowController.h"
 #include "TRVLog.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
@@ -57,18 +63,19 @@
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTextEdit>
-#include <QLabel>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -186,6 +193,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     connectPlaybackToWindow();
     connectWindowToPlayback();
     connectCardToWindow();
+    connectLibraryWindows();
     readSpeedUnit();
 }
 
@@ -281,6 +289,112 @@ void TRVAppDelegate::connectCardToWindow()
         m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_evidence.get(), &TRVEvidenceFlows::setCardRoot);
 }
 
+// The library: backups from the menu, the card bar and the format window's "Back Up First"; its
+// list and search play in this window.
+void TRVAppDelegate::connectLibraryWindows()
+{
+    connect(m_cardBar, &TRVCardBar::backUpRequested, this, &TRVAppDelegate::backUpCardAt);
+    connect(this, &TRVAppDelegate::mediaListReloaded, this, [this] { m_libraryListPending = false; });
+    // The format window counts what the library lacks; the guard outlives no window of its own.
+    const QPointer<TRVAppDelegate> self(this);
+    installLibraryFormatGuard([self](const ZNUSBDiskEntity &volume) {
+        if (self)
+            self->backUpCardAt(volume.mountedURL().toLocalFile());
+    });
+}
+
+void TRVAppDelegate::backUpCard()
+{
+    if (!m_cardMonitor->cardPath().isEmpty()) {
+        backUpCardAt(m_cardMonitor->cardPath());
+        return;
+    }
+    // An open folder of recordings is a card (or a copy of one), unless it is the library itself.
+    const QString folder = m_mediaList->directoryPath();
+    const QString library = libraryFolderSetting();
+    if (!folder.isEmpty() && !m_mediaList->medias().isEmpty()
+        && (library.isEmpty() || QDir(folder).canonicalPath() != QDir(library).canonicalPath())) {
+        backUpCardAt(folder);
+        return;
+    }
+    showAlert(m_window, QStringLiteral("TORVA"), trText("archive.no_card"));
+}
+
+void TRVAppDelegate::backUpCardAt(const QString &cardRoot)
+{
+    if (cardRoot.isEmpty())
+        return;
+    if (!m_backupWindow)
+        m_backupWindow = std::make_unique<TRVBackupWindowController>(m_window);
+    TRVBackupWindowController *window = m_backupWindow.get();
+    // One backup at a time: asked again, the running one comes to the front.
+    if (!window->isRunning()) {
+        window->show();
+        if (!window->backUpCard(cardRoot)) {
+            window->hide();
+            return;
+        }
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TRVAppDelegate::openLibrary()
+{
+    QString folder = libraryFolderSetting();
+    if (folder.isEmpty()) {
+        folder = QFileDialog::getExistingDirectory(
+            m_window, trText("archive.choose_library"), suggestedLibraryFolder());
+        if (folder.isEmpty())
+            return;
+        setLibraryFolderSetting(folder);
+    }
+    if (!m_libraryWindow) {
+        m_libraryWindow = std::make_unique<TRVLibraryWindowController>(m_window);
+        connect(m_libraryWindow.get(), &TRVLibraryWindowController::recordingActivated, this,
+            &TRVAppDelegate::playLibraryMoment);
+    }
+    QString error;
+    if (!m_libraryWindow->openLibrary(folder, &error)) {
+        showAlert(m_window, QStringLiteral("TORVA"), trText("archive.library_error").arg(error));
+        return;
+    }
+    // The library keeps the camera's names, so it lists and plays as a card does.
+    if (QDir(m_mediaList->directoryPath()).canonicalPath() != QDir(folder).canonicalPath()) {
+        m_libraryListPending = true;
+        openMediaDirectory(folder);
+    }
+    m_libraryWindow->show();
+    m_libraryWindow->raise();
+}
+
+void TRVAppDelegate::playLibraryMoment(const QString &path, double seconds)
+{
+    if (!m_parts)
+        return;
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QVector<TRVMediaPtr> medias = m_mediaList->medias();
+    for (qsizetype row = 0; row < medias.size(); ++row) {
+        if (QFileInfo(medias[row]->path()).canonicalFilePath() != wanted)
+            continue;
+        const double length = movieLengthSeconds(path);
+        const double fraction = length > 0 ? std::clamp(seconds / length, 0.0, 1.0) : 0.0;
+        m_parts->drive->playAt(row, fraction);
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    // The library's list is still being read: tried again once it shows.
+    if (m_libraryListPending) {
+        connect(
+            this, &TRVAppDelegate::mediaListReloaded, this,
+            [this, path, seconds] { playLibraryMoment(path, seconds); }, Qt::SingleShotConnection);
+        return;
+    }
+    m_errorAlerts->playFailed(path);
+}
+
 // The card search may wait on the bus (and renames the card), so it runs off the main thread and
 // without a settings window.
 void TRVAppDelegate::readSpeedUnit()
@@ -291,7 +405,8 @@ void TRVAppDelegate::readSpeedUnit()
         watcher->deleteLater();
         emit speedUnitRead();
     });
-    watcher->setFuture(QtConcurrent::run([] { return TRVSettingController::readCardRecord().speed_disp_unit; }));
+    watcher->setFuture(
+        QtConcurrent::run([] { return TRVSettingController::readCardRecord().speed_disp_unit; }));
 }
 
 void TRVAppDelegate::setDisplayMile(quint32 value)
@@ -472,6 +587,10 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
             [this] { m_evidence->exportClipAroundImpact(); } },
         { "exportVideo", "menu.export_video", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), nullptr, menu,
             [this] { m_evidence->exportVideo(); } },
+        { "backUpCard", "archive.back_up_card", QKeySequence(Qt::CTRL | Qt::Key_B), nullptr,
+            menu | F::SeparatorBefore, [this] { backUpCard(); } },
+        { "openLibrary", "archive.open_library", QKeySequence(Qt::CTRL | Qt::Key_L), nullptr, menu,
+            [this] { openLibrary(); } },
         { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
             { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
         { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
@@ -567,6 +686,7 @@ void TRVAppDelegate::setMediaIndex(qint64 index)
 
 TRVAppDelegate::~TRVAppDelegate()
 {
+    TRVFormatWindowController::setFormatGuard({});
     applicationWillTerminate();
     // Scans waiting for the main thread are let go before the library waits for them.
     m_scanNotifier->close();

@@ -14,6 +14,7 @@ namespace Ui {
 class TRVAppDelegate;
 }
 class CustomWindow;
+class TRVBackupWindowController;
 class TRVCardBar;
 class TRVCardMonitor;
 class QKeySequence;
@@ -30,6 +31,7 @@ class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
 class TRVInsetView;
+class TRVLibraryWindowController;
 class TRVMapPage;
 class TRVMediaListModel;
 class TRVMediaPlayer;
@@ -86,6 +88,9 @@ public:
     TRVCardBar *cardBar() const { return m_cardBar; }
     // The clip's marks (I / O), the clip, share-video and repair flows.
     TRVEvidenceFlows *evidence() const { return m_evidence.get(); }
+    // The library's windows, made when first asked for; null before.
+    TRVBackupWindowController *backupWindow() const { return m_backupWindow.get(); }
+    TRVLibraryWindowController *libraryWindow() const { return m_libraryWindow.get(); }
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
@@ -119,6 +124,13 @@ public slots:
     void layoutWindow();
     // Shows the list or the map by rightViewMode, with the buttons' images to match.
     void updateSideViewButton();
+    // The inserted card, else the open folder when it holds a card's recordings.
+    void backUpCard();
+    void backUpCardAt(const QString &cardRoot);
+    // The library folder (asked once) in the list, with its days and search beside it.
+    void openLibrary();
+    // A recording of the library at a moment of it (seconds from its start).
+    void playLibraryMoment(const QString &path, double seconds);
 
 signals:
     // A double click on a row asks for that recording to be played.
@@ -145,6 +157,7 @@ private:
     void connectPlaybackToWindow();
     void connectWindowToPlayback();
     void connectCardToWindow();
+    void connectLibraryWindows();
     QVector<TRVCommandTable::Row> commandRows();
     void setFieldCaptions();
     void buildMenu();
@@ -173,7 +186,7 @@ private:
     std::unique_ptr<TRVMediaList> m_mediaList;
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
     std::unique_ptr<CustomWindow> m_windowHolder; // the main window (top level, so not a child)
-    CustomWindow *m_window = nullptr;             // m_windowHolder's window
+    CustomWindow *m_window = nullptr; // m_windowHolder's window
     // The players and all that holds them, released together on termination and gone in
     // reverse order: what holds a player, then the views drawing their pictures, then the players.
     struct PlayerParts
@@ -195,6 +208,9 @@ private:
     TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
     // Its dialogs are the window's, and it follows the playback parts: gone before both.
     std::unique_ptr<TRVEvidenceFlows> m_evidence;
+    // Their dialogs are the window's: gone before it.
+    std::unique_ptr<TRVBackupWindowController> m_backupWindow;
+    std::unique_ptr<TRVLibraryWindowController> m_libraryWindow;
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
@@ -209,9 +225,10 @@ private:
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child
     TRVCardMonitor *m_cardMonitor = nullptr; // child
-    TRVCardBar *m_cardBar = nullptr;         // over the video
+    TRVCardBar *m_cardBar = nullptr; // over the video
     QString m_playerStartError;
     int m_rightViewMode = 0;
     bool m_bKorean = false;
     bool m_bMileDisplay = false;
+    bool m_libraryListPending = false; // the library opened, its list not yet read
 };

@@ -12,6 +12,7 @@ TRVCardBar::TRVCardBar(QWidget *parent)
     : QFrame(parent)
     , m_message(new QLabel(this))
     , m_open(new QPushButton(trText("card.open"), this))
+    , m_backUp(new QPushButton(trText("archive.back_up_card"), this))
     , m_dismiss(new QPushButton(trText("card.dismiss"), this))
 {
     setObjectName(QStringLiteral("cardBar"));
@@ -23,12 +24,18 @@ TRVCardBar::TRVCardBar(QWidget *parent)
     m_message->setTextFormat(Qt::PlainText);
     layout->addWidget(m_message, 1);
     layout->addWidget(m_open);
+    layout->addWidget(m_backUp);
     layout->addWidget(m_dismiss);
     m_open->setDefault(true);
     connect(m_open, &QPushButton::clicked, this, [this] {
         const QString path = m_path;
         dismiss();
         emit openRequested(path);
+    });
+    connect(m_backUp, &QPushButton::clicked, this, [this] {
+        const QString path = m_path;
+        dismiss();
+        emit backUpRequested(path);
     });
     connect(m_dismiss, &QPushButton::clicked, this, &TRVCardBar::dismiss);
     hide();

@@ -1335,6 +1335,10 @@
         <source>archive.bad_position</source>
         <translation>Enter the place as latitude, longitude in degrees (37.5665, 126.9780).</translation>
     </message>
+    <message id="archive.no_card">
+        <source>archive.no_card</source>
+        <translation>No card to back up: insert the card, or open a folder of its recordings.</translation>
+    </message>
     <message id="archive.library_error">
         <source>archive.library_error</source>
         <translation>The library cannot be opened: %1</translation>

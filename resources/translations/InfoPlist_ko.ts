@@ -1335,6 +1335,10 @@
         <source>archive.bad_position</source>
         <translation>위치를 위도, 경도(도)로 입력하세요 (37.5665, 126.9780).</translation>
     </message>
+    <message id="archive.no_card">
+        <source>archive.no_card</source>
+        <translation>백업할 카드가 없습니다. 카드를 넣거나 카드의 녹화 파일 폴더를 여십시오.</translation>
+    </message>
     <message id="archive.library_error">
         <source>archive.library_error</source>
         <translation>라이브러리를 열 수 없습니다: %1</translation>

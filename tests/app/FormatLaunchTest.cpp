@@ -2,21 +2,26 @@
 #include "CardImage.h"
 #include "CustomWindow.h"
 #include "IsolatedSettings.h"
+#include "LibrarySettings.h"
 #include "StandInCard.h"
 #include "TRVAppDelegate.h"
+#include "TRVBackupWindowController.h"
 #include "TRVFormatWindowController.h"
 #include "TRVTexts.h"
 #include "TRVWindowLauncher.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,6 +116,67 @@ TEST(FormatLaunch, ARunningFormatKeepsItsWindowAndTheViewer)
     // Once it has ended, a fresh window replaces it as before.
     launcher->open(TRVWindowLauncher::FormatWindow);
     EXPECT_TRUE(testsupport::waitUntil([&] { return window.isNull(); }));
+}
+
+// The viewer's format confirmation counts the card's recordings the library lacks, and "Back Up
+// First" backs the card up instead of formatting it.
+TEST(FormatLaunch, TheConfirmationCountsWhatTheLibraryLacksAndBacksUpFirst)
+{
+    testsupport::IsolatedSettings settings;
+    QTemporaryDir library;
+    ASSERT_TRUE(library.isValid());
+    setLibraryFolderSetting(library.path());
+    StandInCard card;
+    ASSERT_TRUE(card.start({})) << "stand-in did not start";
+    const QDir normal(QDir(card.mountPath()).filePath(QStringLiteral("Normal")));
+    ASSERT_TRUE(QDir().mkpath(normal.path()));
+    for (const char *name : { "alwa_20240517_083000_F.mp4", "alwa_20240517_083100_F.mp4" }) {
+        QFile file(normal.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096);
+    }
+    auto tools = std::make_shared<ImageDiskTools>(card);
+
+    TRVAppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate.window()));
+    TRVWindowLauncher *launcher = delegate.windowLauncher();
+    launcher->setFactory(TRVWindowLauncher::FormatWindow, [&] {
+        return new TRVFormatWindowController(cardimage::defaultSettingsWriter(), card.volumes(), tools);
+    });
+    launcher->open(TRVWindowLauncher::FormatWindow);
+    QPointer<TRVFormatWindowController> window
+        = qobject_cast<TRVFormatWindowController *>(launcher->window(TRVWindowLauncher::FormatWindow));
+    ASSERT_TRUE(window);
+    auto *combo = window->findChild<QComboBox *>(QStringLiteral("usbDiskCombo"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->stopProgressBar() && combo->count() > 0; }));
+    window->findChild<QPushButton *>(QStringLiteral("formatButton"))->click();
+    QMessageBox *confirm = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (confirm = visibleBox(window, QStringLiteral("formatConfirmation"))) != nullptr; }));
+    EXPECT_TRUE(confirm->informativeText().contains(trText("msg.format_not_backed_up").arg(2)))
+        << confirm->informativeText().toStdString();
+    auto *backUp = confirm->findChild<QPushButton *>(QStringLiteral("backUpFirst"));
+    ASSERT_TRUE(backUp);
+    backUp->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.backupWindow() != nullptr; }));
+    TRVBackupWindowController *backup = delegate.backupWindow();
+    EXPECT_TRUE(backup->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !backup->isRunning(); }, 60000));
+    EXPECT_EQ(backup->libraryFolder(), library.path());
+    EXPECT_TRUE(backup->lastOutcome().ok()) << backup->lastOutcome().message.toStdString();
+    QStringList copies;
+    for (QDirIterator it(library.path(), { QStringLiteral("*.mp4") }, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        copies << QFileInfo(it.next()).fileName();
+    copies.sort();
+    EXPECT_EQ(copies, (QStringList { QStringLiteral("alwa_20240517_083000_F.mp4"),
+                          QStringLiteral("alwa_20240517_083100_F.mp4") }));
+    EXPECT_FALSE(window->isFormatting());
+    EXPECT_TRUE(tools->commands().isEmpty());
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            box->done(QMessageBox::Cancel);
+    }
 }
 
 } // namespace
