@@ -24,8 +24,7 @@ void bringToFront(QWidget *window)
 
 TRVWindowLauncher::TRVWindowLauncher(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TRVWindowLauncher::~TRVWindowLauncher()
 {

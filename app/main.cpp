@@ -2,9 +2,9 @@
 #include "InterfaceLanguage.h"
 #include "NativePath.h"
 #include "TRVAppDelegate.h"
+#include "TRVLog.h"
 #include "TRVMediaList.h"
 #include "TRVMediaListModel.h"
-#include "TRVLog.h"
 #include "TRVTexts.h"
 #include "WebViewGraphics.h"
 

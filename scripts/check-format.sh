@@ -60,16 +60,15 @@ if [ ${#files[@]} -eq 0 ]; then
     exit 2
 fi
 
-off=()
 for file in "${files[@]}"; do
     if [ ! -f "$file" ]; then
         echo "check-format: no such file: $file" >&2
         exit 2
     fi
-    if ! "$tool" --style=file --dry-run --Werror -- "$file" > /dev/null 2>&1; then
-        off+=("$file")
-    fi
 done
+# One run over every file: each place off the style is reported as FILE:LINE:COLUMN.
+report=$("$tool" --style=file --dry-run -- "${files[@]}" 2>&1 || true)
+mapfile -t off < <(printf '%s\n' "$report" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: [a-z]*: code should be clang-formatted.*/\1/p' | sort -u)
 
 if [ ${#off[@]} -gt 0 ]; then
     echo "check-format: ${#off[@]} of ${#files[@]} files do not follow .clang-format:" >&2

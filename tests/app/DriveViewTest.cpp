@@ -36,9 +36,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -310,7 +310,8 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     EXPECT_GT(state.value(QLatin1String("track")).toObject().value(QLatin1String("points")).toInt(), 0);
     QLabel *summaryField = MainWindowViews(m_delegate->window()).driveSummaryField;
     // As read on screen: no-break spaces look like spaces, word joiners are not seen.
-    const QString summary = QString(summaryField->text()).replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060));
+    const QString summary
+        = QString(summaryField->text()).replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060));
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:30"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QLatin1String("2024-05-17 08:29:54"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QLatin1String("0:00:24"))) << summary.toStdString();

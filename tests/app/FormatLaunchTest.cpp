@@ -165,12 +165,14 @@ TEST(FormatLaunch, TheConfirmationCountsWhatTheLibraryLacksAndBacksUpFirst)
     EXPECT_EQ(backup->libraryFolder(), library.path());
     EXPECT_TRUE(backup->lastOutcome().ok()) << backup->lastOutcome().message.toStdString();
     QStringList copies;
-    for (QDirIterator it(library.path(), { QStringLiteral("*.mp4") }, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(
+             library.path(), { QStringLiteral("*.mp4") }, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
         copies << QFileInfo(it.next()).fileName();
     copies.sort();
-    EXPECT_EQ(copies, (QStringList { QStringLiteral("alwa_20240517_083000_F.mp4"),
-                          QStringLiteral("alwa_20240517_083100_F.mp4") }));
+    EXPECT_EQ(copies,
+        (QStringList {
+            QStringLiteral("alwa_20240517_083000_F.mp4"), QStringLiteral("alwa_20240517_083100_F.mp4") }));
     EXPECT_FALSE(window->isFormatting());
     EXPECT_TRUE(tools->commands().isEmpty());
     for (QWidget *widget : QApplication::topLevelWidgets()) {

@@ -17,23 +17,23 @@
 #include "ZNImageButton.h"
 
 #include <QApplication>
-#include <QImage>
-#include <QMutex>
-#include <QPushButton>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QMutex>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScopeGuard>
-#include <QStyleHints>
-#include <QStyleOptionMenuItem>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyleHints>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,10 +67,7 @@ QStringList loggedLines()
 class TRVAppDelegateTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_settings = new testsupport::IsolatedSettings;
-    }
+    static void SetUpTestSuite() { s_settings = new testsupport::IsolatedSettings; }
     static void TearDownTestSuite()
     {
         delete s_settings;
@@ -118,8 +115,8 @@ QString runScript(QWebEngineView *view, const QString &script)
 class MenuTextRecorder : public QProxyStyle
 {
 public:
-    void drawControl(
-        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
     {
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
             element == CE_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Normal)
@@ -360,8 +357,9 @@ TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierC
     EXPECT_EQ(map->url(), QUrl(QStringLiteral("qrc:/pages/map2_eng.htm")));
     EXPECT_EQ(runScript(map, QStringLiteral("typeof TRVDebug")), QStringLiteral("function"));
     // The last call cleared the debug line: the three ran in the order they were made.
-    EXPECT_EQ(runScript(map, QStringLiteral("[trv.updates, trv.lng, trv.lat, trv.debug, "
-                                            "document.getElementById('status').textContent].join('|')")),
+    EXPECT_EQ(runScript(map,
+                  QStringLiteral("[trv.updates, trv.lng, trv.lat, trv.debug, "
+                                 "document.getElementById('status').textContent].join('|')")),
         QStringLiteral("2|126.5|37.25|GPS Data Count=Zero|"));
 
     delegate->clickMediaListViewButton();
@@ -537,10 +535,11 @@ TEST_F(TRVAppDelegateTest, TheMenuShowsEachCommandsShortcutBesideIt)
                 ? action->text()
                 : action->text() + QLatin1Char('\t') + action->shortcut().toString(QKeySequence::NativeText));
     }
-    EXPECT_TRUE(expected.contains(QStringLiteral("Quit\tCtrl+Q"))) << expected.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(expected.contains(QStringLiteral("Quit\tCtrl+Q")))
+        << expected.join(QLatin1Char('|')).toStdString();
     for (const QString &item : std::as_const(expected))
-        EXPECT_TRUE(recorder->drawn.contains(item)) << item.toStdString() << " not in "
-                                                    << recorder->drawn.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(recorder->drawn.contains(item))
+            << item.toStdString() << " not in " << recorder->drawn.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TRVAppDelegateTest, SettingsWindowShowsTheDriveRecordsWindowAndCanFormat)
@@ -576,7 +575,8 @@ TEST_F(TRVAppDelegateTest, SpeedUnitIsReadAtStartUpWithoutBlocking)
     EXPECT_FALSE(delegate->isMileDisplay());
     EXPECT_EQ(delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow), nullptr);
 
-    const struct {
+    const struct
+    {
         quint32 value;
         bool miles;
     } cases[] = { { 1, true }, { 2, true }, { 0, false }, { 255, false } };
