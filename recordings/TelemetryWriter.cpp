@@ -208,7 +208,7 @@ TelemetryLayout telemetryBoxes(const QVector<TelemetrySample> &samples, quint32 
     return telemetryBoxes(records, fileOffset);
 }
 
-TelemetryLayout telemetryBoxes(const QVector<QByteArray> &recordList, quint32 fileOffset)
+TelemetryLayout telemetryBoxes(const QVector<QByteArray> &recordList, quint32 fileOffset, quint32 padding)
 {
     // The nesting the reader walks: container / skip 1, enter the 2nd / skip 3, enter the 4th /
     // skip 1, then the table. The records sit in the third skipped box.
@@ -232,7 +232,8 @@ TelemetryLayout telemetryBoxes(const QVector<QByteArray> &recordList, quint32 fi
     const QByteArray track
         = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", records) + box("tvnf", info);
     TelemetryLayout layout;
-    layout.bytes = box("tvtk", headerBox("tvhd", n) + box("tvtr", track));
+    layout.bytes
+        = box("tvtk", headerBox("tvhd", n) + box("tvtr", track) + QByteArray(qsizetype(padding), '\0'));
     for (quint32 i = 0; i < n; ++i)
         layout.recordOffsets.append(recordsAt + quint32(telemetryrecord::kSize) * i);
     layout.tableOffset = recordsAt + quint32(records.size()) + 8 + 16;

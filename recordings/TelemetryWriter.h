@@ -20,8 +20,9 @@ struct TelemetryLayout
     quint32 tableOffset = 0; // file offset of the sample table box
 };
 TelemetryLayout telemetryBoxes(const QVector<TelemetrySample> &samples, quint32 fileOffset);
-// The same for records kept as they were written (111 bytes each, e.g. found in a damaged file).
-TelemetryLayout telemetryBoxes(const QVector<QByteArray> &records, quint32 fileOffset);
+// The same for records kept as they were written (111 bytes each, e.g. found in a damaged file or
+// copied into a clip); padding zero bytes close the outer box (room the movie header keeps).
+TelemetryLayout telemetryBoxes(const QVector<QByteArray> &records, quint32 fileOffset, quint32 padding = 0);
 
 // A small file made from scratch: "ftyp" (brand "isom"), "moov" with "mvhd" and the telemetry.
 TelemetryLayout telemetryFile(const QVector<TelemetrySample> &samples);

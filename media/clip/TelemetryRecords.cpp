@@ -1,10 +1,10 @@
 #include "TelemetryRecords.h"
 
-#include "Mp4Bytes.h"
 #include "NativePath.h"
 #include "TRVBlackBoxData.h"
 #include "TRVFileTelemetrySource.h"
 #include "TelemetryRecordLayout.h"
+#include "TelemetryWriter.h"
 
 #include <cstring>
 
@@ -23,20 +23,6 @@ bool hasType(TRVTelemetrySource &source, quint32 offset, const char *type)
 {
     char bytes[4];
     return source.readAt(offset, bytes, sizeof bytes) && std::memcmp(bytes, type, 4) == 0;
-}
-
-void appendBE32(QByteArray &out, quint32 value)
-{
-    mp4bytes::appendBE(out, value, 4);
-}
-
-using mp4bytes::box;
-
-QByteArray headerBox(const char *type, quint32 value)
-{
-    QByteArray value32;
-    appendBE32(value32, value);
-    return mp4bytes::fullBox(type, 0, 0, value32);
 }
 
 } // namespace
@@ -99,23 +85,5 @@ quint32 telemetryTrackBoxSize(qsizetype records)
 
 QByteArray telemetryTrackBox(const QVector<QByteArray> &records, quint32 fileOffset, quint32 padding)
 {
-    const quint32 n = quint32(records.size());
-    const quint32 recordsAt = fileOffset + 72;
-    QByteArray recordBytes;
-    recordBytes.reserve(qsizetype(n * telemetryrecord::kSize));
-    for (const QByteArray &record : records)
-        recordBytes.append(record);
-    QByteArray table;
-    appendBE32(table, 0);
-    appendBE32(table, n);
-    for (quint32 i = 0; i < n; ++i) {
-        for (quint32 value : { recordsAt + quint32(telemetryrecord::kSize) * i,
-                 quint32(telemetryrecord::kSize), i * 1000, 0u })
-            appendBE32(table, value);
-    }
-    table.append(16, '\0'); // offset 0 points at "ftyp": ends the walk
-    const QByteArray info = headerBox("tvnh", 0) + box("tvtb", table);
-    const QByteArray track
-        = headerBox("tvth", 1) + headerBox("tvmh", 1000) + box("tvrd", recordBytes) + box("tvnf", info);
-    return box("tvtk", headerBox("tvhd", n) + box("tvtr", track) + QByteArray(qsizetype(padding), '\0'));
+    return telemetryBoxes(records, fileOffset, padding).bytes;
 }

@@ -47,16 +47,6 @@ constexpr double kSeconds = 4.0;
 const char *const kFirst = "alwa_20240517_083000_F.mp4";
 const char *const kSecond = "alwa_20240517_083004_F.mp4";
 
-QList<QMessageBox *> openBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            boxes << box;
-    }
-    return boxes;
-}
-
 class EvidenceFlowsTest : public ::testing::Test
 {
 protected:
@@ -72,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        for (QMessageBox *box : openBoxes())
+        for (QMessageBox *box : testsupport::visibleMessageBoxes())
             box->done(QMessageBox::Cancel);
         delegate.reset();
     }
@@ -214,8 +204,8 @@ TEST_F(EvidenceFlowsTest, ADamagedRecordingAsksForRepairNotTheGenericAlert)
     QSignalSpy failed(delegate->playback(), &TRVPlaybackController::loadFailed);
     delegate->changeAndPlay(delegate->mediaListModel()->index(1, TRVMediaListModel::FileColumn));
     ASSERT_TRUE(failed.count() > 0 || failed.wait(20000));
-    ASSERT_TRUE(testsupport::waitUntil([] { return !openBoxes().isEmpty(); }));
-    const QList<QMessageBox *> boxes = openBoxes();
+    ASSERT_TRUE(testsupport::waitUntil([] { return !testsupport::visibleMessageBoxes().isEmpty(); }));
+    const QList<QMessageBox *> boxes = testsupport::visibleMessageBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.first(), delegate->evidence()->repairFlow()->messageBox());
     EXPECT_TRUE(boxes.first()->text().contains(trText("repair.ask"))
@@ -234,7 +224,7 @@ TEST_F(EvidenceFlowsTest, ADamagedRecordingAsksForRepairNotTheGenericAlert)
     ASSERT_EQ(repaired.count(), 1) << qPrintable(failedRepair.value(0).value(1).toString());
     const QString copy = repaired.first().at(1).toString();
     EXPECT_EQ(delegate->mediaListModel()->repairedCopy(1), copy);
-    for (QMessageBox *box : openBoxes())
+    for (QMessageBox *box : testsupport::visibleMessageBoxes())
         box->done(QMessageBox::Ok);
 
     QMenu *menu = delegate->window()->findChild<TRVMediaListView *>()->menuForRow(1);

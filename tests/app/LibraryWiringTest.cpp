@@ -37,16 +37,6 @@ constexpr double kSeconds[] = { 4.0, 30.0 };
 constexpr double kMoment = 20.0;
 const char *const kNames[] = { "alwa_20240517_083000_F.mp4", "alwa_20240517_083004_F.mp4" };
 
-QList<QMessageBox *> openBoxes()
-{
-    QList<QMessageBox *> boxes;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
-            boxes << box;
-    }
-    return boxes;
-}
-
 class LibraryWiringTest : public ::testing::Test
 {
 protected:
@@ -66,7 +56,7 @@ protected:
 
     void TearDown() override
     {
-        for (QMessageBox *box : openBoxes())
+        for (QMessageBox *box : testsupport::visibleMessageBoxes())
             box->done(QMessageBox::Cancel);
         delegate.reset();
     }
@@ -97,7 +87,7 @@ protected:
         EXPECT_EQ(window->lastOutcome().status, BackupOutcome::Status::Done)
             << window->lastOutcome().message.toStdString();
         EXPECT_EQ(window->libraryFolder(), m_library.path());
-        for (QMessageBox *box : openBoxes())
+        for (QMessageBox *box : testsupport::visibleMessageBoxes())
             box->accept();
     }
 
@@ -120,7 +110,7 @@ TEST_F(LibraryWiringTest, WithoutACardTheUserIsToldSo)
     EXPECT_FALSE(delegate->backupWindow());
     QMessageBox *box = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        const QList<QMessageBox *> boxes = openBoxes();
+        const QList<QMessageBox *> boxes = testsupport::visibleMessageBoxes();
         return (box = boxes.isEmpty() ? nullptr : boxes.first()) != nullptr;
     }));
     EXPECT_EQ(

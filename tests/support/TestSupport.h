@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
@@ -7,7 +8,12 @@
 
 #include <functional>
 
+class QMessageBox;
+
 namespace testsupport {
+
+// The alerts on show, of every window.
+QList<QMessageBox *> visibleMessageBoxes();
 
 // Folder of the source tree (for fixtures under tests/).
 QString sourceDir();
