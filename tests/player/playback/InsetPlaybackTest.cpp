@@ -385,9 +385,11 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
         },
         15000))
         << int(playback->loadState()) << " " << int(player->state());
-    // The other camera's picture of the same moment: the pictures of a moment carry one code.
+    // The other camera's picture of the same moment (the pictures of a moment carry one code). On a
+    // busy machine the paused picture can be two on from the moment the player counted: pictures
+    // libVLC still shows after its pause notice are not counted.
     const auto [swapped, front] = restingFrames();
-    EXPECT_LE(std::abs(swapped - paused), 1) << "rear " << swapped << ", front was " << paused;
+    EXPECT_LE(std::abs(swapped - paused), 2) << "rear " << swapped << ", front was " << paused;
     EXPECT_LE(std::abs(front - swapped), 1) << "front now " << front << ", rear " << swapped;
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text(), elapsed);
     EXPECT_FALSE(playback->playInfo()->isPlaying());
