@@ -69,13 +69,8 @@ int runClipCommand(const QStringList &args)
         { { "--from", "--from needs a time" }, { "--to", "--to needs a time" },
             { "--channel", "--channel needs front, rear or both" },
             { "--mode", "--mode needs always, event or motion" }, { "--verify" } });
-    if (options.help) {
-        toolOut(QLatin1String(kUsage));
-        toolOut(QString());
-        for (const char *line : kHelp)
-            toolOut(QLatin1String(line));
-        return 0;
-    }
+    if (options.help)
+        return printToolHelp(kUsage, kHelp);
     if (!options.error.isEmpty())
         return badArguments(options.error);
     const QStringList &operands = options.operands;

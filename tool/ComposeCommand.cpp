@@ -75,13 +75,8 @@ int runComposeCommand(const QStringList &args, const std::function<void()> &star
             { "--layout", "--layout needs pip, side or front" }, { "--corner", "--corner needs a corner" },
             { "--size", "--size needs WxH" }, { "--mode", "--mode needs always, event or motion" },
             { "--no-caption" }, { "--force" } });
-    if (options.help) {
-        toolOut(QLatin1String(kUsage));
-        toolOut(QString());
-        for (const char *line : kHelp)
-            toolOut(QLatin1String(line));
-        return 0;
-    }
+    if (options.help)
+        return printToolHelp(kUsage, kHelp);
     if (!options.error.isEmpty())
         return badArguments(options.error);
     const QStringList &operands = options.operands;

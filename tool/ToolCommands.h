@@ -77,6 +77,16 @@ QString escapedField(const QString &text);
 void toolOut(const QString &line);
 void toolErr(const QString &line);
 
+// A command's own --help: its usage line, a blank line, then the lines of its help; status 0.
+template <std::size_t N> int printToolHelp(const char *usage, const char *const (&lines)[N])
+{
+    toolOut(QLatin1String(usage));
+    toolOut(QString());
+    for (const char *line : lines)
+        toolOut(QLatin1String(line));
+    return 0;
+}
+
 // Every byte a command writes to stdout goes through toolWrite (toolOut and ToolLineBuffer do), so
 // that a lost write is never taken for success. The first failure is told once on stderr, "cannot
 // write the output: REASON" (not when the reader went away: EPIPE), and nothing more is written

@@ -24,7 +24,7 @@ enum class InsetCorner { TopLeft, TopRight, BottomLeft, BottomRight };
 struct ComposePart
 {
     QString path;
-    QDateTime start; // the camera's clock as a plain wall time (UTC spec, no zone)
+    QDateTime start; // the camera's clock as a plain wall time (kept as UTC, no zone applied)
     qint64 untilMs
         = -1; // offset into the recording where its part ends (a later one takes over); -1: its end
 };
