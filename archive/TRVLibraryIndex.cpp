@@ -23,6 +23,14 @@
 
 namespace {
 
+// A write of the index that did not happen: the reason in *error, false.
+bool indexWriteFailed(QString *error, const QString &why)
+{
+    if (error)
+        *error = QStringLiteral("cannot write the index: %1").arg(why);
+    return false;
+}
+
 constexpr int kSchemaVersion = 1;
 constexpr double kMetersPerDegreeLatitude = 111320.0;
 
@@ -273,11 +281,7 @@ bool TRVLibraryIndex::putRecording(LibraryRecording r, const RecordingFacts &fac
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     Transaction t(db);
     QSqlQuery q(db);
-    auto failed = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("cannot write the index: %1").arg(why);
-        return false;
-    };
+    const auto failed = [error](const QString &why) { return indexWriteFailed(error, why); };
     if (!t.isOpen())
         return failed(db.lastError().text());
     q.prepare(QStringLiteral("DELETE FROM recordings WHERE path = ?"));
@@ -517,11 +521,7 @@ bool TRVLibraryIndex::rebuildDrives(QString *error)
 
     Transaction t(db);
     QSqlQuery q(db);
-    auto failed = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("cannot write the index: %1").arg(why);
-        return false;
-    };
+    const auto failed = [error](const QString &why) { return indexWriteFailed(error, why); };
     if (!t.isOpen())
         return failed(db.lastError().text());
     if (!q.exec(QStringLiteral("DELETE FROM drives")))
