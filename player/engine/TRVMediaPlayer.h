@@ -106,6 +106,9 @@ signals:
     // A seek was asked for, with the time or position given (before libVLC has done it).
     void timeSet(qint64 ms);
     void positionSet(float position);
+    // The latest seek has landed: its first picture is on show, or, while no input runs, it is kept
+    // as where the next start begins. A seek whose picture never comes raises none.
+    void seekLanded();
     // pause() was called (before libVLC has paused).
     void pauseRequested();
     void lengthChanged(qint64 ms);

@@ -101,7 +101,7 @@ void TRVPictureClock::setRunning(bool running)
     m_running = running;
 }
 
-void TRVPictureClock::shown(qint64 nowUs, quint64 content)
+bool TRVPictureClock::shown(qint64 nowUs, quint64 content)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const bool fresh = !m_hasContent || content != m_lastContent;
@@ -110,22 +110,25 @@ void TRVPictureClock::shown(qint64 nowUs, quint64 content)
     const qint64 previousUs = m_lastShownUs;
     m_lastShownUs = nowUs;
     if (!fresh)
-        return; // the same picture again
+        return false; // the same picture again
     if (!m_running) {
         // A seek's picture, then a step's.
-        if (m_seekPicturePending)
+        if (m_seekPicturePending) {
             m_seekPicturePending = false;
-        else if (m_stepPending && m_known) {
+            return true;
+        }
+        if (m_stepPending && m_known) {
             m_stepPending = false;
             m_shown += m_frameMs;
         }
-        return;
+        return false;
     }
     if (m_anchorPending) {
+        const bool afterSeek = m_anchorNeedsGap;
         if (m_anchorNeedsGap && nowUs - m_seekAskedUs > kSeekGapTimeoutUs) {
             m_anchorPending = false;
             m_known = false;
-            return;
+            return true;
         }
         if (!(m_anchorNeedsGap && previousUs > 0 && nowUs - previousUs < kSeekGapUs)) {
             m_anchorPending = false;
@@ -133,22 +136,23 @@ void TRVPictureClock::shown(qint64 nowUs, quint64 content)
             m_baseUs = nowUs;
             m_baseMs = m_anchorMs;
             m_shown = m_anchorMs;
-            return;
+            return afterSeek;
         }
         if (!m_known)
-            return;
+            return false;
     } else if (!m_known) {
-        return;
+        return false;
     }
     const double elapsedMs = double(nowUs - m_baseUs) / 1000.0 * m_rate;
     if (m_frameMs <= 0) {
         m_shown = m_baseMs + std::max(0.0, elapsedMs);
-        return;
+        return false;
     }
     // The nearest slot: a picture shown late by more than half a frame counts a frame on, but that
     // stays with it (moving the base after such pictures would add the errors up).
     const double slots = std::max(0.0, std::round(elapsedMs / m_frameMs));
     m_shown = m_baseMs + slots * m_frameMs;
+    return false;
 }
 
 double TRVPictureClock::shownTime() const

@@ -36,8 +36,9 @@ public:
     // Whether pictures come as playback runs (false at rest, where shown pictures are repeats,
     // a seek's or a step's).
     void setRunning(bool running);
-    // A picture was shown at nowUs; content tells a new picture from a repeat of the last.
-    void shown(qint64 nowUs, quint64 content);
+    // A picture was shown at nowUs; content tells a new picture from a repeat of the last. True
+    // when it is the first picture of a seek (or the wait for one has given up).
+    bool shown(qint64 nowUs, quint64 content);
 
     // Time of the picture on show, -1 when not known.
     double shownTime() const;

@@ -29,6 +29,7 @@ namespace {
 
 // Our own notice kinds besides libVLC's event types.
 constexpr int firstFrameNotice = -1;
+constexpr int seekLandedNotice = -2;
 
 const libvlc_event_type_t playerEvents[] = {
     libvlc_MediaPlayerNothingSpecial,
@@ -222,11 +223,12 @@ struct TRVVlcPlayer::Callbacks
         const std::shared_ptr<TRVVideoFrameBuffer::Plane> plane = std::move(output->writing);
         bool shown = false;
         const bool first = output->frames->present(output->epoch.load(), plane, &shown);
-        if (shown)
-            output->clock->shown(steadyMicroseconds(), pictureContent(*plane));
-        if (first) {
+        const bool seekLanded = shown && output->clock->shown(steadyMicroseconds(), pictureContent(*plane));
+        for (const int type : { first ? firstFrameNotice : 0, seekLanded ? seekLandedNotice : 0 }) {
+            if (type == 0)
+                continue;
             Notice notice;
-            notice.type = firstFrameNotice;
+            notice.type = type;
             notice.generation = output->generation.load();
             output->owner->post(std::move(notice));
         }
@@ -352,6 +354,9 @@ void TRVVlcPlayer::deliver(const Notice &notice)
         if (m_pauseAtFirstPicture)
             pause(); // the pictures after this one are held back meanwhile
         emit firstFrameShown();
+        break;
+    case seekLandedNotice:
+        emit seekLanded();
         break;
     case libvlc_MediaPlayerNothingSpecial:
         emit stateChanged(State::NothingSpecial);
@@ -588,6 +593,15 @@ void TRVVlcPlayer::applySeek(const Seek &seek)
         libvlc_media_player_set_position(m_player.get(), seek.position);
 }
 
+// A seek while no input runs is done once it is kept for the next start: no picture follows it.
+void TRVVlcPlayer::postSeekKept()
+{
+    Notice notice;
+    notice.type = seekLandedNotice;
+    notice.generation = m_generation.load();
+    post(std::move(notice));
+}
+
 void TRVVlcPlayer::applyDeferredSeek()
 {
     m_settledSeek.stop();
@@ -670,6 +684,7 @@ void TRVVlcPlayer::setPosition(float position)
     } else {
         m_pendingPosition = position;
         m_pendingTime.reset();
+        postSeekKept();
     }
     emit positionSet(position);
 }
@@ -709,6 +724,7 @@ void TRVVlcPlayer::setTime(qint64 ms)
     } else {
         m_pendingTime = ms;
         m_pendingPosition.reset();
+        postSeekKept();
     }
     emit timeSet(ms);
 }

@@ -156,6 +156,7 @@ private:
     void applySeek(const Seek &seek);
     void applyDeferredSeek();
     void dropDeferredSeek();
+    void postSeekKept();
     QTimer m_settledSeek;
     bool m_aimedAtRest = false; // at rest after a seek aimed into its picture
     std::optional<Seek> m_deferredSeek;

@@ -171,6 +171,13 @@ void FakeMediaPlayer::setTime(qint64 ms)
     m_time = std::clamp<qint64>(ms, 0, m_length);
     const float fraction = position();
     post([this, fraction] { emit positionChanged(fraction); });
+    if (!m_holdLandings)
+        landSeek();
+}
+
+void FakeMediaPlayer::landSeek()
+{
+    post([this] { emit seekLanded(); });
 }
 
 QList<TRVMediaPlayer::AudioTrack> FakeMediaPlayer::audioTracks() const

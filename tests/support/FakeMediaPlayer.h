@@ -29,6 +29,9 @@ public:
     // first picture. At the length the item ends.
     void advance(qint64 ms);
     int playCalls() const { return m_playCalls; }
+    // Seeks land at once (seekLanded() follows each) unless held; a held one lands with landSeek().
+    void holdSeekLandings(bool hold) { m_holdLandings = hold; }
+    void landSeek();
     QStringList loads() const { return m_loads; }
 
     bool load(const QString &filePath) override;
@@ -96,6 +99,7 @@ private:
     float m_rate = 1.0f;
     int m_volume = 100;
     int m_playCalls = 0;
+    bool m_holdLandings = false;
 };
 
 } // namespace testsupport
