@@ -17,10 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-constexpr int kPlayStopTimerMs = 1000;
+// The last picture stays on show this long before the next recording is loaded.
 constexpr int kPlayNextDelayMs = 1000;
 constexpr int kLoadingTickMs = 300;
 constexpr double kLoadingSeconds = 15.0;
@@ -33,11 +34,6 @@ int sliderSteps(double fraction)
     return int(std::lround(std::clamp(fraction, 0.0, 1.0) * TRVPlaybackController::kSliderSteps));
 }
 
-int msFromSeconds(double s)
-{
-    return int(std::lround(s * 1000.0));
-}
-
 } // namespace
 
 TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaList *mediaList, QObject *parent)
@@ -45,15 +41,25 @@ TRVPlaybackController::TRVPlaybackController(TRVMediaPlayer *player, TRVMediaLis
     , m_player(player)
     , m_mediaList(mediaList)
     , m_playInfo(new TRVPlayInfo(this))
-    , m_playStopTimer(new QTimer(this))
+    , m_playNextTimer(new QTimer(this))
     , m_playStartTimeout(new QTimer(this))
+    , m_seekLandingTimeout(new QTimer(this))
     , m_loadingTicker(new TRVLoadingTicker(kLoadingTickMs, kLoadingSeconds, this))
 {
     connect(
         m_loadingTicker, &TRVLoadingTicker::progressChanged, this, &TRVPlaybackController::progressChanged);
     connect(m_loadingTicker, &TRVLoadingTicker::finished, this, [this] { setLoadingShown(false); });
-    m_playStopTimer->setInterval(kPlayStopTimerMs);
-    connect(m_playStopTimer, &QTimer::timeout, this, &TRVPlaybackController::timerPlayNext);
+    m_playNextTimer->setSingleShot(true);
+    m_playNextTimer->setInterval(kPlayNextDelayMs);
+    connect(m_playNextTimer, &QTimer::timeout, this, [this] {
+        // A replay or another load in the meantime takes precedence.
+        if (m_preparingPlayNext)
+            playNext();
+    });
+    m_seekLandingTimeout->setSingleShot(true);
+    m_seekLandingTimeout->setInterval(kSeekLandingTimeoutMs);
+    connect(m_seekLandingTimeout, &QTimer::timeout, this, [this] { seekLanded(true); });
+    connect(m_player, &TRVMediaPlayer::seekLanded, this, [this] { seekLanded(false); });
     m_playStartTimeout->setSingleShot(true);
     m_playStartTimeout->setInterval(kPlayStartTimeoutMs);
     connect(m_playStartTimeout, &QTimer::timeout, this, [this] {
@@ -115,9 +121,37 @@ void TRVPlaybackController::setVolume(quint64 volume)
     m_playInfo->setVolume(int(std::min(volume, kMaxVolume)));
 }
 
-void TRVPlaybackController::runLater(int ms, std::function<void()> work)
+void TRVPlaybackController::awaitSeekLanding(std::optional<float> setAgainAt)
 {
-    QTimer::singleShot(ms, this, std::move(work));
+    m_awaitingLanding = true;
+    m_setAgainAt = setAgainAt;
+    m_landingGeneration = m_player->generation();
+    m_seekLandingTimeout->start();
+}
+
+// A step back is set once more when the first seek has landed (on the same item): libVLC can
+// land it short. The seek has settled once the last one asked for has landed.
+void TRVPlaybackController::seekLanded(bool timedOut)
+{
+    if (!m_awaitingLanding)
+        return;
+    const bool sameItem = m_player->generation() == m_landingGeneration;
+    if (const std::optional<float> again = std::exchange(m_setAgainAt, std::nullopt); again && sameItem) {
+        m_player->setPosition(*again);
+        if (!timedOut) {
+            m_seekLandingTimeout->start();
+            return;
+        }
+    }
+    endSeekLanding();
+}
+
+void TRVPlaybackController::endSeekLanding()
+{
+    m_awaitingLanding = false;
+    m_setAgainAt.reset();
+    m_seekLandingTimeout->stop();
+    m_moving = false;
 }
 
 // The sliders are not moved under the user's hand.
@@ -244,7 +278,9 @@ bool TRVPlaybackController::playAtIndex(qint64 index)
     m_mediaIndex = index;
     emit currentRowChanged(index);
     m_preparingPlayNext = false;
-    startTimerPlayNext();
+    m_playNextTimer->stop();
+    // A seek of the item before belongs to it.
+    endSeekLanding();
 
     m_loadingPath = media->path();
     loadIntoPlayer();
@@ -335,6 +371,8 @@ void TRVPlaybackController::stopPlay()
     ++m_loadGeneration;
     setLoadState(LoadState::Idle);
     m_preparingPlayNext = false;
+    m_playNextTimer->stop();
+    endSeekLanding();
     m_playStartTimeout->stop();
     hideLoading();
     followPlayerState();
@@ -433,6 +471,7 @@ void TRVPlaybackController::didFinishPlay()
 {
     m_playInfo->setPosition(double(m_player->position()));
     followPlayerState();
+    playNextAfterEnd();
 }
 
 void TRVPlaybackController::mediaPlayerTimeChanged(qint64 ms)
@@ -480,34 +519,14 @@ void TRVPlaybackController::updatePlayInfoScale()
         m_playInfo->setScale(double(m_videoAreaHeight) / pictureHeight);
 }
 
-void TRVPlaybackController::startTimerPlayNext()
-{
-    m_playStopTimer->start();
-}
-
-void TRVPlaybackController::timerPlayNext()
+// On the end notice of the recording that plays.
+void TRVPlaybackController::playNextAfterEnd()
 {
     if (m_preparingPlayNext || m_player->state() != TRVMediaPlayer::State::Ended
         || m_player->position() < kEndCheckPosition)
         return;
     m_preparingPlayNext = true;
-    // A replay or another load in the meantime takes precedence.
-    runLater(kPlayNextDelayMs, [this] {
-        if (m_preparingPlayNext)
-            playNext();
-    });
-}
-
-// Settled only for the latest seek: an older one's timer must not end a newer one's settling.
-void TRVPlaybackController::syncVideoPositionDelay(double delay)
-{
-    if (!m_player->hasMedia())
-        return;
-    const quint64 seek = m_seekSerial;
-    runLater(msFromSeconds(delay), [this, seek] {
-        if (seek == m_seekSerial)
-            m_moving = false;
-    });
+    m_playNextTimer->start();
 }
 
 void TRVPlaybackController::setVideoScaleIndex(qint64 step)
@@ -595,22 +614,8 @@ void TRVPlaybackController::videoPositionSliderMoved(int value)
     }
     const double old = double(m_player->position());
     m_movingPosition = v;
-    const quint64 seek = ++m_seekSerial;
     m_player->setPosition(float(v));
-    if (old > v) {
-        // A step back: set it once more when the first seek has settled (on the same item),
-        // unless another seek came since.
-        const quint64 generation = m_player->generation();
-        runLater(100, [this, generation, seek, v] {
-            if (seek != m_seekSerial)
-                return;
-            if (m_player->generation() == generation)
-                m_player->setPosition(float(v));
-            syncVideoPositionDelay(0.2);
-        });
-    } else {
-        syncVideoPositionDelay(0.3);
-    }
+    awaitSeekLanding(old > v ? std::optional<float>(float(v)) : std::nullopt);
 }
 
 void TRVPlaybackController::jumpForward()
@@ -626,14 +631,13 @@ void TRVPlaybackController::jumpForward()
         return;
     }
     m_moving = true;
-    ++m_seekSerial;
     const qint64 length = m_player->length();
     m_movingPosition
         = double(m_player->position()) + (length > 0 ? kJumpSeconds * 1000.0 / double(length) : 0.0);
     // The sliders and time labels go there at once; at rest no time notice would move them.
     m_playInfo->setPosition(std::min(m_movingPosition, 1.0));
     m_player->jumpForward(kJumpSeconds);
-    syncVideoPositionDelay(0.3);
+    awaitSeekLanding(std::nullopt);
 }
 
 void TRVPlaybackController::jumpBackward()
@@ -645,30 +649,16 @@ void TRVPlaybackController::jumpBackward()
         m_player->setTime(0);
         m_player->setPosition(0.0f);
         m_playInfo->setPosition(0.0);
-        const quint64 seek = ++m_seekSerial;
-        runLater(0, [this, seek] {
-            if (m_moving || seek != m_seekSerial)
-                return; // another seek came first
-            m_player->setPosition(0.0f);
-            syncVideoPositionDelay(0.1);
-        });
+        awaitSeekLanding(0.0f);
         return;
     }
     m_moving = true;
-    const quint64 seek = ++m_seekSerial;
     const float length = float(std::max<qint64>(1, m_player->length()));
     const double p = std::max(0.0, double(m_player->position() - float(kJumpSeconds * 1000) / length));
     m_movingPosition = p;
     m_player->setPosition(float(p));
     m_playInfo->setPosition(p);
-    const quint64 generation = m_player->generation();
-    runLater(200, [this, p, generation, seek] {
-        if (seek != m_seekSerial)
-            return;
-        if (m_player->generation() == generation)
-            m_player->setPosition(float(p));
-        syncVideoPositionDelay(0.1);
-    });
+    awaitSeekLanding(float(p));
 }
 
 void TRVPlaybackController::increaseSpeed()

@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +44,9 @@ public:
     static constexpr quint64 kStartVolume = 70;
     // A load whose player neither plays nor fails within this time is given up.
     static constexpr int kPlayStartTimeoutMs = 8000;
+    // A seek is taken as settled this long after it was asked for when the player never says
+    // it has landed (a picture that does not change).
+    static constexpr int kSeekLandingTimeoutMs = 1500;
 
     static QSize minWindowSize() { return QSize(1020, 640); }
 
@@ -95,9 +97,8 @@ public:
     void chooseAudioAuto();
     void didStartPlayer();
     void didFinishPlay();
-    void startTimerPlayNext();
-    void timerPlayNext();
-    void syncVideoPositionDelay(double seconds);
+    // At the end of the recording that plays: the next one after a moment on the last picture.
+    void playNextAfterEnd();
     // Loads the recording of the current load into the player.
     void loadIntoPlayer();
     // Unmutes the player and gives it the play state's volume.
@@ -183,7 +184,11 @@ private:
     void setVideoVisible(bool visible);
     void setSliderPosition(double fraction);
     void setLoadingShown(bool shown);
-    void runLater(int ms, std::function<void()> work);
+    // Until the player says the seek just asked for has landed (or kSeekLandingTimeoutMs); with
+    // setAgainAt, the position is set once more after the first landing.
+    void awaitSeekLanding(std::optional<float> setAgainAt);
+    void seekLanded(bool timedOut);
+    void endSeekLanding();
 
     TRVMediaPlayer *m_player;
     TRVMediaList *m_mediaList;
@@ -202,13 +207,16 @@ private:
     int m_sliderValue = 0;
     int m_videoAreaHeight = 0;
     double m_movingPosition = 0.0;
-    quint64 m_seekSerial = 0; // counts seeks: delayed steps act only for the latest
+    bool m_awaitingLanding = false;
+    std::optional<float> m_setAgainAt;
+    quint64 m_landingGeneration = 0;
     int m_timeNoticeCounter = -1;
     // Counts loads (and stops): a telemetry read hands over only while it belongs to the latest.
     quint64 m_loadGeneration = 0;
     QString m_loadingPath;
-    QTimer *m_playStopTimer = nullptr;
+    QTimer *m_playNextTimer = nullptr;
     QTimer *m_playStartTimeout = nullptr;
+    QTimer *m_seekLandingTimeout = nullptr;
     TRVLoadingTicker *m_loadingTicker = nullptr;
     // A swap's moment, taken up once the twin's load has started.
     std::optional<qint64> m_resumeTime;

@@ -7,12 +7,14 @@
 #include "TRVPlaybackController.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -169,6 +171,58 @@ TEST_F(PlaybackLogicTest, ASecondJumpWhileTheFirstSettlesIsIgnored)
     controller->jumpForward();
     controller->jumpForward();
     EXPECT_EQ(player.time(), 30000);
+}
+
+// A seek has settled (jumps are taken again) once the player says it has landed, and a step back
+// is set once more after its first landing; a player that never says so is waited for only so long.
+TEST_F(PlaybackLogicTest, ASeekSettlesWhenThePlayerSaysItHasLanded)
+{
+    struct Row
+    {
+        const char *what;
+        qint64 at; // ms into a 60 s recording, at rest
+        void (*seek)(TRVPlaybackController &);
+        bool setAgain;
+    };
+    const Row rows[] = {
+        { "jump forward", 20000, [](TRVPlaybackController &c) { c.jumpForward(); }, false },
+        { "jump back", 30000, [](TRVPlaybackController &c) { c.jumpBackward(); }, true },
+        { "jump back to the start", 6000, [](TRVPlaybackController &c) { c.jumpBackward(); }, true },
+        { "slider back", 30000, [](TRVPlaybackController &c) { c.positionSliderChanged(250, false); }, true },
+    };
+    for (const bool lands : { true, false }) {
+        for (const Row &row : rows) {
+            const std::string what = std::string(row.what) + (lands ? ", landing" : ", never landing");
+            fill(1);
+            player.holdSeekLandings(false);
+            controller = std::make_unique<TRVPlaybackController>(&player, &list);
+            startRow(0);
+            player.setTime(row.at);
+            player.pause();
+            // The pause notice comes after that seek's landing.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->playInfo()->isPlaying(); })) << what;
+            player.holdSeekLandings(!lands);
+            QSignalSpy sets(&player, &TRVMediaPlayer::positionSet);
+            QElapsedTimer clock;
+            clock.start();
+            row.seek(*controller);
+            const int settledSets = int(sets.count()) + (row.setAgain ? 1 : 0);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return sets.count() == settledSets && !controller->moving(); }, 10000))
+                << what;
+            const qint64 took = clock.elapsed();
+            // Qt's coarse timers may fire up to 5 % early.
+            if (lands) {
+                EXPECT_LT(took, TRVPlaybackController::kSeekLandingTimeoutMs) << what;
+            } else {
+                EXPECT_GE(took, TRVPlaybackController::kSeekLandingTimeoutMs * 9 / 10) << what;
+            }
+            if (row.setAgain) {
+                EXPECT_EQ(sets.last().at(0).toFloat(), sets.at(sets.count() - 2).at(0).toFloat()) << what;
+            }
+            controller->stopPlay();
+        }
+    }
 }
 
 TEST_F(PlaybackLogicTest, SpeedIsOneOrTwoAndEveryLoadReturnsToOne)
