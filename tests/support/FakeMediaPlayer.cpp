@@ -102,11 +102,15 @@ void FakeMediaPlayer::play()
     }
     if (m_state == State::Ended && m_time >= m_length)
         m_time = 0;
+    // As libVLC's player does for a paused start: it plays, and pauses at its first picture.
     if (m_startPaused && m_state != State::Paused && m_state != State::Playing) {
         m_startPaused = false;
         m_framesShown = true;
-        post([this] { emit firstFrameShown(); });
-        setState(State::Paused);
+        setState(State::Playing);
+        post([this] {
+            emit firstFrameShown();
+            pause();
+        });
         return;
     }
     setState(State::Playing);
@@ -127,8 +131,16 @@ void FakeMediaPlayer::stop()
 
 void FakeMediaPlayer::nextFrame()
 {
-    if (m_hasMedia && m_state == State::Paused)
-        setTime(std::min(m_length, m_time + 40));
+    if (!m_hasMedia || m_state != State::Paused)
+        return;
+    // A step is no seek: no seek notice, no landing.
+    m_time = std::min(m_length, m_time + 40);
+    const qint64 time = m_time;
+    const float fraction = position();
+    post([this, time, fraction] {
+        emit timeChanged(time);
+        emit positionChanged(fraction);
+    });
 }
 
 void FakeMediaPlayer::advance(qint64 ms)

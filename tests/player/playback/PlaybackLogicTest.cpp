@@ -1,6 +1,9 @@
 // The playback controller's decisions on a player without libVLC: what it loads, when it steps on,
-// how it gives up a load, where jumps land and what the speed does.
+// how it gives up a load, where jumps land and what the speed does; and when the inset (the other
+// camera's recording in a second player) follows the main one.
 #include "FakeMediaPlayer.h"
+#include "IsolatedSettings.h"
+#include "TRVInsetPlayback.h"
 #include "TRVMedia.h"
 #include "TRVMediaList.h"
 #include "TRVPlayInfo.h"
@@ -301,6 +304,196 @@ TEST_F(PlaybackLogicTest, ThePlayStateFollowsThePlayer)
     EXPECT_EQ(info->playState(), PlayState::Stopped);
     EXPECT_EQ(info->time(), 0);
     EXPECT_EQ(info->length(), 0);
+}
+
+// A main and an inset player without libVLC, with the pair of one moment and a recording without
+// a twin; both players shown and at 200 ms once started.
+class InsetFollowTest : public ::testing::Test
+{
+public: // the table's rows reach in
+    InsetFollowTest()
+    {
+        for (const char *name :
+            { "alwa_20240101_100000_F.mp4", "alwa_20240101_100000_R.mp4", "alwa_20240101_110000_F.mp4" })
+            list.addMedia(TRVMedia::mediaWithPath(QLatin1String("/card/DCIM/") + QLatin1String(name)));
+    }
+
+    QString pathOf(int row) const { return list.mediaAtIndex(row)->path(); }
+
+    void startRow(qint64 row)
+    {
+        ASSERT_TRUE(controller.playAtIndex(row));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.loadState() == LoadState::Starting; }));
+        main.advance(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.loadState() == LoadState::Started; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.playInfo()->isPlaying(); }));
+        if (!twin.hasMedia())
+            return;
+        // A broken twin is unloaded instead.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return twin.isPlaying() || !twin.hasMedia(); }));
+        twin.advance(200);
+    }
+
+    void startPair()
+    {
+        startRow(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isShown() && twin.isPlaying(); }));
+    }
+
+    void pauseBoth()
+    {
+        controller.clickPlayButton();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.playInfo()->isPlaying(); }));
+    }
+
+    using LoadState = TRVPlaybackController::LoadState;
+    testsupport::IsolatedSettings settings;
+    TRVMediaList list;
+    FakeMediaPlayer main;
+    FakeMediaPlayer twin;
+    TRVPlaybackController controller { &main, &list };
+    TRVInsetPlayback inset { &controller, &twin };
+};
+
+TEST_F(InsetFollowTest, TheTwinIsLoadedMutedOnlyForARecordingThatHasOne)
+{
+    struct Row
+    {
+        int row;
+        int twinRow; // -1: none
+    };
+    for (const Row &row : { Row { 0, 1 }, Row { 1, 0 }, Row { 2, -1 } }) {
+        startRow(row.row);
+        EXPECT_EQ(inset.twinIndex(), row.twinRow) << row.row;
+        EXPECT_EQ(twin.mediaPath(), row.twinRow < 0 ? QString() : pathOf(row.twinRow)) << row.row;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inset.isShown() == (row.twinRow >= 0); })) << row.row;
+        if (row.twinRow >= 0) {
+            EXPECT_TRUE(twin.isMuted());
+            EXPECT_EQ(twin.volume(), 0);
+        }
+        controller.stopPlay();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !twin.hasMedia(); })) << row.row;
+    }
+}
+
+// What the main player is told, and what the inset does: at once where the same call tells both
+// (pause, seeks, a step), by the next comparison otherwise.
+TEST_F(InsetFollowTest, TheInsetFollowsTheMainPlayer)
+{
+    struct Row
+    {
+        const char *what;
+        qint64 twinLength;
+        bool paused; // both at rest before the act
+        void (*act)(InsetFollowTest &);
+        bool atOnce;
+        bool (*followed)(const InsetFollowTest &);
+    };
+    const Row rows[] = {
+        { "pause", 60000, false, [](InsetFollowTest &t) { t.controller.clickPlayButton(); }, true,
+            [](const InsetFollowTest &t) { return t.twin.state() == State::Paused; } },
+        { "play again", 60000, true, [](InsetFollowTest &t) { t.controller.clickPlayButton(); }, false,
+            [](const InsetFollowTest &t) { return t.twin.state() == State::Playing; } },
+        { "seek by time", 60000, false, [](InsetFollowTest &t) { t.main.setTime(30000); }, true,
+            [](const InsetFollowTest &t) { return t.twin.time() == 30000; } },
+        { "seek by the slider", 60000, true,
+            [](InsetFollowTest &t) { t.controller.positionSliderChanged(250, false); }, true,
+            [](const InsetFollowTest &t) { return t.twin.time() == 15000; } },
+        { "seek into a longer twin", 90000, false,
+            [](InsetFollowTest &t) { t.controller.seekToFraction(0.5); }, true,
+            [](const InsetFollowTest &t) { return t.twin.time() == 30000; } },
+        { "jump forward", 60000, true, [](InsetFollowTest &t) { t.controller.jumpForward(); }, true,
+            [](const InsetFollowTest &t) { return t.twin.time() == 10200; } },
+        { "frame step", 60000, true, [](InsetFollowTest &t) { t.controller.stepFrame(); }, true,
+            [](const InsetFollowTest &t) { return t.main.time() == 240 && t.twin.time() == 240; } },
+        { "double speed", 60000, false, [](InsetFollowTest &t) { t.controller.increaseSpeed(); }, false,
+            [](const InsetFollowTest &t) { return t.twin.rate() == 2.0f; } },
+        { "a drift at rest", 60000, true, [](InsetFollowTest &t) { t.twin.setTime(5000); }, false,
+            [](const InsetFollowTest &t) { return t.twin.time() == t.main.time() && t.inset.isSettled(); } },
+        { "a drift while running", 60000, false, [](InsetFollowTest &t) { t.twin.setTime(5000); }, false,
+            [](const InsetFollowTest &t) {
+                return t.twin.time() <= t.main.time() + TRVInsetPlayback::kMaxExtrapolationMs
+                    + TRVInsetPlayback::kMaxSeekLeadMs;
+            } },
+    };
+    for (const Row &row : rows) {
+        twin.setLengthOf(pathOf(1), row.twinLength);
+        startPair();
+        if (row.paused) {
+            pauseBoth();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return twin.state() == State::Paused; })) << row.what;
+        }
+        row.act(*this);
+        if (row.atOnce) {
+            EXPECT_TRUE(row.followed(*this)) << row.what << ": inset at " << twin.time();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return row.followed(*this); }))
+            << row.what << ": inset at " << twin.time() << ", main at " << main.time();
+        controller.stopPlay();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !twin.hasMedia(); })) << row.what;
+    }
+}
+
+// A shorter twin rests at its end while the main one plays on, and plays again once the main one
+// is taken back before that end.
+TEST_F(InsetFollowTest, AShorterTwinRestsAtItsEndUntilTheMainOneIsTakenBack)
+{
+    twin.setLengthOf(pathOf(1), 30000);
+    startPair();
+    main.setTime(40000);
+    twin.advance(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return twin.state() == State::Ended; }));
+    pauseBoth();
+    const int playsBefore = twin.playCalls();
+    controller.clickPlayButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.playInfo()->isPlaying(); }));
+    main.setTime(35000); // still past the twin's end
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.time() == 35000; }));
+    EXPECT_EQ(twin.playCalls(), playsBefore);
+    EXPECT_EQ(twin.state(), State::Ended);
+    main.setTime(10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return twin.state() == State::Playing && twin.time() == 10000; }))
+        << twin.time();
+}
+
+// Swapped, the other camera plays at the same moment and the recording left becomes the inset.
+TEST_F(InsetFollowTest, ASwapMakesTheRecordingLeftTheInset)
+{
+    startPair();
+    main.setTime(20000);
+    pauseBoth();
+    controller.swapPlayer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.loadState() == LoadState::Started && main.state() == State::Paused; }));
+    EXPECT_EQ(main.mediaPath(), pathOf(1));
+    EXPECT_EQ(main.time(), 20000);
+    EXPECT_EQ(inset.twinIndex(), 0);
+    EXPECT_EQ(twin.mediaPath(), pathOf(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return twin.time() == 20000 && twin.state() == State::Paused; }))
+        << twin.time();
+}
+
+// Whatever goes wrong with the twin, the inset goes and the main one plays on; a main load that
+// fails takes the twin with it.
+TEST_F(InsetFollowTest, ABrokenTwinOrAFailedLoadTakesTheInsetAway)
+{
+    twin.failOnPlay(pathOf(1));
+    startRow(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !twin.hasMedia(); }));
+    EXPECT_FALSE(inset.isShown());
+    EXPECT_TRUE(controller.playInfo()->isPlaying());
+    controller.stopPlay();
+
+    FakeMediaPlayer failing;
+    failing.failOnPlay(pathOf(0));
+    TRVPlaybackController other(&failing, &list);
+    TRVInsetPlayback otherInset(&other, &twin);
+    QSignalSpy failed(&other, &TRVPlaybackController::loadFailed);
+    ASSERT_TRUE(other.playAtIndex(0));
+    EXPECT_EQ(twin.mediaPath(), pathOf(1));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_FALSE(twin.hasMedia());
+    EXPECT_EQ(otherInset.twinIndex(), -1);
 }
 
 } // namespace
