@@ -27,6 +27,7 @@
 #include "TRVInsetView.h"
 #include "TRVLibraryWindowController.h"
 #include "TRVLog.h"
+#include "TRVMainWindowChrome.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
@@ -37,6 +38,7 @@
 #include "TRVScanNotifier.h"
 #include "TRVSettingController.h"
 #include "TRVSettingsFileFlow.h"
+#include "TRVSpeedUnit.h"
 #include "TRVTelemetryDisplay.h"
 #include "TRVTexts.h"
 #include "TRVTimelineAlignment.h"
@@ -84,31 +86,6 @@
 
 namespace {
 
-// Layout sizes of the main window, in points (device-independent pixels).
-constexpr int kBodyMargin = 10;
-constexpr int kBodyBottomMargin = 8;
-constexpr int kFullScreenBottomMargin = 2;
-constexpr int kBodyLeftSpacing = 4;
-
-// Column widths of the list; the file column takes the rest.
-constexpr int kSaveModeColumnWidth = 72;
-constexpr int kDateColumnWidth = 82;
-constexpr int kTimeColumnWidth = 64;
-
-constexpr int kRightViewList = 0;
-constexpr int kRightViewMap = 1;
-
-void setButtonImage(ZNImageButton *button, const char *name)
-{
-    button->setImageName(QLatin1String(name));
-}
-
-void setButtonImage(QToolButton *button, const QString &name)
-{
-    button->setIcon(QIcon(imageNamed(name)));
-    button->setProperty("imageName", name);
-}
-
 // Whether folder is the mount point or lies below it.
 bool isOnVolume(const QString &folder, const QString &mountPath)
 {
@@ -117,37 +94,11 @@ bool isOnVolume(const QString &folder, const QString &mountPath)
     return path == root || path.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
 }
 
-// The drive summary wraps only between its parts, and a separator ("·", "–") goes to the line of
-// the part after it: spaces inside a part and after a separator do not break.
-QString wrapBetweenParts(const QString &summary)
-{
-    const QChar noBreakSpace(0x00A0);
-    const QChar wordJoiner(0x2060); // a dash allows a break after it even before a no-break space
-    const auto isSeparator = [](const QString &word) {
-        return word == QStringLiteral("\u00B7") || word == QStringLiteral("\u2013");
-    };
-    const QStringList words = summary.split(QLatin1Char(' '));
-    QString text;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (i > 0) {
-            if (isSeparator(words[i]))
-                text += QLatin1Char(' ');
-            else if (isSeparator(words[i - 1]))
-                text += QString(wordJoiner) + noBreakSpace;
-            else
-                text += noBreakSpace;
-        }
-        text += words[i];
-    }
-    return text;
-}
-
 } // namespace
 
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
-    , m_parts(std::make_unique<PlayerParts>())
 {
     m_windowHolder.reset(createWindow());
     m_window = m_windowHolder.get();
@@ -157,44 +108,28 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     m_settingsFileFlow = new TRVSettingsFileFlow(m_window, m_windowLauncher, this);
 
     m_errorAlerts = new TRVErrorAlerts(m_window, this);
-    createPlayer();
     m_mediaList = std::make_unique<TRVMediaList>();
     m_scanNotifier = new TRVScanNotifier(this);
-
-    m_ui->ci_no_bg->setPixmap(imageNamed(QStringLiteral("ci_no_bg")));
-    m_ui->player1BackgroundView->setBackgroundNineImageName(QStringLiteral("v1"));
-    m_ui->player1BackgroundView->setLogoImage(imageNamed(QStringLiteral("v1_front_logo")));
-    const QPixmap strip = imageNamed(QStringLiteral("bottom-background"));
-    m_ui->mediaControlBoxForFullScreen->setImagesLeft(strip, strip, strip);
-    const std::pair<ZNImageButton *, const char *> buttonImages[] = {
-        { m_ui->openFolderButton, "icon_folder_n" },
-        { m_ui->settingButton, "icon_setting_n" },
-        { m_ui->clockButton, "icon_clock_n" },
-        { m_ui->closeButton, "icon_close_n" },
-    };
-    for (const auto &[button, image] : buttonImages)
-        setButtonImage(button, image);
-
-    initMediaListTableView();
+    m_mediaListModel = new TRVMediaListModel(this);
+    m_ui->mediaListTableView->setModel(m_mediaListModel);
     createPlayback();
     buildMenu();
-    setFieldCaptions();
-
     m_mediaList->setDelegate(m_scanNotifier);
 
     m_fullScreenControls
         = new TRVFullScreenControls(m_ui->mediaControlBox, m_ui->bodyLeftLayout, m_ui->videoBox, this);
-    m_rightViewMode = kRightViewList;
-    updateSideViewButton();
-    loadMapPage();
-    layoutWindow();
+    m_chrome = new TRVMainWindowChrome(*m_ui, m_window, m_mapPage, m_fullScreenControls, this);
+    m_chrome->updateSideViewButton();
+    m_mapPage->loadPage(TRVMapPage::pageNameForLanguage(interfaceLanguage()));
+    m_chrome->layoutWindow();
     createCardMonitor();
+    m_speedUnit = new TRVSpeedUnit(this);
     connectLibraryToWindow();
     connectPlaybackToWindow();
     connectWindowToPlayback();
     connectCardToWindow();
     connectLibraryWindows();
-    readSpeedUnit();
+    m_speedUnit->read();
 }
 
 // The library's scans and the background marking: the list, its marks and the alerts.
@@ -205,6 +140,8 @@ void TRVAppDelegate::connectLibraryToWindow()
     connect(
         m_scanNotifier, &TRVScanNotifier::folderUnreadable, m_errorAlerts, &TRVErrorAlerts::folderUnreadable);
     connect(this, &TRVAppDelegate::playerUnavailable, m_errorAlerts, &TRVErrorAlerts::playerUnavailable);
+    connect(
+        m_speedUnit, &TRVSpeedUnit::finished, this, [this] { emit speedUnitRead(m_speedUnit->isMiles()); });
     // The list's red dots: what the background marking found, and what the drive's reading found.
     connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
     connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
@@ -227,7 +164,8 @@ void TRVAppDelegate::connectPlaybackToWindow()
     connect(playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
     connect(playback, &TRVPlaybackController::currentRowChanged, m_evidence.get(),
         &TRVEvidenceFlows::updateClipMarks);
-    connect(playback, &TRVPlaybackController::controlsReset, this, &TRVAppDelegate::updateSideViewButton);
+    connect(playback, &TRVPlaybackController::controlsReset, m_chrome,
+        &TRVMainWindowChrome::updateSideViewButton);
     connect(playback, &TRVPlaybackController::loadFailed, this, &TRVAppDelegate::loadFailed);
     // The marking waits while a recording loads, so the load has the machine to itself.
     connect(playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
@@ -274,7 +212,7 @@ void TRVAppDelegate::connectWindowToPlayback()
         m_ui->recordButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMediaListViewButton);
     connect(
         m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
-    connect(m_window, &CustomWindow::isFullScreenChanged, this, &TRVAppDelegate::layoutWindow);
+    connect(m_window, &CustomWindow::isFullScreenChanged, m_chrome, &TRVMainWindowChrome::layoutWindow);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
 }
 
@@ -395,31 +333,10 @@ void TRVAppDelegate::playLibraryMoment(const QString &path, double seconds)
     m_errorAlerts->playFailed(path);
 }
 
-// The card search may wait on the bus (and renames the card), so it runs off the main thread and
-// without a settings window.
-void TRVAppDelegate::readSpeedUnit()
-{
-    auto *watcher = new QFutureWatcher<quint32>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        setDisplayMile(watcher->result() & 0xff);
-        watcher->deleteLater();
-        emit speedUnitRead();
-    });
-    watcher->setFuture(
-        QtConcurrent::run([] { return TRVSettingController::readCardRecord().speed_disp_unit; }));
-}
-
-void TRVAppDelegate::setDisplayMile(quint32 value)
-{
-    if (value == 0 || value == 1)
-        m_bMileDisplay = value != 0;
-}
-
-// Playback state, telemetry display and capture over the one player; the binder drives the
-// transport widgets from the playback controller, the window follows its other signals.
+// The players with what follows them, the telemetry display, the drive's marks and the flows of
+// the playing recording.
 void TRVAppDelegate::createPlayback()
 {
-    m_parts->playback = std::make_unique<TRVPlaybackController>(m_parts->player.get(), m_mediaList.get());
     // The web view (and its web processes) waits until the map is first shown; the page keeps the
     // calls made before then and runs them, in order, once it has loaded.
     m_mapPage = new TRVMapPage(nullptr, this);
@@ -433,46 +350,21 @@ void TRVAppDelegate::createPlayback()
     fields.hdopField = m_ui->hdopField;
     fields.sateliteField = m_ui->sateliteField;
     m_telemetryDisplay = std::make_unique<TRVTelemetryDisplay>(fields, m_ui->graphView, m_mapPage);
-
-    TRVPlaybackBinder::Views views;
-    views.window = m_window;
-    views.videoContainerView = m_ui->videoContainerView;
-    views.video1View = m_parts->video1View.get();
-    views.player1BackgroundView = m_ui->player1BackgroundView;
-    // The size readout is this window's: it tells the scale the picture is drawn at (below).
-    views.transportBar = m_ui->mediaControlBox;
-    views.videoPositionSliderForFullScreen = m_ui->videoPositionSliderForFullScreen;
-    views.progressIndicator = m_ui->progressIndicator;
-    views.headBox = m_ui->headBox;
-    views.telemetryDisplay = m_telemetryDisplay.get();
-    new TRVPlaybackBinder(m_parts->playback.get(), views, m_parts->playback.get());
+    m_parts = std::make_unique<TRVPlayerParts>(*m_ui, m_window, m_mediaList.get(), m_telemetryDisplay.get());
+    // The window still opens; it says why nothing can play once it is on screen.
+    m_playerStartError = m_parts->startError();
+    if (!m_playerStartError.isEmpty())
+        m_errorAlerts->setPlayerUnavailable(m_playerStartError);
     m_parts->video1View->installEventFilter(this);
 
-    m_printService = std::make_unique<TRVCupsPrintService>();
-    m_parts->frameCapture
-        = std::make_unique<TRVFrameCapture>(m_parts->player.get(), m_printService.get(), m_window);
-    createInset();
-    createDrive();
-}
-
-// The drive of the loaded recording: the rest of it on the map, its impacts on the sliders, the
-// graph and the list.
-void TRVAppDelegate::createDrive()
-{
-    m_parts->drive = std::make_unique<TRVDriveController>(m_parts->playback.get());
     TRVTransportBar *bar = m_ui->mediaControlBox;
     m_impactTicks = bar->impactTicks();
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
     new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
     m_impactMarker = new TRVImpactMarker(this);
     m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
-    createEvidenceFlows();
-}
-
-// Clip and share-video export of the marked stretch, and the repair of recordings that were not
-// closed.
-void TRVAppDelegate::createEvidenceFlows()
-{
+    // Clip and share-video export of the marked stretch, and the repair of recordings that were
+    // not closed.
     m_evidence = std::make_unique<TRVEvidenceFlows>(
         m_window, m_mediaList.get(), m_parts->playback.get(), m_parts->drive.get());
 }
@@ -494,19 +386,7 @@ void TRVAppDelegate::showDrive()
     if (!m_parts)
         return;
     m_mapPage->evaluateScript(TRVMapPage::driveScript(m_parts->drive->otherParts()));
-    m_ui->driveSummaryField->setText(wrapBetweenParts(m_parts->drive->summaryText()));
-}
-
-// The other camera's recording of the moment, muted, in the video area's corner.
-void TRVAppDelegate::createInset()
-{
-    m_parts->insetPlayer = std::make_unique<TRVVlcPlayer>();
-    m_parts->insetView.reset(new TRVInsetView(m_ui->videoContainerView));
-    m_parts->insetView->setPlayer(m_parts->insetPlayer.get());
-    m_parts->insetView->hide();
-    m_parts->insetPlayback
-        = std::make_unique<TRVInsetPlayback>(m_parts->playback.get(), m_parts->insetPlayer.get());
-    m_parts->frameCapture->setSecondPlayer(m_parts->insetPlayer.get());
+    m_chrome->showDriveSummary(m_parts->drive->summaryText());
 }
 
 // The row being loaded becomes the list's only selection and is scrolled into view.
@@ -654,18 +534,14 @@ QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
     };
 }
 
-// Captions of the GPS fields under the map.
-void TRVAppDelegate::setFieldCaptions()
+QWebEngineView *TRVAppDelegate::mapWebView() const
 {
-    const std::pair<QLabel *, const char *> captions[] = {
-        { m_ui->speedLabel, "main.label.speed" },
-        { m_ui->longitudeLabel, "main.label.longitude" },
-        { m_ui->latitudeLabel, "main.label.latitude" },
-        { m_ui->hdopLabel, "main.label.hdop" },
-        { m_ui->sateliteLabel, "main.label.satellites" },
-    };
-    for (const auto &[label, key] : captions)
-        label->setText(trText(key));
+    return m_chrome->mapWebView();
+}
+
+int TRVAppDelegate::rightViewMode() const
+{
+    return int(m_chrome->sideView());
 }
 
 TRVPlayInfo *TRVAppDelegate::playInfo() const
@@ -703,54 +579,15 @@ CustomWindow *TRVAppDelegate::createWindow()
     return window;
 }
 
-// The video view goes over player1BackgroundView and stays hidden until a recording plays; the
-// loading indicator stays above both.
-void TRVAppDelegate::createPlayer()
-{
-    m_parts->video1View.reset(new TRVVideoView(m_ui->videoContainerView));
-    m_parts->video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_ui->videoContainerLayout->addWidget(m_parts->video1View.get(), 0, 0);
-    m_parts->video1View->hide();
-    // Placed by the playback binder (centred over the head box), so no layout moves it back.
-    m_ui->videoContainerLayout->removeWidget(m_ui->progressIndicator);
-    m_ui->progressIndicator->raise();
-    auto owned = std::make_unique<TRVVlcPlayer>(); // starts the shared libVLC instance
-    TRVVlcPlayer *player = owned.get();
-    m_parts->player = std::move(owned);
-    m_parts->video1View->setPlayer(m_parts->player.get());
-    // The window still opens; it says why nothing can play once it is on screen.
-    m_playerStartError = player->startError();
-    if (!m_playerStartError.isEmpty())
-        m_errorAlerts->setPlayerUnavailable(m_playerStartError);
-}
-
 void TRVAppDelegate::buildMenu()
 {
     m_menu = new QMenu(m_window);
     m_commands = new TRVCommandTable(
-        m_window, m_menu, [this] { return focusTakesKey(m_mapWebView); }, this);
+        m_window, m_menu, [this] { return focusTakesKey(m_chrome->mapWebView()); }, this);
     m_commands->add(commandRows());
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);
     m_ui->menuButton->setText(trText("menu.title"));
-}
-
-void TRVAppDelegate::initMediaListTableView()
-{
-    m_mediaListModel = new TRVMediaListModel(this);
-    TRVMediaListView *table = m_ui->mediaListTableView;
-    table->setModel(m_mediaListModel);
-    QHeaderView *header = table->horizontalHeader();
-    header->resizeSection(TRVMediaListModel::SaveModeColumn, kSaveModeColumnWidth);
-    header->resizeSection(TRVMediaListModel::DateColumn, kDateColumnWidth);
-    header->resizeSection(TRVMediaListModel::TimeColumn, kTimeColumnWidth);
-    // The file column is narrower than a recording's name; keep its channel and extension visible.
-    table->setTextElideMode(Qt::ElideMiddle);
-}
-
-void TRVAppDelegate::loadMapPage()
-{
-    m_mapPage->loadPage(TRVMapPage::pageNameForLanguage(interfaceLanguage()));
 }
 
 void TRVAppDelegate::applicationDidFinishLaunching()
@@ -808,8 +645,7 @@ bool TRVAppDelegate::isFullScreen() const
 
 void TRVAppDelegate::reloadMediaList()
 {
-    m_rightViewMode = kRightViewList;
-    updateSideViewButton();
+    m_chrome->showSideView(TRVMainWindowChrome::ListView);
     const QVector<TRVMediaPtr> medias = m_mediaList->medias();
     m_mediaListModel->setMedias(medias);
     if (m_parts)
@@ -883,18 +719,14 @@ void TRVAppDelegate::toggleFullScreen()
 
 void TRVAppDelegate::clickMediaListViewButton()
 {
-    if (m_rightViewMode == kRightViewList)
-        return;
-    m_rightViewMode = kRightViewList;
-    updateSideViewButton();
+    if (m_chrome->sideView() != TRVMainWindowChrome::ListView)
+        m_chrome->showSideView(TRVMainWindowChrome::ListView);
 }
 
 void TRVAppDelegate::clickMapViewButton()
 {
-    if (m_rightViewMode == kRightViewMap)
-        return;
-    m_rightViewMode = kRightViewMap;
-    updateSideViewButton();
+    if (m_chrome->sideView() != TRVMainWindowChrome::MapView)
+        m_chrome->showSideView(TRVMainWindowChrome::MapView);
 }
 
 void TRVAppDelegate::changeAndPlay(const QModelIndex &index)
@@ -914,66 +746,19 @@ void TRVAppDelegate::stopPlay()
 
 void TRVAppDelegate::updateSideViewButton()
 {
-    const bool map = m_rightViewMode == kRightViewMap;
-    setButtonImage(
-        m_ui->recordButtonImageView, map ? QStringLiteral("record_n") : QStringLiteral("record_p"));
-    setButtonImage(m_ui->informationButtonImageView,
-        map ? QStringLiteral("information_p") : QStringLiteral("information_n"));
-    layoutMapContainer();
+    m_chrome->updateSideViewButton();
 }
 
-void TRVAppDelegate::createMapWebView()
-{
-    if (m_mapWebView)
-        return;
-    prepareWebViewGraphics();
-    m_mapWebView = new QWebEngineView(m_ui->mapContainerTopView);
-    m_mapWebView->setObjectName(QStringLiteral("mapWebView"));
-    m_ui->mapContainerTopLayout->addWidget(m_mapWebView);
-    m_mapPage->setView(m_mapWebView);
-}
-
-void TRVAppDelegate::layoutMapContainer()
-{
-    const bool map = m_rightViewMode == kRightViewMap;
-    if (map)
-        createMapWebView();
-    m_ui->mapContainerView->setVisible(map);
-    m_ui->mediaListScrollView->setVisible(!map);
-}
-
-// Normal: head, video with G-sensor and control areas, right column. Full screen: the video and
-// the control strip only.
 void TRVAppDelegate::layoutWindow()
 {
-    const bool full = isFullScreen();
-    m_ui->headBox->setVisible(!full);
-    m_ui->bodyRightBox->setVisible(!full);
-    m_ui->bodyLayout->setContentsMargins(full ? QMargins(0, 0, 0, kFullScreenBottomMargin)
-                                              : QMargins(kBodyMargin, 0, kBodyMargin, kBodyBottomMargin));
-    m_ui->bodyLayout->setSpacing(full ? 0 : kBodyMargin);
-    m_ui->gsensorBox->setVisible(!full);
-    m_fullScreenControls->setFullScreen(full);
-    m_ui->mediaControlBoxForFullScreen->setVisible(full);
-    m_ui->bodyLeftLayout->setSpacing(full ? 0 : kBodyLeftSpacing);
-    if (!full)
-        layoutMapContainer();
+    m_chrome->layoutWindow();
 }
 
-// The picture keeps its shape inside the video area, so the area's height alone overstates the
-// scale wherever the width limits the picture (as at the window's start size).
 void TRVAppDelegate::updateSizeText()
 {
-    const TRVPlayInfo *info = playInfo();
-    if (!info || info->scale() <= 0.0 || !m_parts)
-        return;
-    const QSize picture = m_parts->player->videoSize();
-    if (picture.isEmpty())
-        return;
-    QRect drawn = m_parts->video1View->pictureRect();
-    if (drawn.isEmpty())
-        drawn = QRect(QPoint(), picture.scaled(m_parts->video1View->size(), Qt::KeepAspectRatio));
-    m_ui->mediaControlBox->setSizeText(QString::asprintf("%.2fx", double(drawn.height()) / picture.height()));
+    const QString text = m_parts ? m_parts->sizeText() : QString();
+    if (!text.isEmpty())
+        m_ui->mediaControlBox->setSizeText(text);
 }
 
 bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)

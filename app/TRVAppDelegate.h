@@ -2,6 +2,7 @@
 
 #include "TRVCommandTable.h"
 #include "TRVMediaList.h"
+#include "TRVPlayerParts.h"
 
 #include <QObject>
 #include <QRect>
@@ -32,6 +33,7 @@ class TRVFullScreenControls;
 class TRVInsetPlayback;
 class TRVInsetView;
 class TRVLibraryWindowController;
+class TRVMainWindowChrome;
 class TRVMapPage;
 class TRVMediaListModel;
 class TRVMediaPlayer;
@@ -39,6 +41,7 @@ class TRVPlaybackController;
 class TRVPlayInfo;
 class TRVScanNotifier;
 class TRVSettingsFileFlow;
+class TRVSpeedUnit;
 class TRVTrackExportFlow;
 class TRVTelemetryDisplay;
 class TRVVideoView;
@@ -69,7 +72,6 @@ public:
     // Null once the player has been released.
     TRVPlaybackController *playback() const { return m_parts ? m_parts->playback.get() : nullptr; }
     TRVPlayInfo *playInfo() const;
-    TRVTelemetryDisplay *telemetryDisplay() const { return m_telemetryDisplay.get(); }
     TRVMapPage *mapPage() const { return m_mapPage; }
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_parts ? m_parts->drive.get() : nullptr; }
@@ -79,7 +81,7 @@ public:
     // The transport bar over the video in full screen.
     TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
     // The map's web view, made when the map is first shown; null before.
-    QWebEngineView *mapWebView() const { return m_mapWebView; }
+    QWebEngineView *mapWebView() const;
     TRVFrameCapture *frameCapture() const { return m_parts ? m_parts->frameCapture.get() : nullptr; }
     // Makes and owns the settings, clock, format and drive-record windows.
     TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
@@ -94,12 +96,8 @@ public:
 
     qint64 mediaIndex() const;
     void setMediaIndex(qint64 index);
-    int rightViewMode() const { return m_rightViewMode; }
+    int rightViewMode() const;
     bool isKorean() const { return m_bKorean; }
-    // Speeds in miles, as the card's settings file says (read in the background at start-up).
-    bool isMileDisplay() const { return m_bMileDisplay; }
-    // 0 kilometres, 1 miles; other values are ignored.
-    void setDisplayMile(quint32 value);
     bool isFullScreen() const;
 
     static QSize minWindowSize();
@@ -137,8 +135,9 @@ signals:
     void playRequested(qint64 index);
     // The library has a new list and the table shows it.
     void mediaListReloaded();
-    // The start-up read of the card's speed unit is over (with or without a card).
-    void speedUnitRead();
+    // The start-up read of the card's speed unit is over (with or without a card): speeds in miles
+    // as the card's settings file says, else kilometres.
+    void speedUnitRead(bool miles);
     // The open folder's volume went away: playback stopped, the list emptied, the user told.
     void openVolumeLost(const QString &mountPath);
     // libVLC could not be started: the window is open, nothing can play (the reason in libVLC's words).
@@ -149,9 +148,7 @@ protected:
 
 private:
     CustomWindow *createWindow();
-    void createPlayer();
     void createPlayback();
-    void createInset();
     // The connections, by direction.
     void connectLibraryToWindow();
     void connectPlaybackToWindow();
@@ -159,23 +156,15 @@ private:
     void connectCardToWindow();
     void connectLibraryWindows();
     QVector<TRVCommandTable::Row> commandRows();
-    void setFieldCaptions();
     void buildMenu();
-    void initMediaListTableView();
-    void loadMapPage();
-    void createMapWebView();
     void storeInterfaceLanguage();
-    void readSpeedUnit();
-    void createDrive();
     void showDrive();
-    void layoutMapContainer();
     void updateSizeText();
     void updateImpactRows();
     void reloadMediaList();
     void selectRow(qint64 row);
     void windowWillClose();
     void createCardMonitor();
-    void createEvidenceFlows();
     // A failed load: a recording that was not closed is offered for repair, others are reported.
     void loadFailed(const QString &path);
     void cardMounted(const QString &mountPath, const QString &volumeName);
@@ -187,20 +176,8 @@ private:
     std::unique_ptr<Ui::TRVAppDelegate> m_ui;
     std::unique_ptr<CustomWindow> m_windowHolder; // the main window (top level, so not a child)
     CustomWindow *m_window = nullptr; // m_windowHolder's window
-    // The players and all that holds them, released together on termination and gone in
-    // reverse order: what holds a player, then the views drawing their pictures, then the players.
-    struct PlayerParts
-    {
-        std::unique_ptr<TRVMediaPlayer> player; // player1
-        std::unique_ptr<TRVMediaPlayer> insetPlayer; // player2, the other camera
-        std::unique_ptr<TRVVideoView> video1View; // in videoContainerView
-        std::unique_ptr<TRVInsetView> insetView; // in videoContainerView
-        std::unique_ptr<TRVPlaybackController> playback;
-        std::unique_ptr<TRVInsetPlayback> insetPlayback;
-        std::unique_ptr<TRVFrameCapture> frameCapture;
-        std::unique_ptr<TRVDriveController> drive; // holds the playback controller
-    };
-    std::unique_ptr<PlayerParts> m_parts;
+    // The players and all that holds them, released together on termination.
+    std::unique_ptr<TRVPlayerParts> m_parts;
     QMenu *m_menu = nullptr;
     TRVCommandTable *m_commands = nullptr; // child
     // Dialog flows of the menu, each its own small class.
@@ -218,17 +195,15 @@ private:
     TRVFullScreenControls *m_fullScreenControls = nullptr; // child
     TRVImpactMarker *m_impactMarker = nullptr; // child
     QSet<qint64> m_driveImpactRows; // found by reading the loaded recording's drive
-    QWebEngineView *m_mapWebView = nullptr; // in mapContainerTopView once the map has been shown
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
-    std::unique_ptr<TRVCupsPrintService> m_printService;
+    TRVMainWindowChrome *m_chrome = nullptr; // child
+    TRVSpeedUnit *m_speedUnit = nullptr; // child
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child
     TRVCardMonitor *m_cardMonitor = nullptr; // child
     TRVCardBar *m_cardBar = nullptr; // over the video
     QString m_playerStartError;
-    int m_rightViewMode = 0;
     bool m_bKorean = false;
-    bool m_bMileDisplay = false;
     bool m_libraryListPending = false; // the library opened, its list not yet read
 };

@@ -1,5 +1,6 @@
 #include "TRVAppDelegate.h"
 #include "TRVMapPage.h"
+#include "TRVSpeedUnit.h"
 
 #include "AppSettingsKeys.h"
 #include "CustomWindow.h"
@@ -572,16 +573,18 @@ TEST_F(TRVAppDelegateTest, SpeedUnitIsReadAtStartUpWithoutBlocking)
     QSignalSpy read(delegate.get(), &TRVAppDelegate::speedUnitRead);
     // No card here: the read ends on its own and leaves kilometres.
     ASSERT_TRUE(read.wait(20000));
-    EXPECT_FALSE(delegate->isMileDisplay());
+    EXPECT_FALSE(read.at(0).at(0).toBool());
     EXPECT_EQ(delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow), nullptr);
 
+    // The record's value: 0 kilometres, 1 miles, others leave it as it was.
+    TRVSpeedUnit unit;
     const struct
     {
         quint32 value;
         bool miles;
     } cases[] = { { 1, true }, { 2, true }, { 0, false }, { 255, false } };
     for (const auto &c : cases) {
-        delegate->setDisplayMile(c.value);
-        EXPECT_EQ(delegate->isMileDisplay(), c.miles) << c.value;
+        unit.setRecordValue(c.value);
+        EXPECT_EQ(unit.isMiles(), c.miles) << c.value;
     }
 }
