@@ -6,15 +6,13 @@
 #include "InterfaceLanguage.h"
 #include "LibraryFormatGuard.h"
 #include "LibrarySettings.h"
+#include "MainWindowCommands.h"
 #include "MovieLength.h"
-#include "NativePath.h"
-#include "ResourceImages.h"
 #include "SystemHelpers.h"
 #include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
 #include "TRVCommandTable.h"
-#include "TRVCupsPrintService.h"
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
 #include "TRVEvidenceFlows.h"
@@ -32,11 +30,9 @@
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
 #include "TRVPlayInfo.h"
-#include "TRVPlaybackBinder.h"
 #include "TRVPlaybackController.h"
 #include "TRVRepairFlow.h"
 #include "TRVScanNotifier.h"
-#include "TRVSettingController.h"
 #include "TRVSettingsFileFlow.h"
 #include "TRVSpeedUnit.h"
 #include "TRVTelemetryDisplay.h"
@@ -45,44 +41,21 @@
 #include "TRVTrackExportFlow.h"
 #include "TRVTransportBar.h"
 #include "TRVVideoView.h"
-#include "TRVVlcPlayer.h"
 #include "TRVWindowLauncher.h"
-#include "TrackExport.h"
-#include "WebViewGraphics.h"
 #include "WindowFactories.h"
-#include "ZNImageButton.h"
-#include "ZNThreePartImageView.h"
-#include "ZNVideoBackgroundImageView.h"
 #include "ui_TRVAppDelegate.h"
 
-#include <QAbstractSpinBox>
-#include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFutureWatcher>
-#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QSlider>
-#include <QStandardPaths>
-#include <QTextEdit>
 #include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
 #include <QWebEngineView>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -401,139 +374,6 @@ void TRVAppDelegate::selectRow(qint64 row)
     table->scrollTo(index);
 }
 
-namespace {
-
-// Space and the arrows belong to a focused text field, and to the map (which pans with them).
-bool focusTakesKey(const QWidget *map)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus)
-        || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus))
-        return true;
-    if (const auto *combo = qobject_cast<QComboBox *>(focus); combo && combo->isEditable())
-        return true;
-    return map && (focus == map || map->isAncestorOf(focus));
-}
-
-} // namespace
-
-// Every command of the window, one row each: menu entry, keys, tooltip and the controls that run
-// it. A new command is a new row here.
-QVector<TRVCommandTable::Row> TRVAppDelegate::commandRows()
-{
-    using F = TRVCommandTable::Flag;
-    using C = TRVTransportBar::Control;
-    const auto transport = [this](C control) { return m_ui->mediaControlBox->control(control); };
-    const auto playback = [this](void (TRVPlaybackController::*slot)()) {
-        return [this, slot] {
-            if (m_parts)
-                (m_parts->playback.get()->*slot)();
-        };
-    };
-    const auto impact = [this](int direction) {
-        return [this, direction] {
-            if (m_parts)
-                m_parts->drive->jumpToImpact(direction);
-        };
-    };
-    const QKeySequence quitKeys = QKeySequence(QKeySequence::Quit).isEmpty()
-        ? QKeySequence(Qt::CTRL | Qt::Key_Q)
-        : QKeySequence(QKeySequence::Quit);
-    const TRVCommandTable::Flags menu = F::InMenu;
-    const TRVCommandTable::Flags key = F::YieldsToFocus;
-    return {
-        // The main menu, in its order.
-        { "openFolder", "menu.open_folder", QKeySequence::Open, "main.tooltip.open_folder", menu,
-            [this] { openMediaDirectoryDialog(); }, { m_ui->openFolderButton } },
-        { "settings", "menu.settings", QKeySequence(Qt::CTRL | Qt::Key_Comma), "main.tooltip.settings", menu,
-            [this] { showSettingPanel(); }, { m_ui->settingButton } },
-        { "openSettingsFile", "menu.open_settings_file", {}, nullptr, menu,
-            [this] { openSettingFileDialog(); } },
-        { "clock", "menu.clock", QKeySequence(Qt::CTRL | Qt::Key_T), "main.tooltip.time_setup", menu,
-            [this] { showTimeSetupPanel(); }, { m_ui->clockButton } },
-        { "driveRecords", "menu.drive_records", {}, nullptr, menu, [this] { showDriveRecordsPanel(); } },
-        { "exportTrack", "menu.export_track", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), nullptr, menu,
-            [this] { exportTrackDialog(); } },
-        { "markClipStart", "menu.clip_start", QKeySequence(Qt::Key_I), nullptr,
-            menu | key | F::SeparatorBefore, [this] { m_evidence->markClipStart(); } },
-        { "markClipEnd", "menu.clip_end", QKeySequence(Qt::Key_O), nullptr, menu | key,
-            [this] { m_evidence->markClipEnd(); } },
-        { "clearClipMarks", "menu.clip_clear", {}, nullptr, menu, [this] { m_evidence->clearClipMarks(); } },
-        { "exportClip", "menu.export_clip", QKeySequence(Qt::CTRL | Qt::Key_E), nullptr, menu,
-            [this] { m_evidence->exportClip(); } },
-        { "clipAroundImpact", "menu.clip_around_impact", QKeySequence(Qt::CTRL | Qt::Key_I), nullptr, menu,
-            [this] { m_evidence->exportClipAroundImpact(); } },
-        { "exportVideo", "menu.export_video", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E), nullptr, menu,
-            [this] { m_evidence->exportVideo(); } },
-        { "backUpCard", "archive.back_up_card", QKeySequence(Qt::CTRL | Qt::Key_B), nullptr,
-            menu | F::SeparatorBefore, [this] { backUpCard(); } },
-        { "openLibrary", "archive.open_library", QKeySequence(Qt::CTRL | Qt::Key_L), nullptr, menu,
-            [this] { openLibrary(); } },
-        { "capture", nullptr, {}, "main.tooltip.capture", menu | F::SeparatorBefore, {},
-            { transport(C::Capture) }, m_parts->frameCapture->captureAction() },
-        { "captureBoth", nullptr, {}, nullptr, menu, {}, {}, m_parts->frameCapture->captureBothAction() },
-        { "print", nullptr, {}, "main.tooltip.print", menu, {}, { transport(C::Print) },
-            m_parts->frameCapture->printAction() },
-        { "quit", "menu.quit", quitKeys, nullptr, menu | F::SeparatorBefore, [this] { closeWindow(); } },
-        { "close", nullptr, {}, "main.tooltip.close", {}, [this] { closeWindow(); }, { m_ui->closeButton } },
-
-        // The keys users of video players expect, window-wide, and the transport buttons.
-        { "play", nullptr, QKeySequence(Qt::Key_Space), "main.tooltip.play", key,
-            playback(&TRVPlaybackController::clickPlayButton), { transport(C::Play) } },
-        { "jumpForward", nullptr, QKeySequence(Qt::Key_Right), "main.tooltip.forward", key,
-            playback(&TRVPlaybackController::jumpForward), { transport(C::JumpForward) } },
-        { "jumpBackward", nullptr, QKeySequence(Qt::Key_Left), "main.tooltip.backward", key,
-            playback(&TRVPlaybackController::jumpBackward), { transport(C::JumpBackward) } },
-        { "volumeUp", nullptr, QKeySequence(Qt::Key_Up), "main.tooltip.volume_up", key,
-            playback(&TRVPlaybackController::volumeUp), { transport(C::VolumeUp) } },
-        { "volumeDown", nullptr, QKeySequence(Qt::Key_Down), "main.tooltip.volume_down", key,
-            playback(&TRVPlaybackController::volumeDown), { transport(C::VolumeDown) } },
-        { "increaseSpeed", nullptr, QKeySequence(Qt::Key_BracketRight), "main.tooltip.speed_up", {},
-            playback(&TRVPlaybackController::increaseSpeed), { transport(C::IncreaseSpeed) } },
-        { "decreaseSpeed", nullptr, QKeySequence(Qt::Key_BracketLeft), "main.tooltip.speed_down", {},
-            playback(&TRVPlaybackController::decreaseSpeed), { transport(C::DecreaseSpeed) } },
-        { "sizeUp", nullptr, {}, "main.tooltip.size_up", {}, playback(&TRVPlaybackController::sizeUp),
-            { transport(C::SizeUp) } },
-        { "sizeDown", nullptr, {}, "main.tooltip.size_down", {}, playback(&TRVPlaybackController::sizeDown),
-            { transport(C::SizeDown) } },
-        { "playNext", nullptr, QKeySequence(Qt::Key_PageDown), nullptr, {},
-            [this] {
-                if (m_parts)
-                    m_parts->playback->playNext();
-            } },
-        { "playPrevious", nullptr, QKeySequence(Qt::Key_PageUp), nullptr, {},
-            [this] {
-                if (m_parts)
-                    m_parts->playback->playPrevious();
-            } },
-        { "stepFrame", nullptr, QKeySequence(Qt::Key_Period), nullptr, {},
-            playback(&TRVPlaybackController::stepFrame) },
-        { "swap", nullptr, QKeySequence(Qt::Key_S), "main.tooltip.swap", key,
-            playback(&TRVPlaybackController::swapPlayer), { transport(C::Swap) } },
-        { "nextImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Right), nullptr, key, impact(1) },
-        { "previousImpact", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Left), nullptr, key, impact(-1) },
-        { "inset", nullptr, QKeySequence(Qt::Key_V), nullptr, key,
-            [this] {
-                if (m_parts)
-                    m_parts->insetPlayback->toggleEnabled();
-            } },
-        { "fullScreen", nullptr, QKeySequence(Qt::Key_F), "main.tooltip.fullscreen", {},
-            [this] { toggleFullScreen(); }, { transport(C::FullScreen) } },
-
-        // Tooltips of the controls that are no commands.
-        { nullptr, nullptr, {}, "main.tooltip.speed", {}, {}, { transport(C::Speed) } },
-        { nullptr, nullptr, {}, "main.tooltip.size", {}, {}, { transport(C::Size) } },
-        { nullptr, nullptr, {}, "main.tooltip.volume", {}, {}, { transport(C::Volume) } },
-        { nullptr, nullptr, {}, "main.tooltip.position", {}, {},
-            { transport(C::Position), m_ui->videoPositionSliderForFullScreen } },
-        { nullptr, nullptr, {}, "main.tooltip.list", {}, {}, { m_ui->recordButtonImageView } },
-        { nullptr, nullptr, {}, "main.tooltip.map", {}, {}, { m_ui->informationButtonImageView } },
-        { nullptr, nullptr, {}, "menu.title", {}, {}, { m_ui->menuButton } },
-    };
-}
-
 QWebEngineView *TRVAppDelegate::mapWebView() const
 {
     return m_chrome->mapWebView();
@@ -584,7 +424,7 @@ void TRVAppDelegate::buildMenu()
     m_menu = new QMenu(m_window);
     m_commands = new TRVCommandTable(
         m_window, m_menu, [this] { return focusTakesKey(m_chrome->mapWebView()); }, this);
-    m_commands->add(commandRows());
+    m_commands->add(mainWindowCommands(*this, *m_ui));
     m_ui->menuButton->setMenu(m_menu);
     m_ui->menuButton->setPopupMode(QToolButton::InstantPopup);
     m_ui->menuButton->setText(trText("menu.title"));

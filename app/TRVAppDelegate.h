@@ -155,7 +155,6 @@ private:
     void connectWindowToPlayback();
     void connectCardToWindow();
     void connectLibraryWindows();
-    QVector<TRVCommandTable::Row> commandRows();
     void buildMenu();
     void storeInterfaceLanguage();
     void showDrive();

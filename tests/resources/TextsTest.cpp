@@ -78,13 +78,14 @@ QString lookedUp(const QString &key)
 }
 
 // Keys the sources of the application ask for: literals passed to trText(...), and, in a file that
-// hands trText a key from elsewhere (tool-tip and caption tables, menu entries, segment labels),
-// every plain character literal shaped like a key ("menu.open_folder", "nSecond_fmt"). Included
-// headers and file names are not keys.
+// hands trText a key from elsewhere (tool-tip and caption tables, menu entries, segment labels)
+// or fills the command table's rows, every plain character literal shaped like a key
+// ("menu.open_folder", "nSecond_fmt"). Included headers and file names are not keys.
 QMap<QString, QString> keysUsedInCode()
 {
     static const QRegularExpression call(QStringLiteral("\\btrText\\(\\s*\"([^\"]+)\"\\s*\\)"));
-    static const QRegularExpression indirectCall(QStringLiteral("\\btrText\\(\\s*[^\"\\s)]"));
+    static const QRegularExpression indirectCall(
+        QStringLiteral("\\btrText\\(\\s*[^\"\\s)]|\\bTRVCommandTable::Row\\b"));
     static const QRegularExpression tableLiteral(
         QStringLiteral("(?<!QStringLiteral\\()(?<!QLatin1String\\()(?<!QByteArrayLiteral\\()(?<![A-Za-z_])"
                        "\"([A-Za-z][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_]+)+|[A-Za-z][A-Za-z0-9_]*_fmt)\""));
