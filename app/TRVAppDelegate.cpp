@@ -379,21 +379,6 @@ QWebEngineView *TRVAppDelegate::mapWebView() const
     return m_chrome->mapWebView();
 }
 
-int TRVAppDelegate::rightViewMode() const
-{
-    return int(m_chrome->sideView());
-}
-
-TRVPlayInfo *TRVAppDelegate::playInfo() const
-{
-    return m_parts ? m_parts->playback->playInfo() : nullptr;
-}
-
-qint64 TRVAppDelegate::mediaIndex() const
-{
-    return m_parts ? m_parts->playback->mediaIndex() : -1;
-}
-
 void TRVAppDelegate::setMediaIndex(qint64 index)
 {
     if (m_parts)

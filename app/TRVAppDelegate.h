@@ -64,14 +64,12 @@ public:
     CustomWindow *window() const { return m_window; }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
-    TRVMediaPlayer *player() const { return m_parts ? m_parts->player.get() : nullptr; }
     TRVVideoView *video1View() const { return m_parts ? m_parts->video1View.get() : nullptr; }
     // The other camera's recording beside the main one; null once the players are released.
     TRVInsetPlayback *insetPlayback() const { return m_parts ? m_parts->insetPlayback.get() : nullptr; }
     TRVInsetView *insetView() const { return m_parts ? m_parts->insetView.get() : nullptr; }
     // Null once the player has been released.
     TRVPlaybackController *playback() const { return m_parts ? m_parts->playback.get() : nullptr; }
-    TRVPlayInfo *playInfo() const;
     TRVMapPage *mapPage() const { return m_mapPage; }
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_parts ? m_parts->drive.get() : nullptr; }
@@ -94,9 +92,6 @@ public:
     TRVBackupWindowController *backupWindow() const { return m_backupWindow.get(); }
     TRVLibraryWindowController *libraryWindow() const { return m_libraryWindow.get(); }
 
-    qint64 mediaIndex() const;
-    void setMediaIndex(qint64 index);
-    int rightViewMode() const;
     bool isKorean() const { return m_bKorean; }
     bool isFullScreen() const;
 
@@ -148,6 +143,7 @@ protected:
 
 private:
     CustomWindow *createWindow();
+    void setMediaIndex(qint64 index);
     void createPlayback();
     // The connections, by direction.
     void connectLibraryToWindow();

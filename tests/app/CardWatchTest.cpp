@@ -174,7 +174,11 @@ TEST_F(CardWatchTest, OpensTheCardMountedWithNoFolderOpenAndClosesItWhenPulledDu
     TRVPlaybackController *playback = delegate->playback();
     ASSERT_TRUE(playback->playAtIndex(0));
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return delegate->playInfo()->isPlaying() && delegate->player()->time() > 0; }, 30000));
+        [&] {
+            return delegate->playback()->playInfo()->isPlaying()
+                && delegate->playback()->player()->time() > 0;
+        },
+        30000));
 
     // Another card while one is open: offered, not opened; dismissing it leaves playback alone.
     const QString cardB = cardFolder(QStringLiteral("cardB"), 1.0);
@@ -186,7 +190,7 @@ TEST_F(CardWatchTest, OpensTheCardMountedWithNoFolderOpenAndClosesItWhenPulledDu
     QTest::mouseClick(delegate->cardBar()->dismissButton(), Qt::LeftButton);
     EXPECT_FALSE(delegate->cardBar()->isVisible());
     EXPECT_EQ(delegate->mediaList()->directoryPath(), cardA);
-    EXPECT_TRUE(delegate->playInfo()->isPlaying());
+    EXPECT_TRUE(delegate->playback()->playInfo()->isPlaying());
 
     // The playing card pulled: its object goes and its files with it.
     QDir(cardA).removeRecursively();
@@ -195,8 +199,8 @@ TEST_F(CardWatchTest, OpensTheCardMountedWithNoFolderOpenAndClosesItWhenPulledDu
     ASSERT_TRUE(testsupport::waitUntil([&] { return openAlert() != nullptr; }));
     EXPECT_EQ(openAlert()->text(), QStringLiteral("TORVA"));
     EXPECT_EQ(openAlert()->informativeText(), trText("msg.card_removed"));
-    EXPECT_FALSE(delegate->playInfo()->isPlaying());
-    EXPECT_NE(delegate->player()->state(), TRVMediaPlayer::State::Playing);
+    EXPECT_FALSE(delegate->playback()->playInfo()->isPlaying());
+    EXPECT_NE(delegate->playback()->player()->state(), TRVMediaPlayer::State::Playing);
     EXPECT_EQ(delegate->mediaListModel()->rowCount(), 0);
     EXPECT_TRUE(delegate->mediaList()->directoryPath().isEmpty());
     openAlert()->done(QMessageBox::Ok);

@@ -86,7 +86,7 @@ protected:
         delegate->changeAndPlay(delegate->mediaListModel()->index(row, TRVMediaListModel::FileColumn));
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
-                return delegate->mediaIndex() == row
+                return delegate->playback()->mediaIndex() == row
                     && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
             },
             20000));
@@ -232,7 +232,8 @@ TEST_F(EvidenceFlowsTest, ADamagedRecordingAsksForRepairNotTheGenericAlert)
     ASSERT_FALSE(menu->actions().isEmpty());
     menu->actions().first()->trigger();
     const auto playingPath = [&] {
-        const TRVMediaPtr media = delegate->mediaListModel()->mediaAtRow(int(delegate->mediaIndex()));
+        const TRVMediaPtr media
+            = delegate->mediaListModel()->mediaAtRow(int(delegate->playback()->mediaIndex()));
         return media ? QFileInfo(media->path()).absoluteFilePath() : QString();
     };
     ASSERT_TRUE(testsupport::waitUntil(

@@ -156,13 +156,13 @@ TEST_F(LibraryWiringTest, OpenLibraryListsItsRecordingsAndPlaysAMoment)
     emit library->recordingActivated(second, kMoment);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
-            return delegate->mediaIndex() == 1
+            return delegate->playback()->mediaIndex() == 1
                 && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
         },
         20000));
-    EXPECT_TRUE(
-        testsupport::waitUntil([&] { return delegate->player()->time() >= (kMoment - 1) * 1000; }, 15000))
-        << delegate->player()->time();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return delegate->playback()->player()->time() >= (kMoment - 1) * 1000; }, 15000))
+        << delegate->playback()->player()->time();
 }
 
 } // namespace

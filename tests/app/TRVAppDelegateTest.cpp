@@ -11,6 +11,7 @@
 #include "TRVImpactTicks.h"
 #include "TRVMediaListModel.h"
 #include "TRVMediaListView.h"
+#include "TRVPlaybackController.h"
 #include "TRVTimeSetupController.h"
 #include "TRVWindowLauncher.h"
 #include "TestSupport.h"
@@ -197,7 +198,7 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     EXPECT_EQ(delegate->minWindowFrame().topLeft(),
         visible.topLeft() + QPoint((visible.width() - 1020) / 2, (visible.height() - 640) / 2));
     EXPECT_LE((window->geometry().center() - visible.center()).manhattanLength(), 1);
-    EXPECT_EQ(delegate->mediaIndex(), -1);
+    EXPECT_EQ(delegate->playback()->mediaIndex(), -1);
 
     const MainWindowViews views(delegate->window());
     const MainWindowViews *ui = &views;
@@ -214,7 +215,6 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     EXPECT_EQ(ui->bodyLeftBox->height() - (ui->mediaControlBox->y() + ui->mediaControlBox->height()), 0);
     EXPECT_FALSE(ui->mediaControlBoxForFullScreen->isVisible());
     // The list shows at start, the map waits behind its button.
-    EXPECT_EQ(delegate->rightViewMode(), 0);
     EXPECT_TRUE(ui->mediaListTableView->isVisible());
     EXPECT_FALSE(ui->mapContainerView->isVisible());
 }
@@ -382,7 +382,6 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
     const MainWindowViews *ui = &views;
     delegate->clickMapViewButton();
     delegate->clickMapViewButton(); // a second click keeps the map
-    EXPECT_EQ(delegate->rightViewMode(), 1);
     EXPECT_TRUE(ui->mapContainerView->isVisible());
     EXPECT_EQ(
         ui->informationButtonImageView->property("imageName").toString(), QStringLiteral("information_p"));
@@ -401,7 +400,6 @@ TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheLis
             QStringLiteral("alwa_20230101_120000_F.MP4"), QStringLiteral("alwa_20230101_120000_R.MP4") }));
     EXPECT_EQ(ui->mediaListTableView->model()->rowCount(), 4);
     // A new library always returns to the list.
-    EXPECT_EQ(delegate->rightViewMode(), 0);
     EXPECT_TRUE(ui->mediaListTableView->isVisible());
     EXPECT_FALSE(ui->mapContainerView->isVisible());
     EXPECT_EQ(ui->recordButtonImageView->property("imageName").toString(), QStringLiteral("record_p"));
@@ -454,7 +452,7 @@ TEST_F(TRVAppDelegateTest, DroppingAFileOpensItsFolder)
 TEST_F(TRVAppDelegateTest, ClosingTheWindowStopsPlaybackAndEndsTheApplication)
 {
     auto delegate = start();
-    ASSERT_NE(delegate->player(), nullptr);
+    ASSERT_NE(delegate->playback(), nullptr);
     bool forcedQuit = false;
     QTimer::singleShot(0, delegate.get(), &TRVAppDelegate::closeWindow);
     QTimer::singleShot(20000, qApp, [&] {
@@ -465,7 +463,7 @@ TEST_F(TRVAppDelegateTest, ClosingTheWindowStopsPlaybackAndEndsTheApplication)
     EXPECT_FALSE(forcedQuit);
     EXPECT_FALSE(delegate->window()->isVisible());
     // On termination the player and its view are released.
-    EXPECT_EQ(delegate->player(), nullptr);
+    EXPECT_EQ(delegate->playback(), nullptr);
     EXPECT_EQ(delegate->video1View(), nullptr);
 }
 

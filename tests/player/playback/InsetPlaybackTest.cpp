@@ -136,7 +136,7 @@ protected:
         ui = &*views;
         playback = m_delegate->playback();
         inset = m_delegate->insetPlayback();
-        player = m_delegate->player();
+        player = m_delegate->playback()->player();
     }
 
     int rowOf(const QString &fileName) const

@@ -125,8 +125,8 @@ protected:
         views.emplace(m_delegate->window());
         ui = &*views;
         playback = m_delegate->playback();
-        info = m_delegate->playInfo();
-        player = m_delegate->player();
+        info = m_delegate->playback()->playInfo();
+        player = m_delegate->playback()->player();
     }
 
     void doubleClickRow(int row)
