@@ -12,6 +12,7 @@
 #include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
+#include "TRVCardWatch.h"
 #include "TRVCommandTable.h"
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
@@ -56,18 +57,6 @@
 #include <QSettings>
 #include <QToolButton>
 #include <QWebEngineView>
-
-namespace {
-
-// Whether folder is the mount point or lies below it.
-bool isOnVolume(const QString &folder, const QString &mountPath)
-{
-    const QString root = QDir::cleanPath(mountPath);
-    const QString path = QDir::cleanPath(folder);
-    return path == root || path.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
-}
-
-} // namespace
 
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
@@ -192,9 +181,8 @@ void TRVAppDelegate::connectWindowToPlayback()
 // Cards coming and going: offered, opened, closed, and kept from taking a clip.
 void TRVAppDelegate::connectCardToWindow()
 {
-    connect(m_cardBar, &TRVCardBar::openRequested, this, &TRVAppDelegate::openMediaDirectory);
-    connect(m_cardMonitor, &TRVCardMonitor::cardMounted, this, &TRVAppDelegate::cardMounted);
-    connect(m_cardMonitor, &TRVCardMonitor::volumeUnmounted, this, &TRVAppDelegate::volumeUnmounted);
+    connect(m_cardWatch, &TRVCardWatch::openRequested, this, &TRVAppDelegate::openMediaDirectory);
+    connect(m_cardWatch, &TRVCardWatch::openFolderLost, this, &TRVAppDelegate::closeLostFolder);
     // The card is evidence: no clip is written onto it.
     connect(
         m_cardMonitor, &TRVCardMonitor::cardPathChanged, m_evidence.get(), &TRVEvidenceFlows::setCardRoot);
@@ -610,27 +598,13 @@ void TRVAppDelegate::createCardMonitor()
     m_cardBar = new TRVCardBar(m_ui->videoBox);
     m_ui->videoBoxLayout->addWidget(m_cardBar, 0, 0, Qt::AlignTop);
     m_cardMonitor = new TRVCardMonitor(this);
+    m_cardWatch = new TRVCardWatch(
+        m_cardMonitor, m_cardBar, [this] { return m_mediaList->directoryPath(); }, this);
 }
 
-void TRVAppDelegate::cardMounted(const QString &mountPath, const QString &volumeName)
+// The open folder's volume went away: playback stops, the list empties and the user is told.
+void TRVAppDelegate::closeLostFolder(const QString &mountPath)
 {
-    const QString folder = m_mediaList->directoryPath();
-    if (folder.isEmpty()) {
-        openMediaDirectory(mountPath);
-        return;
-    }
-    if (!isOnVolume(folder, mountPath))
-        m_cardBar->offer(mountPath, volumeName);
-}
-
-void TRVAppDelegate::volumeUnmounted(const QString &mountPath)
-{
-    if (m_cardBar->offeredPath() == mountPath)
-        m_cardBar->dismiss();
-    const QString folder = m_mediaList->directoryPath();
-    if (folder.isEmpty() || !isOnVolume(folder, mountPath))
-        return;
-    TRVLog() << "the open folder's volume is gone:" << mountPath;
     stopPlay();
     m_impactMarker->cancel();
     m_mediaList->clear();

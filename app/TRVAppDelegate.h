@@ -18,6 +18,7 @@ class CustomWindow;
 class TRVBackupWindowController;
 class TRVCardBar;
 class TRVCardMonitor;
+class TRVCardWatch;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
@@ -162,8 +163,7 @@ private:
     void createCardMonitor();
     // A failed load: a recording that was not closed is offered for repair, others are reported.
     void loadFailed(const QString &path);
-    void cardMounted(const QString &mountPath, const QString &volumeName);
-    void volumeUnmounted(const QString &mountPath);
+    void closeLostFolder(const QString &mountPath);
     void applicationWillTerminate();
 
     // Members go in reverse order: the player parts before the window, the library last.
@@ -198,6 +198,7 @@ private:
     TRVScanNotifier *m_scanNotifier = nullptr; // child
     TRVCardMonitor *m_cardMonitor = nullptr; // child
     TRVCardBar *m_cardBar = nullptr; // over the video
+    TRVCardWatch *m_cardWatch = nullptr; // child
     QString m_playerStartError;
     bool m_bKorean = false;
     bool m_libraryListPending = false; // the library opened, its list not yet read
