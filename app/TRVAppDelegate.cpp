@@ -425,13 +425,9 @@ void TRVAppDelegate::applicationDidFinishLaunching()
 // build's language for the next start.
 void TRVAppDelegate::storeInterfaceLanguage()
 {
-    QSettings settings;
-    const QLatin1String key(AppSettingsKeys::AppleLanguages);
-    const QStringList languages
-        = settings.contains(key) ? settings.value(key).toStringList() : QLocale::system().uiLanguages();
-    for (const QString &language : languages)
+    for (const QString &language : preferredLanguages())
         TRVLog() << QStringLiteral("SUPPORT_LANGUAGE=%1").arg(language);
-    settings.setValue(key, QStringList { interfaceLanguage() });
+    QSettings().setValue(QLatin1String(AppSettingsKeys::AppleLanguages), QStringList { interfaceLanguage() });
 }
 
 QSize TRVAppDelegate::minWindowSize()
