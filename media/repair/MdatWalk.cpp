@@ -428,7 +428,7 @@ MdatWalk::MdatWalk(
 
 MdatWalk::~MdatWalk() = default;
 
-WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo)
+WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo, const Found &found)
 {
     WalkResult result;
     std::uint64_t at = d->begin;
@@ -472,6 +472,8 @@ WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo)
             sample.order = d->parser->output_picture_number;
             sample.key = frame.key;
             result.samples.append(sample);
+            if (found)
+                found(sample);
             ++result.videoFrames;
             at += frame.size;
             inStep = true;
@@ -487,6 +489,8 @@ WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo)
                 sample.size = size;
                 sample.audio = true;
                 result.samples.append(sample);
+                if (found)
+                    found(sample);
                 ++result.audioFrames;
                 at += size;
             }
