@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,6 +31,11 @@ constexpr int kMaxAudioFramesPerRun = 4096;
 constexpr std::uint64_t kRunReach = 32 * 1024;
 constexpr int kMaxRunTries = 8;
 constexpr std::size_t kScanStep = 512;
+// AAC syntax elements: one channel, a channel pair, data, fill.
+constexpr int kSingleChannelElement = 0;
+constexpr int kPairElement = 1;
+constexpr int kDataElement = 4;
+constexpr int kFillElement = 6;
 constexpr std::uint64_t kProgressStep = 4u << 20;
 // Keeps libav's complaints about bytes that are not its codec's out of the program's output.
 constexpr int kQuietLog = 100;
@@ -63,6 +69,27 @@ bool validNalHeader(std::uint8_t header)
     }
 }
 
+// The channel configuration of an AudioSpecificConfig (after the object type and the sampling
+// frequency, each with its escape); -1 when it is too short.
+int channelConfiguration(const QByteArray &config)
+{
+    int at = 0;
+    const auto bits = [&](int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++at) {
+            if (at / 8 >= config.size())
+                return -1;
+            value = value << 1 | (std::uint8_t(config[at / 8]) >> (7 - at % 8) & 1);
+        }
+        return value;
+    };
+    if (bits(5) == 31)
+        bits(6);
+    if (bits(4) == 15)
+        bits(24);
+    return bits(4);
+}
+
 } // namespace
 
 struct MdatWalk::Private
@@ -76,6 +103,7 @@ struct MdatWalk::Private
     std::size_t windowSize = 0;
     std::uint32_t maxNal = 0;
     std::size_t audioWindow = kAudioWindow; // a few of the reference's frames
+    int firstElement = -1; // of each AAC frame of the reference's layout; -1: any
 
     AVCodecContext *videoContext = nullptr;
     AVCodecParserContext *parser = nullptr;
@@ -95,6 +123,8 @@ struct MdatWalk::Private
                                                   2 * std::size_t(ref.audio.maxSampleSize)),
             512, kAudioWindow);
         maxNal = std::uint32_t(std::clamp<std::uint64_t>(largest, 4u << 20, 256u << 20));
+        const int channels = channelConfiguration(ref.audio.config);
+        firstElement = channels == 1 ? kSingleChannelElement : channels == 2 ? kPairElement : -1;
         videoContext = avcodec_alloc_context3(nullptr);
         parser = av_parser_init(AV_CODEC_ID_H264);
         if (videoContext && parser) {
@@ -341,7 +371,7 @@ struct MdatWalk::Private
 
     // The audio frames from offset to where the next video frame or record begins (or the data
     // ends), when they fill that span exactly: one decode of the run's own bytes, no more.
-    std::vector<std::uint32_t> audioRunToNext(std::uint64_t offset)
+    std::optional<std::vector<std::uint32_t>> audioRunToNext(std::uint64_t offset)
     {
         const std::uint64_t limit = offset + std::min<std::uint64_t>(kRunReach, end - offset);
         std::uint64_t from = offset + 2;
@@ -352,7 +382,13 @@ struct MdatWalk::Private
             if (next == 0)
                 break;
             const Decoded decoded = decodeAudio(offset, std::size_t(next - offset), kMaxAudioFramesPerRun);
-            if (decoded.whole && !decoded.remaining.empty()) {
+            if (decoded.remaining.empty()) {
+                // Not even a first frame: no sound here, unless that beginning lay inside it.
+                if (next - offset >= audioWindow)
+                    return std::vector<std::uint32_t>();
+                break;
+            }
+            if (decoded.whole) {
                 std::vector<std::uint32_t> sizes;
                 const std::vector<int> &left = decoded.remaining;
                 for (std::size_t k = 0; k < left.size(); ++k) {
@@ -368,16 +404,28 @@ struct MdatWalk::Private
                 break;
             from = next + 1; // that frame or record lay inside the sound: look further
         }
-        return {};
+        return std::nullopt;
+    }
+
+    // Whether an AAC frame of the reference's channel layout may begin here: its first element is
+    // the layout's own (one channel, or a pair), or data or fill. Anything else would only make the
+    // decoder rebuild its channel state, costly, for nothing.
+    bool mayBeAudio(std::uint64_t offset)
+    {
+        if (firstElement < 0)
+            return true;
+        const std::uint8_t *p = bytes(offset, 1);
+        const int type = p ? p[0] >> 5 : -1;
+        return type == firstElement || type == kDataElement || type == kFillElement;
     }
 
     // The audio frames from offset until the next video frame or record; none when it is no audio.
     std::vector<std::uint32_t> audioRun(std::uint64_t offset)
     {
-        if (!audio)
+        if (!audio || !mayBeAudio(offset))
             return {};
-        std::vector<std::uint32_t> sizes = audioRunToNext(offset);
-        return sizes.empty() ? audioRunByDecoding(offset) : sizes;
+        std::optional<std::vector<std::uint32_t>> sizes = audioRunToNext(offset);
+        return sizes ? *sizes : audioRunByDecoding(offset);
     }
 
     // Where the run's end cannot be told (a long run, a frame cut by the end of the file): frame by
