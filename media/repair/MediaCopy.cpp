@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +14,8 @@ constexpr std::uint64_t kHandOver = 1u << 20;
 // What one call copies: the unit of progress and of stopping.
 constexpr std::size_t kPart = 4u << 20;
 constexpr std::size_t kBuffer = 1u << 20;
+// The pipe the kernel moves pages through between two file systems: fewer, larger moves.
+constexpr int kPipeSize = 1 << 20;
 
 // The kernel cannot copy between these two files by this way; another way may.
 bool otherWay(int error)
@@ -37,6 +38,10 @@ MediaCopy::~MediaCopy()
 {
     stop();
     m_thread.join();
+    for (const int end : m_pipe) {
+        if (end >= 0)
+            ::close(end);
+    }
 }
 
 void MediaCopy::add(std::uint64_t offset, std::uint64_t size)
@@ -173,12 +178,7 @@ bool MediaCopy::copyPart(std::uint64_t from, std::uint64_t at, std::size_t size)
                 continue;
             }
         } else if (m_way == Way::Splice) {
-            off_t in = off_t(from);
-            if (::lseek(m_to, off_t(at), SEEK_SET) < 0) {
-                m_way = Way::Buffer;
-                continue;
-            }
-            n = ::sendfile(m_to, m_from, &in, size);
+            n = splicePart(from, at, size);
             if (n < 0 && otherWay(errno)) {
                 m_way = Way::Buffer;
                 continue;
@@ -213,4 +213,32 @@ bool MediaCopy::copyPart(std::uint64_t from, std::uint64_t at, std::size_t size)
         size -= std::size_t(n);
     }
     return true;
+}
+
+// Up to size bytes moved through the pipe: into it from the input, then all of it into the output.
+// Where a file system takes no part in this, the caller copies the same bytes again another way
+// (what is left in the pipe is never read).
+ssize_t MediaCopy::splicePart(std::uint64_t from, std::uint64_t at, std::size_t size)
+{
+    if (m_pipe[0] < 0) {
+        if (::pipe2(m_pipe, O_CLOEXEC) != 0) {
+            errno = ENOSYS;
+            return -1;
+        }
+        ::fcntl(m_pipe[1], F_SETPIPE_SZ, kPipeSize); // a smaller pipe only takes more moves
+    }
+    loff_t in = loff_t(from);
+    const ssize_t moved = ::splice(m_from, &in, m_pipe[1], nullptr, size, SPLICE_F_MOVE);
+    if (moved <= 0)
+        return moved;
+    loff_t out = loff_t(at);
+    for (ssize_t left = moved; left > 0;) {
+        const ssize_t n = ::splice(m_pipe[0], nullptr, m_to, &out, std::size_t(left), SPLICE_F_MOVE);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? -1 : 0;
+        left -= n;
+    }
+    return moved;
 }

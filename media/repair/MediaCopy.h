@@ -7,8 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/types.h>
+
 // Copies pieces of one open file into another on a thread of its own while they are still being
-// found: in the kernel where it can (copy_file_range on one file system, sendfile across two),
+// found: in the kernel where it can (copy_file_range on one file system, splice across two),
 // through a buffer where it cannot. Each piece lands right after the one before it, from a given
 // offset of the output on. The output's writes are started to the disk as the copy goes, so that
 // the final sync has little left to wait for.
@@ -44,6 +46,7 @@ private:
     void run();
     bool copy(std::uint64_t from, std::uint64_t at, std::uint64_t size);
     bool copyPart(std::uint64_t from, std::uint64_t at, std::size_t size);
+    ssize_t splicePart(std::uint64_t from, std::uint64_t at, std::size_t size);
     void handOver(bool all);
 
     enum class Way { Kernel, Splice, Buffer };
@@ -53,6 +56,7 @@ private:
     std::uint64_t m_outputAt; // where the next piece lands (copy thread)
     Way m_way = Way::Kernel;
     std::uint64_t m_startedUpTo = 0; // output written back so far (copy thread)
+    int m_pipe[2] = { -1, -1 }; // for splice (copy thread)
 
     Piece m_open { 0, 0 }; // merged on the adding side, handed over when large enough
     mutable std::mutex m_mutex;
