@@ -38,7 +38,7 @@ clang++ -std=c++17 -O1 -g -fno-omit-frame-pointer -fPIC \
     -I"$root/media/repair" -I"$root/recordings" -I"$root/resources" \
     $(pkg-config --cflags Qt6Core libavcodec libavutil) \
     "$here/RepairReaderFuzzer.cpp" \
-    "$root/media/repair/Mp4Bytes.cpp" "$root/media/repair/RepairReference.cpp" "$root/media/repair/MdatWalk.cpp" \
+    "$root/recordings/Mp4Bytes.cpp" "$root/media/repair/RepairReference.cpp" "$root/media/repair/MdatWalk.cpp" \
     "$root/recordings/TRVMemoryTelemetrySource.cpp" "$root/recordings/TRVFileTelemetrySource.cpp" \
     "$root/resources/NativePath.cpp" \
     $(pkg-config --libs Qt6Core libavcodec libavutil) \

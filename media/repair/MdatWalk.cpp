@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,6 +27,15 @@ constexpr std::size_t kAudioWindow = 8192;
 constexpr std::uint32_t kMaxAudioFrame = 6144 / 8 * 8; // AAC: 6144 bits a channel, up to 8 channels
 constexpr int kMaxAudioFramesPerTry = 16;
 constexpr int kMaxAudioFramesPerRun = 4096;
+// How far a run of audio frames is looked through for its end, and how many ends are tried.
+constexpr std::uint64_t kRunReach = 32 * 1024;
+constexpr int kMaxRunTries = 8;
+constexpr std::size_t kScanStep = 512;
+// AAC syntax elements: one channel, a channel pair, data, fill.
+constexpr int kSingleChannelElement = 0;
+constexpr int kPairElement = 1;
+constexpr int kDataElement = 4;
+constexpr int kFillElement = 6;
 constexpr std::uint64_t kProgressStep = 4u << 20;
 // Keeps libav's complaints about bytes that are not its codec's out of the program's output.
 constexpr int kQuietLog = 100;
@@ -59,6 +69,27 @@ bool validNalHeader(std::uint8_t header)
     }
 }
 
+// The channel configuration of an AudioSpecificConfig (after the object type and the sampling
+// frequency, each with its escape); -1 when it is too short.
+int channelConfiguration(const QByteArray &config)
+{
+    int at = 0;
+    const auto bits = [&](int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++at) {
+            if (at / 8 >= config.size())
+                return -1;
+            value = value << 1 | (std::uint8_t(config[at / 8]) >> (7 - at % 8) & 1);
+        }
+        return value;
+    };
+    if (bits(5) == 31)
+        bits(6);
+    if (bits(4) == 15)
+        bits(24);
+    return bits(4);
+}
+
 } // namespace
 
 struct MdatWalk::Private
@@ -72,6 +103,7 @@ struct MdatWalk::Private
     std::size_t windowSize = 0;
     std::uint32_t maxNal = 0;
     std::size_t audioWindow = kAudioWindow; // a few of the reference's frames
+    int firstElement = -1; // of each AAC frame of the reference's layout; -1: any
 
     AVCodecContext *videoContext = nullptr;
     AVCodecParserContext *parser = nullptr;
@@ -91,6 +123,8 @@ struct MdatWalk::Private
                                                   2 * std::size_t(ref.audio.maxSampleSize)),
             512, kAudioWindow);
         maxNal = std::uint32_t(std::clamp<std::uint64_t>(largest, 4u << 20, 256u << 20));
+        const int channels = channelConfiguration(ref.audio.config);
+        firstElement = channels == 1 ? kSingleChannelElement : channels == 2 ? kPairElement : -1;
         videoContext = avcodec_alloc_context3(nullptr);
         parser = av_parser_init(AV_CODEC_ID_H264);
         if (videoContext && parser) {
@@ -237,26 +271,36 @@ struct MdatWalk::Private
         return video(at, &ignored, false) == Video::Frame;
     }
 
-    // Decodes size bytes at offset; the sizes of what remained of the packet at each decoded frame.
-    std::vector<int> decodeAudio(std::uint64_t offset, std::size_t size, int maxFrames)
+    struct Decoded
     {
-        std::vector<int> remaining;
+        std::vector<int> remaining; // what remained of the packet at each decoded frame
+        bool whole = false; // the frames used the packet up, to its last byte
+    };
+
+    // Decodes size bytes at offset, at most maxFrames frames.
+    Decoded decodeAudio(std::uint64_t offset, std::size_t size, int maxFrames)
+    {
+        Decoded decoded;
         const std::uint8_t *p = bytes(offset, size);
         if (!p || !audio || av_new_packet(packet, int(size)) < 0)
-            return remaining;
+            return decoded;
         std::memcpy(packet->data, p, size);
         avcodec_flush_buffers(audio);
         if (avcodec_send_packet(audio, packet) >= 0) {
-            while (int(remaining.size()) < maxFrames && avcodec_receive_frame(audio, frame) >= 0) {
+            int status = 0;
+            while (int(decoded.remaining.size()) < maxFrames
+                && (status = avcodec_receive_frame(audio, frame)) >= 0) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-                remaining.push_back(frame->pkt_size);
+                decoded.remaining.push_back(frame->pkt_size);
 #pragma GCC diagnostic pop
                 av_frame_unref(frame);
             }
+            // The decoder asks for more only once nothing of the packet is left.
+            decoded.whole = status == AVERROR(EAGAIN);
         }
         av_packet_unref(packet);
-        return remaining;
+        return decoded;
     }
 
     // The size of the audio frame at offset, the last of its run: it ends where the next video frame
@@ -265,16 +309,16 @@ struct MdatWalk::Private
     {
         for (std::uint32_t size = 2; size <= atMost; ++size) {
             if ((isRecord(offset + size) || looksLikeVideo(offset + size))
-                && !decodeAudio(offset, size, 1).empty())
+                && !decodeAudio(offset, size, 1).remaining.empty())
                 return size;
         }
-        if (decodeAudio(offset, atMost, 1).empty())
+        if (decodeAudio(offset, atMost, 1).remaining.empty())
             return 0;
         std::uint32_t low = 1;
         std::uint32_t high = atMost;
         while (low < high) {
             const std::uint32_t middle = low + (high - low) / 2;
-            if (decodeAudio(offset, middle, 1).empty())
+            if (decodeAudio(offset, middle, 1).remaining.empty())
                 low = middle + 1;
             else
                 high = middle;
@@ -282,9 +326,111 @@ struct MdatWalk::Private
         return high;
     }
 
+    // Whether a record or a video frame may begin at p (avail bytes there): the signature, or a first
+    // NAL unit whose length and header pass. Only then is the whole check worth making.
+    bool mayBegin(const std::uint8_t *p, std::size_t avail) const
+    {
+        if (avail >= 3 && isSignature(p))
+            return true;
+        const int lengthSize = ref.nalLengthSize;
+        if (avail < std::size_t(lengthSize) + 2)
+            return false;
+        std::uint32_t length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = length << 8 | p[i];
+        const std::uint8_t header = p[lengthSize];
+        if (length < 2 || length > maxNal || !validNalHeader(header))
+            return false;
+        const int type = header & 0x1f;
+        return (type != 1 && type != 5) || (p[lengthSize + 1] & 0x80);
+    }
+
+    // The first offset in [from, limit) where a record or a video frame begins; 0 when none does.
+    std::uint64_t nextBeginning(std::uint64_t from, std::uint64_t limit)
+    {
+        const std::size_t lookahead = std::size_t(ref.nalLengthSize) + 2;
+        for (std::uint64_t at = from; at < limit;) {
+            const std::size_t positions = std::size_t(std::min<std::uint64_t>(kScanStep, limit - at));
+            const std::size_t have = std::size_t(std::min<std::uint64_t>(positions + lookahead, end - at));
+            const std::uint8_t *p = bytes(at, have);
+            if (!p)
+                return 0;
+            for (std::size_t i = 0; i < positions; ++i) {
+                if (!mayBegin(p + i, have - i))
+                    continue;
+                if (isRecord(at + i) || looksLikeVideo(at + i))
+                    return at + i;
+                p = bytes(at, have); // the checks moved the window
+                if (!p)
+                    return 0;
+            }
+            at += positions;
+        }
+        return 0;
+    }
+
+    // The audio frames from offset to where the next video frame or record begins (or the data
+    // ends), when they fill that span exactly: one decode of the run's own bytes, no more.
+    std::optional<std::vector<std::uint32_t>> audioRunToNext(std::uint64_t offset)
+    {
+        const std::uint64_t limit = offset + std::min<std::uint64_t>(kRunReach, end - offset);
+        std::uint64_t from = offset + 2;
+        for (int tries = 0; tries < kMaxRunTries && from <= limit; ++tries) {
+            std::uint64_t next = nextBeginning(from, limit);
+            if (next == 0 && limit == end)
+                next = end;
+            if (next == 0)
+                break;
+            const Decoded decoded = decodeAudio(offset, std::size_t(next - offset), kMaxAudioFramesPerRun);
+            if (decoded.remaining.empty()) {
+                // Not even a first frame: no sound here, unless that beginning lay inside it.
+                if (next - offset >= audioWindow)
+                    return std::vector<std::uint32_t>();
+                break;
+            }
+            if (decoded.whole) {
+                std::vector<std::uint32_t> sizes;
+                const std::vector<int> &left = decoded.remaining;
+                for (std::size_t k = 0; k < left.size(); ++k) {
+                    const int size = left[k] - (k + 1 < left.size() ? left[k + 1] : 0);
+                    if (size <= 0 || std::uint32_t(size) > kMaxAudioFrame)
+                        break;
+                    sizes.push_back(std::uint32_t(size));
+                }
+                if (sizes.size() == left.size())
+                    return sizes;
+            }
+            if (next == end)
+                break;
+            from = next + 1; // that frame or record lay inside the sound: look further
+        }
+        return std::nullopt;
+    }
+
+    // Whether an AAC frame of the reference's channel layout may begin here: its first element is
+    // the layout's own (one channel, or a pair), or data or fill. Anything else would only make the
+    // decoder rebuild its channel state, costly, for nothing.
+    bool mayBeAudio(std::uint64_t offset)
+    {
+        if (firstElement < 0)
+            return true;
+        const std::uint8_t *p = bytes(offset, 1);
+        const int type = p ? p[0] >> 5 : -1;
+        return type == firstElement || type == kDataElement || type == kFillElement;
+    }
+
     // The audio frames from offset until the next video frame or record; none when it is no audio.
-    // Each decode covers a few frames only, so that little past the run is decoded for nothing.
     std::vector<std::uint32_t> audioRun(std::uint64_t offset)
+    {
+        if (!audio || !mayBeAudio(offset))
+            return {};
+        std::optional<std::vector<std::uint32_t>> sizes = audioRunToNext(offset);
+        return sizes ? *sizes : audioRunByDecoding(offset);
+    }
+
+    // Where the run's end cannot be told (a long run, a frame cut by the end of the file): frame by
+    // frame, each decode covering a few frames only, so that little past the run is decoded.
+    std::vector<std::uint32_t> audioRunByDecoding(std::uint64_t offset)
     {
         std::vector<std::uint32_t> sizes;
         std::uint64_t at = offset;
@@ -292,7 +438,7 @@ struct MdatWalk::Private
             const std::size_t size = std::size_t(std::min<std::uint64_t>(audioWindow, end - at));
             if (size < 2)
                 break;
-            const std::vector<int> remaining = decodeAudio(at, size, kMaxAudioFramesPerTry);
+            const std::vector<int> remaining = decodeAudio(at, size, kMaxAudioFramesPerTry).remaining;
             if (remaining.empty())
                 break;
             // The last decoded frame's size shows only by the next one: it starts the next decode,
@@ -330,7 +476,7 @@ MdatWalk::MdatWalk(
 
 MdatWalk::~MdatWalk() = default;
 
-WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo)
+WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo, const Found &found)
 {
     WalkResult result;
     std::uint64_t at = d->begin;
@@ -374,6 +520,8 @@ WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo)
             sample.order = d->parser->output_picture_number;
             sample.key = frame.key;
             result.samples.append(sample);
+            if (found)
+                found(sample);
             ++result.videoFrames;
             at += frame.size;
             inStep = true;
@@ -389,6 +537,8 @@ WalkResult MdatWalk::run(const Progress &progress, std::int64_t stopAfterVideo)
                 sample.size = size;
                 sample.audio = true;
                 result.samples.append(sample);
+                if (found)
+                    found(sample);
                 ++result.audioFrames;
                 at += size;
             }

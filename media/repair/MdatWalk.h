@@ -52,8 +52,11 @@ public:
     MdatWalk(const MdatWalk &) = delete;
     MdatWalk &operator=(const MdatWalk &) = delete;
 
+    // Told of each sample as it is found, in file order (so that its bytes can be copied meanwhile).
+    using Found = std::function<void(const WalkSample &)>;
+
     // Stops once stopAfterVideo frames are found (0: walks to the end).
-    WalkResult run(const Progress &progress = {}, std::int64_t stopAfterVideo = 0);
+    WalkResult run(const Progress &progress = {}, std::int64_t stopAfterVideo = 0, const Found &found = {});
 
 private:
     struct Private;

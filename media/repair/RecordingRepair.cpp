@@ -3,6 +3,7 @@
 #include "AvHandles.h"
 #include "DriveGrouping.h"
 #include "MdatWalk.h"
+#include "MediaCopy.h"
 #include "MovieLength.h"
 #include "Mp4Bytes.h"
 #include "RepairReference.h"
@@ -19,10 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -42,6 +45,10 @@ constexpr long kMsdosMagic = 0x4d44;
 constexpr long kExfatMagic = 0x2011BAB0;
 // The walk's share of the progress; writing takes the rest.
 constexpr double kWalkShare = 0.3;
+// The most room left for the index before the media data (an index that needs more is written
+// after the walk, the media copied then).
+constexpr std::uint64_t kMaxReservedIndex = 16u << 20;
+constexpr std::uint64_t kPage = 4096;
 
 RepairOutcome outcome(RepairOutcome::Status status, const QString &reason)
 {
@@ -304,32 +311,89 @@ void videoTiming(const std::vector<const WalkSample *> &video, std::uint32_t del
     tables->shown = tables->duration;
 }
 
-// count bytes at offset of the damaged file to the end of the output: in the kernel where it can,
-// through a buffer where it cannot (another file system, an old kernel).
-bool copyBytes(TRVFileTelemetrySource &source, std::uint64_t offset, std::size_t count, QSaveFile &file,
-    std::vector<char> &buffer)
+// Reads by position, a system call each: the walk reads little here and there, and what it read
+// stays out of the process's memory (a mapping of the file would keep every page it touched).
+class PositionalSource : public TRVTelemetrySource
 {
-    loff_t from = loff_t(offset);
-    std::size_t left = count;
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(source.descriptor(), &from, file.handle(), nullptr, left, 0);
-        if (n <= 0)
-            break;
-        left -= std::size_t(n);
-    }
-    if (left == 0)
+public:
+    explicit PositionalSource(int descriptor)
+        : m_fd(descriptor)
+    { }
+
+    bool readAt(std::uint64_t offset, void *buffer, std::size_t size) override
+    {
+        auto *out = static_cast<char *>(buffer);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pread(m_fd, out + done, size - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
+        }
         return true;
-    buffer.resize(kCopyBuffer);
-    const std::uint64_t at = std::uint64_t(from);
-    if (!source.readAt(at, buffer.data(), left))
-        return false;
-    for (std::size_t done = 0; done < left;) {
-        const ssize_t n = ::write(file.handle(), buffer.data() + done, left - done);
+    }
+
+private:
+    int m_fd;
+};
+
+// Which samples the new file keeps: frames before the first IDR picture have nothing to be decoded
+// from; sound only when the reference has a sound track.
+class Keeper
+{
+public:
+    explicit Keeper(bool withAudio)
+        : m_withAudio(withAudio)
+    { }
+
+    bool keeps(const WalkSample &sample)
+    {
+        if (sample.audio)
+            return m_withAudio;
+        m_sawKey = m_sawKey || sample.key;
+        return m_sawKey;
+    }
+
+private:
+    bool m_withAudio;
+    bool m_sawKey = false;
+};
+
+// Where the media data of the new file begins: room for an index twice what the reference's rates
+// give for this much media data, in whole pages. The copy starts there before the index is known.
+std::uint64_t reservedStart(const RepairReference &ref, std::uint64_t mediaBytes)
+{
+    const auto rate = [](const RepairTrack &track) {
+        return track.present && track.sampleDelta ? double(track.timescale) / track.sampleDelta : 0.0;
+    };
+    const double videoRate = rate(ref.video);
+    const double audioRate = rate(ref.audio);
+    const double bytesPerSecond
+        = std::max(1.0, videoRate * ref.video.meanSampleSize + audioRate * ref.audio.meanSampleSize);
+    const double seconds = double(mediaBytes) / bytesPerSecond;
+    // A sample's size, offset, composition offset and key entry; a telemetry record a second.
+    const double tables = seconds * (videoRate * 24 + audioRate * 12 + double(telemetryrecord::kSize) + 16);
+    const std::uint64_t fixed = std::uint64_t(ref.ftyp.size() + ref.mvhd.size()) + kPage;
+    const auto trackBytes = [](const RepairTrack &track) {
+        return std::uint64_t(track.tkhd.size() + track.mdhd.size() + track.hdlr.size()
+            + track.minfOthers.size() + track.stsd.size());
+    };
+    const double wanted = double(fixed + trackBytes(ref.video) + trackBytes(ref.audio)) + 2 * tables;
+    const std::uint64_t bytes = std::uint64_t(std::min(wanted, double(kMaxReservedIndex)));
+    return (bytes + kPage - 1) / kPage * kPage;
+}
+
+bool writeAll(int fd, const QByteArray &bytes, std::uint64_t at)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(
+            fd, bytes.constData() + done, std::size_t(bytes.size() - done), off_t(at + std::uint64_t(done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        done += std::size_t(n);
+        done += n;
     }
     return true;
 }
@@ -424,22 +488,55 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
                     "no healthy recording of the same channel and mode with the same codec configuration"));
     }
 
-    bool cancelled = false;
-    MdatWalk walk(source, range->begin, range->end, *reference);
-    const WalkResult found = walk.run([&](double fraction) {
-        cancelled = progress && !progress(fraction * kWalkShare);
-        return !cancelled;
-    });
-    if (found.cancelled || cancelled)
+    // The copy of the media data begins with the walk, behind room left for the index.
+    std::uint64_t dataStart = reservedStart(*reference, range->end - range->begin);
+    QSaveFile file(request.outputPath);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    std::unique_ptr<MediaCopy> copy;
+    if (opened)
+        copy = std::make_unique<MediaCopy>(source.descriptor(), file.handle(), dataStart);
+    const auto writeFailed = [&](const QString &why) {
+        copy.reset();
+        file.cancelWriting();
+        return outcome(Status::WriteFailed,
+            QStringLiteral("cannot write ") + request.outputPath + QStringLiteral(": ") + why);
+    };
+    const auto copyFailed = [&] {
+        const int error = copy ? copy->error() : 0;
+        return writeFailed(error ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString());
+    };
+    const auto stopped = [&] {
+        copy.reset();
+        file.cancelWriting();
         return outcome(Status::Cancelled, QStringLiteral("cancelled"));
+    };
 
-    // Frames before the first IDR picture have nothing to be decoded from.
+    bool cancelled = false;
+    PositionalSource walkSource(source.descriptor());
+    MdatWalk walk(walkSource, range->begin, range->end, *reference);
+    Keeper copied(reference->audio.present);
+    const WalkResult found = walk.run(
+        [&](double fraction) {
+            cancelled = progress && !progress(fraction * kWalkShare);
+            return !cancelled && !(copy && copy->failed());
+        },
+        0,
+        [&](const WalkSample &sample) {
+            if (copy && copied.keeps(sample))
+                copy->add(sample.offset, sample.size);
+        });
+    if (copy)
+        copy->finish();
+    if (copy && copy->failed())
+        return copyFailed();
+    if (found.cancelled || cancelled)
+        return stopped();
+
     std::vector<const WalkSample *> video;
     std::vector<const WalkSample *> kept;
+    Keeper keeper(reference->audio.present);
     for (const WalkSample &sample : found.samples) {
-        if (!sample.audio && video.empty() && !sample.key)
-            continue;
-        if (sample.audio && !reference->audio.present)
+        if (!keeper.keeps(sample))
             continue;
         kept.push_back(&sample);
         if (!sample.audio)
@@ -449,12 +546,17 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
     result.referencePath = reference->path;
     result.framesFound = found.videoFrames + (found.truncatedFrame ? 1 : 0);
     if (video.empty()) {
+        copy.reset();
+        if (opened)
+            file.cancelWriting();
         result.status = Status::NothingRecoverable;
         result.reason = found.otherConfiguration
             ? QStringLiteral("the media data changes its codec configuration")
             : QStringLiteral("no whole video frame in the media data");
         return result;
     }
+    if (!opened)
+        return writeFailed(file.errorString());
     QVector<QByteArray> records = found.telemetry;
     if (records.isEmpty())
         records = recordsBefore(source, range->headEnd, std::min(range->begin, source.size()));
@@ -470,15 +572,11 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
     audioTables.duration = std::uint64_t(audioTables.sizes.size()) * reference->audio.sampleDelta;
     audioTables.mediaTime = std::min(reference->audio.mediaTime, audioTables.duration);
     audioTables.shown = audioTables.duration - audioTables.mediaTime; // the encoder's priming is skipped
-    const bool wideOffsets = payload > 0xf0000000u;
-    const bool wideMdat = payload + 8 > 0xffffffffu;
 
-    // The index's size does not depend on the offsets it lists: built once to learn it, then for real.
-    QByteArray moov;
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::uint64_t mdatPayload
-            = std::uint64_t(reference->ftyp.size() + moov.size()) + (wideMdat ? 16 : 8);
-        std::uint64_t at = mdatPayload;
+    // The index for media data that begins at dataStart.
+    const auto index = [&](std::uint64_t start) {
+        const bool wideOffsets = start + payload > 0xffffffffu;
+        std::uint64_t at = start;
         videoTables.offsets.clear();
         audioTables.offsets.clear();
         for (const WalkSample *sample : kept) {
@@ -500,47 +598,63 @@ RepairOutcome repairRecording(const RepairRequest &request, const RepairProgress
         const QByteArray mvhd = withDuration(reference->mvhd, 4, movieDuration);
         const quint32 telemetryAt = quint32(reference->ftyp.size() + 8 + mvhd.size());
         const QByteArray telemetry = telemetryBoxes(records, telemetryAt).bytes;
-        moov = box("moov", mvhd + telemetry + tracks);
         result.seconds = double(movieDuration) / reference->movieTimescale;
+        return box("moov", mvhd + telemetry + tracks);
+    };
+    // File type, index, then the media data box; the bytes between its header and dataStart are
+    // part of it, unlisted.
+    const auto head = [&](const QByteArray &moov, std::uint64_t start) {
+        QByteArray bytes = reference->ftyp + moov;
+        const std::uint64_t mdatSize = start + payload - std::uint64_t(bytes.size());
+        if (mdatSize > 0xffffffffu) {
+            appendBE(bytes, 1, 4);
+            bytes.append("mdat", 4);
+            appendBE(bytes, mdatSize, 8);
+        } else {
+            appendBE(bytes, mdatSize, 4);
+            bytes.append("mdat", 4);
+        }
+        return bytes;
+    };
+    QByteArray moov = index(dataStart);
+    QByteArray bytes = head(moov, dataStart);
+    if (std::uint64_t(bytes.size()) > dataStart) {
+        // More index than the room left: the media data moves right behind it and is copied anew.
+        // Room for the longer box header; a second pass when the offsets became 64-bit.
+        copy.reset();
+        for (int pass = 0; pass < 2 && std::uint64_t(bytes.size()) > dataStart; ++pass) {
+            dataStart = std::uint64_t(reference->ftyp.size() + moov.size()) + 16;
+            moov = index(dataStart);
+            bytes = head(moov, dataStart);
+        }
+        if (std::uint64_t(bytes.size()) > dataStart)
+            return writeFailed(QStringLiteral("the index does not fit"));
+        copy = std::make_unique<MediaCopy>(source.descriptor(), file.handle(), dataStart);
+        for (const WalkSample *sample : kept)
+            copy->add(sample->offset, sample->size);
+        copy->finish();
     }
 
-    QSaveFile file(request.outputPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return outcome(Status::WriteFailed,
-            QStringLiteral("cannot write ") + request.outputPath + QStringLiteral(": ") + file.errorString());
-    QByteArray head = reference->ftyp + moov;
-    if (wideMdat) {
-        appendBE(head, 1, 4);
-        head.append("mdat", 4);
-        appendBE(head, payload + 16, 8);
-    } else {
-        appendBE(head, payload + 8, 4);
-        head.append("mdat", 4);
-    }
-    bool written = file.write(head) == head.size() && file.flush();
-    std::vector<char> buffer;
-    std::uint64_t copied = 0;
-    for (std::size_t i = 0; written && i < kept.size();) {
-        // Samples that lie one after another in the damaged file are copied as one run.
-        const std::uint64_t runStart = kept[i]->offset;
-        std::uint64_t runEnd = runStart + kept[i]->size;
-        for (++i; i < kept.size() && kept[i]->offset == runEnd; ++i)
-            runEnd += kept[i]->size;
-        for (std::uint64_t at = runStart; written && at < runEnd;) {
-            const std::size_t count = std::size_t(std::min<std::uint64_t>(kCopyBuffer, runEnd - at));
-            if (!copyBytes(source, at, count, file, buffer))
-                return outcome(Status::WriteFailed, QStringLiteral("cannot write ") + request.outputPath);
-            at += count;
-            copied += count;
-            if (progress
-                && !progress(kWalkShare
-                    + (1 - kWalkShare) * double(copied) / double(std::max<std::uint64_t>(payload, 1)))) {
-                file.cancelWriting();
-                return outcome(Status::Cancelled, QStringLiteral("cancelled"));
-            }
-        }
-    }
-    if (!written || !file.commit()) {
+    const bool whole = copy->wait([&](std::uint64_t done) {
+        cancelled = progress
+            && !progress(kWalkShare
+                + (1 - kWalkShare) * double(std::min(done, payload))
+                    / double(std::max<std::uint64_t>(payload, 1)));
+        return !cancelled;
+    });
+    if (cancelled)
+        return stopped();
+    if (!whole)
+        return copyFailed();
+    copy.reset();
+    const int fd = file.handle();
+    if (!writeAll(fd, bytes, 0) || ::ftruncate(fd, off_t(dataStart + payload)) != 0)
+        return writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    // The file's own sync, checked: the copy can fail only there (a disk that ends up full, an
+    // error writing it back); the save file's sync ignores errors.
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        return writeFailed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return outcome(Status::WriteFailed,

@@ -410,6 +410,36 @@ TEST_F(RecordingRepair, HostileInputEndsCleanly)
     }
 }
 
+// What the repair reads must not stay in its memory: a recording whose media data runs into a long
+// stretch of zeros (a card that never got the rest written) is repaired in the memory of a short one.
+TEST_F(RecordingRepair, MemoryDoesNotGrowWithWhatIsRead)
+{
+    constexpr qint64 kZeros = qint64(160) << 20;
+    const QByteArray healthy = readFile(g_card->original);
+    const Box moov = findBox(healthy, "moov");
+    const Box mdat = findBox(healthy, "mdat");
+    QByteArray bytes = healthy;
+    bytes.remove(moov.offset, mdat.offset - moov.offset);
+    bytes.replace(moov.offset, 4, QByteArray(4, '\0')); // "mdat" never closed: to the end of the file
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("alwa_20240517_083300_F.mp4"));
+    ASSERT_TRUE(writeFile(damaged, bytes));
+    ASSERT_TRUE(QFile::resize(damaged, bytes.size() + kZeros)); // the zeros, as a hole
+    const QString peakFile = dir.filePath(QStringLiteral("peak"));
+    QString out;
+    QString err;
+    ASSERT_EQ(
+        testsupport::runProgram(qEnvironmentVariable("TORVA_PEAK_RSS"),
+            { peakFile, testsupport::toolPath(), QStringLiteral("repair"), damaged,
+                dir.filePath(QStringLiteral("out.mp4")), QStringLiteral("--reference"), g_card->original },
+            &out, &err),
+        0)
+        << err.toStdString();
+    const qint64 peakKiB = readFile(peakFile).trimmed().toLongLong();
+    EXPECT_GT(peakKiB, 0);
+    EXPECT_LT(peakKiB, 64 * 1024); // KiB
+}
+
 TEST_F(RecordingRepair, ToolRepairsAndListsDamaged)
 {
     QTemporaryDir out;
