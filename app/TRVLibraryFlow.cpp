@@ -1,0 +1,132 @@
+#include "TRVLibraryFlow.h"
+
+#include "LibraryFormatGuard.h"
+#include "LibrarySettings.h"
+#include "MovieLength.h"
+#include "SystemHelpers.h"
+#include "TRVBackupWindowController.h"
+#include "TRVCardMonitor.h"
+#include "TRVDriveController.h"
+#include "TRVLibraryWindowController.h"
+#include "TRVMediaList.h"
+#include "TRVTexts.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <algorithm>
+
+TRVLibraryFlow::TRVLibraryFlow(QWidget *window, TRVMediaList *mediaList, TRVCardMonitor *cardMonitor)
+    : m_window(window)
+    , m_mediaList(mediaList)
+    , m_cardMonitor(cardMonitor)
+{
+    // The format window counts what the library lacks; the guard outlives no window of its own.
+    const QPointer<TRVLibraryFlow> self(this);
+    installLibraryFormatGuard([self](const ZNUSBDiskEntity &volume) {
+        if (self)
+            self->backUpCardAt(volume.mountedURL().toLocalFile());
+    });
+}
+
+TRVLibraryFlow::~TRVLibraryFlow() = default;
+
+void TRVLibraryFlow::backUpCard()
+{
+    if (!m_cardMonitor->cardPath().isEmpty()) {
+        backUpCardAt(m_cardMonitor->cardPath());
+        return;
+    }
+    // An open folder of recordings is a card (or a copy of one), unless it is the library itself.
+    const QString folder = m_mediaList->directoryPath();
+    const QString library = libraryFolderSetting();
+    if (!folder.isEmpty() && !m_mediaList->medias().isEmpty()
+        && (library.isEmpty() || QDir(folder).canonicalPath() != QDir(library).canonicalPath())) {
+        backUpCardAt(folder);
+        return;
+    }
+    showAlert(m_window, QStringLiteral("TORVA"), trText("archive.no_card"));
+}
+
+void TRVLibraryFlow::backUpCardAt(const QString &cardRoot)
+{
+    if (cardRoot.isEmpty())
+        return;
+    if (!m_backupWindow)
+        m_backupWindow = std::make_unique<TRVBackupWindowController>(m_window);
+    TRVBackupWindowController *window = m_backupWindow.get();
+    // One backup at a time: asked again, the running one comes to the front.
+    if (!window->isRunning()) {
+        window->show();
+        if (!window->backUpCard(cardRoot)) {
+            window->hide();
+            return;
+        }
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TRVLibraryFlow::openLibrary()
+{
+    QString folder = libraryFolderSetting();
+    if (folder.isEmpty()) {
+        folder = QFileDialog::getExistingDirectory(
+            m_window, trText("archive.choose_library"), suggestedLibraryFolder());
+        if (folder.isEmpty())
+            return;
+        setLibraryFolderSetting(folder);
+    }
+    if (!m_libraryWindow) {
+        m_libraryWindow = std::make_unique<TRVLibraryWindowController>(m_window);
+        connect(m_libraryWindow.get(), &TRVLibraryWindowController::recordingActivated, this,
+            &TRVLibraryFlow::playLibraryMoment);
+    }
+    QString error;
+    if (!m_libraryWindow->openLibrary(folder, &error)) {
+        showAlert(m_window, QStringLiteral("TORVA"), trText("archive.library_error").arg(error));
+        return;
+    }
+    // The library keeps the camera's names, so it lists and plays as a card does.
+    if (QDir(m_mediaList->directoryPath()).canonicalPath() != QDir(folder).canonicalPath()) {
+        m_libraryListPending = true;
+        emit openFolderRequested(folder);
+    }
+    m_libraryWindow->show();
+    m_libraryWindow->raise();
+}
+
+void TRVLibraryFlow::playLibraryMoment(const QString &path, double seconds)
+{
+    if (!m_drive)
+        return;
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    const QVector<TRVMediaPtr> medias = m_mediaList->medias();
+    for (qsizetype row = 0; row < medias.size(); ++row) {
+        if (QFileInfo(medias[row]->path()).canonicalFilePath() != wanted)
+            continue;
+        const double length = movieLengthSeconds(path);
+        const double fraction = length > 0 ? std::clamp(seconds / length, 0.0, 1.0) : 0.0;
+        m_drive->playAt(row, fraction);
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    // The library's list is still being read: tried again once it shows.
+    if (m_libraryListPending) {
+        connect(
+            this, &TRVLibraryFlow::listShown, this,
+            [this, path, seconds] { playLibraryMoment(path, seconds); }, Qt::SingleShotConnection);
+        return;
+    }
+    emit playFailed(path);
+}
+
+void TRVLibraryFlow::mediaListShown()
+{
+    m_libraryListPending = false;
+    emit listShown();
+}
