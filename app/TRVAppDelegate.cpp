@@ -289,12 +289,16 @@ void TRVAppDelegate::connectCardToWindow()
 void TRVAppDelegate::connectLibraryWindows()
 {
     m_libraryFlow = std::make_unique<TRVLibraryFlow>(m_window, m_mediaList.get(), m_cardMonitor);
-    m_libraryFlow->setDrive(m_parts->drive.get());
+    m_libraryFlow->setPlayback(m_parts->playback.get(), m_parts->drive.get());
     connect(m_cardBar, &TRVCardBar::backUpRequested, m_libraryFlow.get(), &TRVLibraryFlow::backUpCardAt);
     connect(this, &TRVAppDelegate::mediaListReloaded, m_libraryFlow.get(), &TRVLibraryFlow::mediaListShown);
     connect(
         m_libraryFlow.get(), &TRVLibraryFlow::openFolderRequested, this, &TRVAppDelegate::openMediaDirectory);
     connect(m_libraryFlow.get(), &TRVLibraryFlow::playFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
+    connect(m_libraryFlow.get(), &TRVLibraryFlow::mainListReplacing, this, [this] {
+        stopPlay();
+        m_evidence->clearClipMarks();
+    });
 }
 
 TRVBackupWindowController *TRVAppDelegate::backupWindow() const

@@ -18,6 +18,15 @@
 
 #include <algorithm>
 
+namespace {
+
+bool isSameFolder(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() && QDir(a).canonicalPath() == QDir(b).canonicalPath();
+}
+
+} // namespace
+
 TRVLibraryFlow::TRVLibraryFlow(QWidget *window, TRVMediaList *mediaList, TRVCardMonitor *cardMonitor)
     : m_window(window)
     , m_mediaList(mediaList)
@@ -84,6 +93,11 @@ void TRVLibraryFlow::openLibrary()
         m_libraryWindow = std::make_unique<TRVLibraryWindowController>(m_window);
         connect(m_libraryWindow.get(), &TRVLibraryWindowController::recordingActivated, this,
             &TRVLibraryFlow::playLibraryMoment);
+        // Files added by hand, or a backup: the main list follows the index.
+        connect(m_libraryWindow.get(), &TRVLibraryWindowController::libraryLoaded, this, [this] {
+            if (mainListShowsLibrary() && !m_libraryWindow->indexNeedsReindex())
+                refillMainList();
+        });
     }
     QString error;
     if (!m_libraryWindow->openLibrary(folder, &error)) {
@@ -91,9 +105,15 @@ void TRVLibraryFlow::openLibrary()
         return;
     }
     // The library keeps the camera's names, so it lists and plays as a card does.
-    if (QDir(m_mediaList->directoryPath()).canonicalPath() != QDir(folder).canonicalPath()) {
-        m_libraryListPending = true;
-        emit openFolderRequested(folder);
+    if (!mainListShowsLibrary()) {
+        if (m_libraryWindow->indexNeedsReindex()) {
+            // No index to list from yet: the files show as a card's do until it has been made again.
+            m_libraryListPending = true;
+            emit openFolderRequested(folder);
+        } else {
+            emit mainListReplacing();
+            m_mediaList->setMedias(m_libraryWindow->libraryFolder(), m_libraryWindow->allMedias());
+        }
     }
     m_libraryWindow->show();
     m_libraryWindow->raise();
@@ -129,4 +149,25 @@ void TRVLibraryFlow::mediaListShown()
 {
     m_libraryListPending = false;
     emit listShown();
+}
+
+bool TRVLibraryFlow::mainListShowsLibrary() const
+{
+    return m_libraryWindow && isSameFolder(m_mediaList->directoryPath(), m_libraryWindow->libraryFolder());
+}
+
+void TRVLibraryFlow::refillMainList()
+{
+    const qint64 row = m_playback ? m_playback->mediaIndex() : -1;
+    const TRVMediaPtr playing = m_mediaList->mediaAtIndex(row);
+    m_mediaList->setMedias(m_libraryWindow->libraryFolder(), m_libraryWindow->allMedias());
+    if (!playing || !m_playback)
+        return;
+    const QVector<TRVMediaPtr> medias = m_mediaList->medias();
+    for (qsizetype i = 0; i < medias.size(); ++i) {
+        if (medias.at(i)->pathView() == playing->pathView()) {
+            m_playback->setMediaIndex(i);
+            return;
+        }
+    }
 }

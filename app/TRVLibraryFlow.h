@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TRVDriveController.h"
+#include "TRVPlaybackController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,8 @@ class TRVLibraryWindowController;
 class TRVMediaList;
 
 // The library in the main window: backups of the inserted card or the open card folder (the menu,
-// the card bar, the format window's "Back Up First"), "Open Library" in the main list with its days
-// and search in a window beside it, and a moment of it played in the main window.
+// the card bar, the format window's "Back Up First"), "Open Library" in the main list from its index
+// with its days and search in a window beside it, and a moment of it played in the main window.
 class TRVLibraryFlow : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,12 @@ public:
     TRVLibraryFlow(QWidget *window, TRVMediaList *mediaList, TRVCardMonitor *cardMonitor);
     ~TRVLibraryFlow() override;
 
-    // What plays a moment of the library; it may go before this flow.
-    void setDrive(TRVDriveController *drive) { m_drive = drive; }
+    // What plays a moment of the library and what plays the list; they may go before this flow.
+    void setPlayback(TRVPlaybackController *playback, TRVDriveController *drive)
+    {
+        m_playback = playback;
+        m_drive = drive;
+    }
 
     // The library's windows, made when first asked for; null before.
     TRVBackupWindowController *backupWindow() const { return m_backupWindow.get(); }
@@ -45,15 +50,23 @@ public slots:
 signals:
     // The main list is to show this folder (scanned as a card is).
     void openFolderRequested(const QString &folder);
+    // The main list is about to show the library in place of another folder: what plays and the
+    // clip's marks belong to the old one.
+    void mainListReplacing();
     // The recording cannot be played here.
     void playFailed(const QString &path);
     // The main list shows the media list's new list (after mediaListShown).
     void listShown();
 
 private:
+    bool mainListShowsLibrary() const;
+    // The main list from the library window's rows, the playing recording kept playing.
+    void refillMainList();
+
     QWidget *m_window;
     TRVMediaList *m_mediaList;
     TRVCardMonitor *m_cardMonitor;
+    QPointer<TRVPlaybackController> m_playback;
     QPointer<TRVDriveController> m_drive;
     // Their dialogs are the main window's: gone before it, as this flow is.
     std::unique_ptr<TRVBackupWindowController> m_backupWindow;

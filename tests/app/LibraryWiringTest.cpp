@@ -1,5 +1,6 @@
 // The library reached from the real main window: backing up the open card from the menu, opening
-// the library in the list, and a search result played at its moment.
+// the library in the list (a large one from its index at once), and a search result played at its
+// moment.
 #include "TRVAppDelegate.h"
 
 #include "CustomWindow.h"
@@ -7,6 +8,7 @@
 #include "LibrarySettings.h"
 #include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
+#include "TRVLibraryIndex.h"
 #include "TRVLibraryListModel.h"
 #include "TRVLibraryWindowController.h"
 #include "TRVMediaListModel.h"
@@ -18,11 +20,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +42,45 @@ namespace {
 constexpr double kSeconds[] = { 4.0, 30.0 };
 constexpr double kMoment = 20.0;
 const char *const kNames[] = { "alwa_20240517_083000_F.mp4", "alwa_20240517_083004_F.mp4" };
+
+// A library of more recordings than a card's scan lists: empty files with the camera's names, and
+// their rows as backups write them, put into the index in one transaction.
+void writeLargeLibrary(const QString &folder, int recordings)
+{
+    {
+        TRVLibraryIndex index(folder);
+        QString error;
+        ASSERT_TRUE(index.open(&error)) << error.toStdString();
+    }
+    const QString connection = QStringLiteral("large-library");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QDir(folder).filePath(QStringLiteral("library.sqlite")));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "INSERT INTO recordings(path, name, channel, mode, start, length, size, mtime, sha256,"
+            " card_name, card_serial, source_path, backup_time) VALUES(?, ?, 0, 0, ?, 60, 0, 0,"
+            " 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855', 'CARD', '1', ?, 0)")));
+        const QDateTime first(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC);
+        for (int i = 0; i < recordings; ++i) {
+            const QDateTime start = first.addSecs(60 * i);
+            const QString name = start.toString(QStringLiteral("'alwa_'yyyyMMdd_HHmmss'_F.mp4'"));
+            const QString path = start.toString(QStringLiteral("yyyy/yyyy-MM-dd/'Normal/'")) + name;
+            ASSERT_TRUE(QDir(folder).mkpath(QFileInfo(path).path()));
+            QFile file(QDir(folder).filePath(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            q.addBindValue(path);
+            q.addBindValue(name);
+            q.addBindValue(start.toSecsSinceEpoch());
+            q.addBindValue(QStringLiteral("Normal/") + name);
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(db.commit());
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
 
 class LibraryWiringTest : public ::testing::Test
 {
@@ -163,6 +208,32 @@ TEST_F(LibraryWiringTest, OpenLibraryListsItsRecordingsAndPlaysAMoment)
     EXPECT_TRUE(
         testsupport::waitUntil([&] { return delegate->player()->time() >= (kMoment - 1) * 1000; }, 15000))
         << delegate->player()->time();
+}
+
+} // namespace
+
+namespace {
+
+// A library of more recordings than the scan of a card lists shows them all in the main list, at
+// once, from its index.
+TEST_F(LibraryWiringTest, OpenLibraryListsEveryRecordingOfALargeLibraryAtOnce)
+{
+    constexpr int kRecordings = TRVMediaList::kMaxListing + 7;
+    writeLargeLibrary(m_library.path(), kRecordings);
+    if (HasFatalFailure())
+        return;
+    trigger("openLibrary");
+    ASSERT_TRUE(delegate->libraryWindow());
+    EXPECT_EQ(delegate->libraryWindow()->model()->rowCount(), kRecordings);
+    EXPECT_EQ(delegate->mediaListModel()->rowCount(), kRecordings);
+    const QVector<TRVMediaPtr> listed = delegate->mediaList()->medias();
+    ASSERT_EQ(listed.size(), kRecordings);
+    EXPECT_EQ(listed.first()->fileName(), QLatin1String("alwa_20240501_000000_F.mp4"));
+    EXPECT_EQ(listed.last()->fileName(),
+        QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::UTC)
+            .addSecs(60 * (kRecordings - 1))
+            .toString(QStringLiteral("'alwa_'yyyyMMdd_HHmmss'_F.mp4'")));
+    EXPECT_TRUE(QFileInfo::exists(listed.last()->path())) << listed.last()->path().toStdString();
 }
 
 } // namespace
