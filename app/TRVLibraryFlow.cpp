@@ -63,8 +63,11 @@ void TRVLibraryFlow::backUpCardAt(const QString &cardRoot)
 {
     if (cardRoot.isEmpty())
         return;
-    if (!m_backupWindow)
+    if (!m_backupWindow) {
         m_backupWindow = std::make_unique<TRVBackupWindowController>(m_window);
+        connect(m_backupWindow.get(), &TRVBackupWindowController::backupFinished, this,
+            &TRVLibraryFlow::backupFinished);
+    }
     TRVBackupWindowController *window = m_backupWindow.get();
     // One backup at a time: asked again, the running one comes to the front.
     if (!window->isRunning()) {
@@ -170,4 +173,11 @@ void TRVLibraryFlow::refillMainList()
             return;
         }
     }
+}
+
+void TRVLibraryFlow::backupFinished()
+{
+    // What was copied, even by a backup cut short, shows in the library's lists.
+    if (m_libraryWindow && isSameFolder(m_libraryWindow->libraryFolder(), m_backupWindow->libraryFolder()))
+        m_libraryWindow->reload();
 }

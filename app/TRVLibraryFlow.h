@@ -18,6 +18,7 @@ class TRVMediaList;
 // The library in the main window: backups of the inserted card or the open card folder (the menu,
 // the card bar, the format window's "Back Up First"), "Open Library" in the main list from its index
 // with its days and search in a window beside it, and a moment of it played in the main window.
+// A finished backup shows in the library's lists.
 class TRVLibraryFlow : public QObject
 {
     Q_OBJECT
@@ -62,6 +63,7 @@ private:
     bool mainListShowsLibrary() const;
     // The main list from the library window's rows, the playing recording kept playing.
     void refillMainList();
+    void backupFinished();
 
     QWidget *m_window;
     TRVMediaList *m_mediaList;

@@ -38,6 +38,8 @@ public:
     QVector<TRVMediaPtr> allMedias() const;
     // The index was missing or damaged when opened: its rows come once the files are read again.
     bool indexNeedsReindex() const { return m_indexNeedsReindex; }
+    // Reads the list again from the index (after a backup wrote to it).
+    void reload();
     // Shows one day alone (an invalid date: the undated recordings); none: every day.
     void selectDay(const std::optional<QDate> &day);
     bool isReindexing() const { return m_reindexing; }
@@ -49,7 +51,6 @@ signals:
     void reindexFinished();
 
 private:
-    void reload();
     void fillDays();
     void startReindex();
 

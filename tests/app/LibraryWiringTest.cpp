@@ -1,6 +1,6 @@
 // The library reached from the real main window: backing up the open card from the menu, opening
-// the library in the list (a large one from its index at once), and a search result played at its
-// moment.
+// the library in the list (a large one from its index at once), a search result played at its
+// moment, and the lists after a backup.
 #include "TRVAppDelegate.h"
 
 #include "CustomWindow.h"
@@ -234,6 +234,29 @@ TEST_F(LibraryWiringTest, OpenLibraryListsEveryRecordingOfALargeLibraryAtOnce)
             .addSecs(60 * (kRecordings - 1))
             .toString(QStringLiteral("'alwa_'yyyyMMdd_HHmmss'_F.mp4'")));
     EXPECT_TRUE(QFileInfo::exists(listed.last()->path())) << listed.last()->path().toStdString();
+}
+
+// A backup that ends shows in the open library window and in the main list showing the library.
+TEST_F(LibraryWiringTest, AFinishedBackupShowsInTheLibraryAndTheMainList)
+{
+    trigger("openLibrary");
+    TRVLibraryWindowController *library = delegate->libraryWindow();
+    ASSERT_TRUE(library);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !library->isReindexing(); }, 20000));
+    EXPECT_EQ(library->model()->rowCount(), 0);
+    EXPECT_EQ(delegate->mediaListModel()->rowCount(), 0);
+
+    delegate->backUpCardAt(m_card.path());
+    TRVBackupWindowController *backup = delegate->backupWindow();
+    ASSERT_TRUE(backup);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !backup->isRunning(); }, 60000));
+    ASSERT_EQ(backup->lastOutcome().status, BackupOutcome::Status::Done);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return library->model()->rowCount() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->mediaListModel()->rowCount() == 2; }));
+    const QString root = QFileInfo(m_library.path()).canonicalFilePath() + QLatin1Char('/');
+    for (const TRVMediaPtr &media : delegate->mediaList()->medias())
+        EXPECT_TRUE(QFileInfo(media->path()).canonicalFilePath().startsWith(root))
+            << media->path().toStdString();
 }
 
 } // namespace
