@@ -11,12 +11,16 @@
 #include "TRVMediaList.h"
 #include "TRVTexts.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,7 @@ TRVLibraryFlow::TRVLibraryFlow(QWidget *window, TRVMediaList *mediaList, TRVCard
     , m_cardMonitor(cardMonitor)
 {
     // The format window counts what the library lacks; the guard outlives no window of its own.
+    m_window->installEventFilter(this);
     const QPointer<TRVLibraryFlow> self(this);
     installLibraryFormatGuard([self](const ZNUSBDiskEntity &volume) {
         if (self)
@@ -175,9 +180,69 @@ void TRVLibraryFlow::refillMainList()
     }
 }
 
+bool TRVLibraryFlow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the main window's own test, so a backup is asked about before anything closes.
+    if (watched == m_window && event->type() == QEvent::Close && m_backupWindow
+        && m_backupWindow->isRunning()) {
+        event->ignore();
+        askBeforeQuitting();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TRVLibraryFlow::askBeforeQuitting()
+{
+    m_backupWindow->raise();
+    if (m_quitQuestion) {
+        m_quitQuestion->raise();
+        return;
+    }
+    auto *box = new QMessageBox(m_window);
+    box->setObjectName(QStringLiteral("quitWhileBackingUp"));
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("TORVA"));
+    box->setInformativeText(trText("archive.quit_while_backing_up"));
+    QPushButton *wait = box->addButton(trText("archive.quit_when_done"), QMessageBox::AcceptRole);
+    wait->setObjectName(QStringLiteral("quitWhenDone"));
+    QPushButton *cancel = box->addButton(trText("archive.cancel_and_quit"), QMessageBox::DestructiveRole);
+    cancel->setObjectName(QStringLiteral("cancelBackupAndQuit"));
+    QPushButton *stay = box->addButton(trText("archive.stay"), QMessageBox::RejectRole);
+    stay->setObjectName(QStringLiteral("stay"));
+    // Staying loses nothing, so it is the answer of Return and Escape.
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    fitAlertTitle(box);
+    connect(box, &QMessageBox::finished, this, [this, box, wait, cancel] {
+        if (box->clickedButton() == wait) {
+            m_quitAfterBackup = QuitAfterBackup::WhenDone;
+        } else if (box->clickedButton() == cancel) {
+            m_quitAfterBackup = QuitAfterBackup::Always;
+            if (m_backupWindow)
+                m_backupWindow->cancel();
+        } else {
+            m_quitAfterBackup = QuitAfterBackup::No;
+            return;
+        }
+        // Asked while the answer was on screen, it may have ended already.
+        if (m_backupWindow && !m_backupWindow->isRunning())
+            backupFinished();
+    });
+    m_quitQuestion = box;
+    box->open();
+}
+
 void TRVLibraryFlow::backupFinished()
 {
     // What was copied, even by a backup cut short, shows in the library's lists.
     if (m_libraryWindow && isSameFolder(m_libraryWindow->libraryFolder(), m_backupWindow->libraryFolder()))
         m_libraryWindow->reload();
+    const QuitAfterBackup quit = std::exchange(m_quitAfterBackup, QuitAfterBackup::No);
+    // A backup that did not copy everything keeps the viewer open on its alert, which says why.
+    if (quit == QuitAfterBackup::Always
+        || (quit == QuitAfterBackup::WhenDone && m_backupWindow->lastOutcome().ok()))
+        m_window->close();
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QMessageBox;
 class QWidget;
 class TRVBackupWindowController;
 class TRVCardMonitor;
@@ -18,7 +19,7 @@ class TRVMediaList;
 // The library in the main window: backups of the inserted card or the open card folder (the menu,
 // the card bar, the format window's "Back Up First"), "Open Library" in the main list from its index
 // with its days and search in a window beside it, and a moment of it played in the main window.
-// A finished backup shows in the library's lists.
+// Quitting while a backup runs asks first; a finished backup shows in the library's lists.
 class TRVLibraryFlow : public QObject
 {
     Q_OBJECT
@@ -59,10 +60,16 @@ signals:
     // The main list shows the media list's new list (after mediaListShown).
     void listShown();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    enum class QuitAfterBackup { No, WhenDone, Always };
+
     bool mainListShowsLibrary() const;
     // The main list from the library window's rows, the playing recording kept playing.
     void refillMainList();
+    void askBeforeQuitting();
     void backupFinished();
 
     QWidget *m_window;
@@ -70,6 +77,8 @@ private:
     TRVCardMonitor *m_cardMonitor;
     QPointer<TRVPlaybackController> m_playback;
     QPointer<TRVDriveController> m_drive;
+    QPointer<QMessageBox> m_quitQuestion;
+    QuitAfterBackup m_quitAfterBackup = QuitAfterBackup::No;
     // Their dialogs are the main window's: gone before it, as this flow is.
     std::unique_ptr<TRVBackupWindowController> m_backupWindow;
     std::unique_ptr<TRVLibraryWindowController> m_libraryWindow;

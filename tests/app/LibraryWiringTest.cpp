@@ -1,6 +1,6 @@
 // The library reached from the real main window: backing up the open card from the menu, opening
-// the library in the list (a large one from its index at once), a search result played at its
-// moment, and the lists after a backup.
+// the library in the list, a search result played at its moment, quitting while a backup runs, and
+// the lists after a backup.
 #include "TRVAppDelegate.h"
 
 #include "CustomWindow.h"
@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -42,6 +43,23 @@ namespace {
 constexpr double kSeconds[] = { 4.0, 30.0 };
 constexpr double kMoment = 20.0;
 const char *const kNames[] = { "alwa_20240517_083000_F.mp4", "alwa_20240517_083004_F.mp4" };
+
+// A card of recordings with the camera's names and random bytes: enough work that a backup is still
+// running while the test answers the question about it.
+void writeByteCard(const QString &root, int recordings, int bytesEach)
+{
+    const QDir normal(QDir(root).filePath(QStringLiteral("Normal")));
+    ASSERT_TRUE(QDir().mkpath(normal.path()));
+    std::mt19937 random(7);
+    for (int i = 0; i < recordings; ++i) {
+        const QDateTime start = QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC).addSecs(60 * i);
+        QFile file(normal.filePath(start.toString(QStringLiteral("'alwa_'yyyyMMdd_HHmmss'_F.mp4'"))));
+        QByteArray bytes(bytesEach, Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = char(random());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+}
 
 // A library of more recordings than a card's scan lists: empty files with the camera's names, and
 // their rows as backups write them, put into the index in one transaction.
@@ -258,5 +276,70 @@ TEST_F(LibraryWiringTest, AFinishedBackupShowsInTheLibraryAndTheMainList)
         EXPECT_TRUE(QFileInfo(media->path()).canonicalFilePath().startsWith(root))
             << media->path().toStdString();
 }
+
+// Quitting while a backup runs asks first: wait for it, cancel it, or stay.
+enum class QuitAnswer { Stay, WhenDone, CancelBackup };
+
+class QuitWhileBackingUp : public LibraryWiringTest, public ::testing::WithParamInterface<QuitAnswer>
+{
+};
+
+TEST_P(QuitWhileBackingUp, AsksAndDoesWhatTheUserChose)
+{
+    constexpr int kRecordings = 40;
+    QTemporaryDir cardDir;
+    ASSERT_TRUE(cardDir.isValid());
+    const QString card = cardDir.path();
+    writeByteCard(card, kRecordings, 512 * 1024);
+    if (HasFatalFailure())
+        return;
+    delegate->backUpCardAt(card);
+    TRVBackupWindowController *backup = delegate->backupWindow();
+    ASSERT_TRUE(backup && backup->isRunning());
+
+    delegate->closeWindow();
+    EXPECT_TRUE(delegate->window()->isVisible());
+    auto *question = delegate->window()->findChild<QMessageBox *>(QStringLiteral("quitWhileBackingUp"));
+    ASSERT_TRUE(question && question->isVisible());
+    EXPECT_EQ(question->informativeText(), trText("archive.quit_while_backing_up"));
+    const char *button = GetParam() == QuitAnswer::Stay ? "stay"
+        : GetParam() == QuitAnswer::WhenDone            ? "quitWhenDone"
+                                                        : "cancelBackupAndQuit";
+    auto *answer = question->findChild<QPushButton *>(QLatin1String(button));
+    ASSERT_TRUE(answer);
+    answer->click();
+
+    // The answer is taken while the backup still runs.
+    EXPECT_TRUE(delegate->window()->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !backup->isRunning(); }, 60000));
+    const BackupOutcome outcome = backup->lastOutcome();
+    switch (GetParam()) {
+    case QuitAnswer::Stay:
+        EXPECT_EQ(outcome.status, BackupOutcome::Status::Done);
+        EXPECT_TRUE(delegate->window()->isVisible());
+        break;
+    case QuitAnswer::WhenDone:
+        EXPECT_EQ(outcome.status, BackupOutcome::Status::Done);
+        EXPECT_EQ(outcome.copied, kRecordings);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !delegate->window()->isVisible(); }));
+        break;
+    case QuitAnswer::CancelBackup: {
+        EXPECT_EQ(outcome.status, BackupOutcome::Status::Cancelled);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !delegate->window()->isVisible(); }));
+        // What was verified stays, each row with its whole file.
+        TRVLibraryIndex index(m_library.path());
+        ASSERT_TRUE(index.open(nullptr));
+        EXPECT_EQ(index.integrityCheck(), QLatin1String("ok"));
+        const QVector<LibraryRecording> rows = index.recordings();
+        EXPECT_LT(rows.size(), kRecordings);
+        for (const LibraryRecording &row : rows)
+            EXPECT_EQ(QFileInfo(index.absolutePath(row.path)).size(), 512 * 1024) << row.path.toStdString();
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileBackingUp,
+    ::testing::Values(QuitAnswer::Stay, QuitAnswer::WhenDone, QuitAnswer::CancelBackup));
 
 } // namespace
