@@ -46,13 +46,14 @@ const char *const kNames[] = { "alwa_20240517_083000_F.mp4", "alwa_20240517_0830
 
 // A card of recordings with the camera's names and random bytes: enough work that a backup is still
 // running while the test answers the question about it.
-void writeByteCard(const QString &root, int recordings, int bytesEach)
+void writeByteCard(const QString &root, int recordings, int bytesEach,
+    const QDateTime &first = QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC))
 {
     const QDir normal(QDir(root).filePath(QStringLiteral("Normal")));
     ASSERT_TRUE(QDir().mkpath(normal.path()));
     std::mt19937 random(7);
     for (int i = 0; i < recordings; ++i) {
-        const QDateTime start = QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC).addSecs(60 * i);
+        const QDateTime start = first.addSecs(60 * i);
         QFile file(normal.filePath(start.toString(QStringLiteral("'alwa_'yyyyMMdd_HHmmss'_F.mp4'"))));
         QByteArray bytes(bytesEach, Qt::Uninitialized);
         for (char &byte : bytes)
@@ -275,6 +276,35 @@ TEST_F(LibraryWiringTest, AFinishedBackupShowsInTheLibraryAndTheMainList)
     for (const TRVMediaPtr &media : delegate->mediaList()->medias())
         EXPECT_TRUE(QFileInfo(media->path()).canonicalFilePath().startsWith(root))
             << media->path().toStdString();
+}
+
+// The main list refilled after a backup keeps the playing recording as the one playing, though
+// the new recording comes before it.
+TEST_F(LibraryWiringTest, ABackupWhilePlayingKeepsThePlayingRecording)
+{
+    openCard();
+    backUpFromMenu();
+    trigger("openLibrary");
+    ASSERT_EQ(delegate->mediaListModel()->rowCount(), 2);
+    delegate->changeAndPlay(delegate->mediaListModel()->index(1, 0));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return delegate->mediaIndex() == 1
+                && delegate->playback()->loadState() == TRVPlaybackController::LoadState::Started;
+        },
+        20000));
+
+    QTemporaryDir earlier;
+    ASSERT_TRUE(earlier.isValid());
+    writeByteCard(earlier.path(), 1, 4096, QDateTime(QDate(2024, 5, 17), QTime(8, 0), Qt::UTC));
+    delegate->backUpCardAt(earlier.path());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->backupWindow()->isRunning(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->mediaListModel()->rowCount() == 3; }));
+    EXPECT_EQ(delegate->mediaList()->mediaAtIndex(0)->fileName().toStdString(), "alwa_20240517_080000_F.mp4");
+    EXPECT_EQ(delegate->mediaIndex(), 2);
+    const TRVMediaPtr playing = delegate->mediaList()->mediaAtIndex(delegate->mediaIndex());
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(playing->fileName().toStdString(), kNames[1]);
 }
 
 // Quitting while a backup runs asks first: wait for it, cancel it, or stay.
