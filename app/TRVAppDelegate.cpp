@@ -4,12 +4,8 @@
 #include "CustomWindow.h"
 #include "GraphView.h"
 #include "InterfaceLanguage.h"
-#include "LibraryFormatGuard.h"
-#include "LibrarySettings.h"
 #include "MainWindowCommands.h"
-#include "MovieLength.h"
 #include "SystemHelpers.h"
-#include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
 #include "TRVCardWatch.h"
@@ -24,7 +20,7 @@
 #include "TRVImpactTicks.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
-#include "TRVLibraryWindowController.h"
+#include "TRVLibraryFlow.h"
 #include "TRVLog.h"
 #include "TRVMainWindowChrome.h"
 #include "TRVMapPage.h"
@@ -52,7 +48,10 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QToolButton>
@@ -192,106 +191,47 @@ void TRVAppDelegate::connectCardToWindow()
 // list and search play in this window.
 void TRVAppDelegate::connectLibraryWindows()
 {
-    connect(m_cardBar, &TRVCardBar::backUpRequested, this, &TRVAppDelegate::backUpCardAt);
-    connect(this, &TRVAppDelegate::mediaListReloaded, this, [this] { m_libraryListPending = false; });
-    // The format window counts what the library lacks; the guard outlives no window of its own.
-    const QPointer<TRVAppDelegate> self(this);
-    installLibraryFormatGuard([self](const ZNUSBDiskEntity &volume) {
-        if (self)
-            self->backUpCardAt(volume.mountedURL().toLocalFile());
+    m_libraryFlow = std::make_unique<TRVLibraryFlow>(m_window, m_mediaList.get(), m_cardMonitor);
+    m_libraryFlow->setPlayback(m_parts->playback.get(), m_parts->drive.get());
+    connect(m_cardBar, &TRVCardBar::backUpRequested, m_libraryFlow.get(), &TRVLibraryFlow::backUpCardAt);
+    connect(this, &TRVAppDelegate::mediaListReloaded, m_libraryFlow.get(), &TRVLibraryFlow::mediaListShown);
+    connect(
+        m_libraryFlow.get(), &TRVLibraryFlow::openFolderRequested, this, &TRVAppDelegate::openMediaDirectory);
+    connect(m_libraryFlow.get(), &TRVLibraryFlow::playFailed, m_errorAlerts, &TRVErrorAlerts::playFailed);
+    connect(m_libraryFlow.get(), &TRVLibraryFlow::mainListReplacing, this, [this] {
+        stopPlay();
+        m_evidence->clearClipMarks();
     });
+}
+
+TRVBackupWindowController *TRVAppDelegate::backupWindow() const
+{
+    return m_libraryFlow ? m_libraryFlow->backupWindow() : nullptr;
+}
+
+TRVLibraryWindowController *TRVAppDelegate::libraryWindow() const
+{
+    return m_libraryFlow ? m_libraryFlow->libraryWindow() : nullptr;
 }
 
 void TRVAppDelegate::backUpCard()
 {
-    if (!m_cardMonitor->cardPath().isEmpty()) {
-        backUpCardAt(m_cardMonitor->cardPath());
-        return;
-    }
-    // An open folder of recordings is a card (or a copy of one), unless it is the library itself.
-    const QString folder = m_mediaList->directoryPath();
-    const QString library = libraryFolderSetting();
-    if (!folder.isEmpty() && !m_mediaList->medias().isEmpty()
-        && (library.isEmpty() || QDir(folder).canonicalPath() != QDir(library).canonicalPath())) {
-        backUpCardAt(folder);
-        return;
-    }
-    showAlert(m_window, QStringLiteral("TORVA"), trText("archive.no_card"));
+    m_libraryFlow->backUpCard();
 }
 
 void TRVAppDelegate::backUpCardAt(const QString &cardRoot)
 {
-    if (cardRoot.isEmpty())
-        return;
-    if (!m_backupWindow)
-        m_backupWindow = std::make_unique<TRVBackupWindowController>(m_window);
-    TRVBackupWindowController *window = m_backupWindow.get();
-    // One backup at a time: asked again, the running one comes to the front.
-    if (!window->isRunning()) {
-        window->show();
-        if (!window->backUpCard(cardRoot)) {
-            window->hide();
-            return;
-        }
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    m_libraryFlow->backUpCardAt(cardRoot);
 }
 
 void TRVAppDelegate::openLibrary()
 {
-    QString folder = libraryFolderSetting();
-    if (folder.isEmpty()) {
-        folder = QFileDialog::getExistingDirectory(
-            m_window, trText("archive.choose_library"), suggestedLibraryFolder());
-        if (folder.isEmpty())
-            return;
-        setLibraryFolderSetting(folder);
-    }
-    if (!m_libraryWindow) {
-        m_libraryWindow = std::make_unique<TRVLibraryWindowController>(m_window);
-        connect(m_libraryWindow.get(), &TRVLibraryWindowController::recordingActivated, this,
-            &TRVAppDelegate::playLibraryMoment);
-    }
-    QString error;
-    if (!m_libraryWindow->openLibrary(folder, &error)) {
-        showAlert(m_window, QStringLiteral("TORVA"), trText("archive.library_error").arg(error));
-        return;
-    }
-    // The library keeps the camera's names, so it lists and plays as a card does.
-    if (QDir(m_mediaList->directoryPath()).canonicalPath() != QDir(folder).canonicalPath()) {
-        m_libraryListPending = true;
-        openMediaDirectory(folder);
-    }
-    m_libraryWindow->show();
-    m_libraryWindow->raise();
+    m_libraryFlow->openLibrary();
 }
 
 void TRVAppDelegate::playLibraryMoment(const QString &path, double seconds)
 {
-    if (!m_parts)
-        return;
-    const QString wanted = QFileInfo(path).canonicalFilePath();
-    const QVector<TRVMediaPtr> medias = m_mediaList->medias();
-    for (qsizetype row = 0; row < medias.size(); ++row) {
-        if (QFileInfo(medias[row]->path()).canonicalFilePath() != wanted)
-            continue;
-        const double length = movieLengthSeconds(path);
-        const double fraction = length > 0 ? std::clamp(seconds / length, 0.0, 1.0) : 0.0;
-        m_parts->drive->playAt(row, fraction);
-        m_window->raise();
-        m_window->activateWindow();
-        return;
-    }
-    // The library's list is still being read: tried again once it shows.
-    if (m_libraryListPending) {
-        connect(
-            this, &TRVAppDelegate::mediaListReloaded, this,
-            [this, path, seconds] { playLibraryMoment(path, seconds); }, Qt::SingleShotConnection);
-        return;
-    }
-    m_errorAlerts->playFailed(path);
+    m_libraryFlow->playLibraryMoment(path, seconds);
 }
 
 // The players with what follows them, the telemetry display, the drive's marks and the flows of

@@ -33,6 +33,7 @@ class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
 class TRVInsetView;
+class TRVLibraryFlow;
 class TRVLibraryWindowController;
 class TRVMainWindowChrome;
 class TRVMapPage;
@@ -89,9 +90,10 @@ public:
     TRVCardBar *cardBar() const { return m_cardBar; }
     // The clip's marks (I / O), the clip, share-video and repair flows.
     TRVEvidenceFlows *evidence() const { return m_evidence.get(); }
-    // The library's windows, made when first asked for; null before.
-    TRVBackupWindowController *backupWindow() const { return m_backupWindow.get(); }
-    TRVLibraryWindowController *libraryWindow() const { return m_libraryWindow.get(); }
+    // The library's backups, its list and search; its windows are made when first asked for.
+    TRVLibraryFlow *libraryFlow() const { return m_libraryFlow.get(); }
+    TRVBackupWindowController *backupWindow() const;
+    TRVLibraryWindowController *libraryWindow() const;
 
     bool isKorean() const { return m_bKorean; }
     bool isFullScreen() const;
@@ -180,9 +182,8 @@ private:
     TRVTrackExportFlow *m_trackExportFlow = nullptr; // child
     // Its dialogs are the window's, and it follows the playback parts: gone before both.
     std::unique_ptr<TRVEvidenceFlows> m_evidence;
-    // Their dialogs are the window's: gone before it.
-    std::unique_ptr<TRVBackupWindowController> m_backupWindow;
-    std::unique_ptr<TRVLibraryWindowController> m_libraryWindow;
+    // Its dialogs are the window's: gone before it.
+    std::unique_ptr<TRVLibraryFlow> m_libraryFlow;
     TRVMediaListModel *m_mediaListModel = nullptr;
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
@@ -201,5 +202,4 @@ private:
     TRVCardWatch *m_cardWatch = nullptr; // child
     QString m_playerStartError;
     bool m_bKorean = false;
-    bool m_libraryListPending = false; // the library opened, its list not yet read
 };

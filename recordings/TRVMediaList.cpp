@@ -374,6 +374,21 @@ void TRVMediaList::addMedia(const TRVMediaPtr &media)
     m_medias.append(media);
 }
 
+void TRVMediaList::setMedias(const QString &folder, QVector<TRVMediaPtr> medias)
+{
+    sortMedias(medias);
+    TRVMediaListDelegate *delegate = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_scanGeneration;
+        m_directoryPath = folder;
+        m_medias.swap(medias); // the old list is released below, outside the lock
+        delegate = m_delegate.load();
+    }
+    if (delegate)
+        delegate->mediaListChanged(this);
+}
+
 QVector<TRVMediaPtr> TRVMediaList::scanFolder(const QString &folder)
 {
     QVector<TRVMediaPtr> array;

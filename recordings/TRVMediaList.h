@@ -52,6 +52,10 @@ public:
     TRVMediaPtr mediaAtIndex(qint64 index) const; // nullptr outside 0 .. count-1
     QVector<TRVMediaPtr> medias() const; // a consistent copy of the whole list
     void addMedia(const TRVMediaPtr &media);
+    // The folder's recordings as an index of it knows them, so no scan is needed: the list holds
+    // them all (no kMaxListing), in display order, and a running scan is overtaken. The delegate is
+    // told on the calling thread.
+    void setMedias(const QString &folder, QVector<TRVMediaPtr> medias);
 
     // Synchronous pieces of the scan, also used by torva-tool and the tests.
     static QVector<TRVMediaPtr> scanFolder(const QString &folder); // eachDir + sort

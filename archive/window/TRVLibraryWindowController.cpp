@@ -62,6 +62,7 @@ bool TRVLibraryWindowController::openLibrary(const QString &folder, QString *err
         return false;
     }
     m_folder = index->libraryFolder();
+    m_indexNeedsReindex = index->needsReindex();
     m_search->setIndex(nullptr);
     m_index = std::move(index);
     m_search->setIndex(m_index.get());
@@ -131,6 +132,17 @@ QVector<TRVMediaPtr> TRVLibraryWindowController::medias() const
     return list;
 }
 
+QVector<TRVMediaPtr> TRVLibraryWindowController::allMedias() const
+{
+    QVector<TRVMediaPtr> list;
+    const QVector<LibraryRecording> &rows = m_model->allRecordings();
+    list.reserve(rows.size());
+    const QString prefix = m_folder + QLatin1Char('/');
+    for (const LibraryRecording &row : rows)
+        list << TRVMedia::mediaWithCleanPath(prefix + row.path);
+    return list;
+}
+
 void TRVLibraryWindowController::startReindex()
 {
     m_reindexing = true;
@@ -153,6 +165,7 @@ void TRVLibraryWindowController::startReindex()
                 if (!self || cancel->load())
                     return;
                 self->m_reindexing = false;
+                self->m_indexNeedsReindex = false;
                 if (changed)
                     self->reload();
                 emit self->reindexFinished();

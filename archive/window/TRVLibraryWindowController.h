@@ -34,6 +34,12 @@ public:
     TRVLibrarySearchPanel *searchPanel() const { return m_search; }
     // The rows shown, for the main window's list.
     QVector<TRVMediaPtr> medias() const;
+    // Every recording of the index, whatever day is shown.
+    QVector<TRVMediaPtr> allMedias() const;
+    // The index was missing or damaged when opened: its rows come once the files are read again.
+    bool indexNeedsReindex() const { return m_indexNeedsReindex; }
+    // Reads the list again from the index (after a backup wrote to it).
+    void reload();
     // Shows one day alone (an invalid date: the undated recordings); none: every day.
     void selectDay(const std::optional<QDate> &day);
     bool isReindexing() const { return m_reindexing; }
@@ -45,7 +51,6 @@ signals:
     void reindexFinished();
 
 private:
-    void reload();
     void fillDays();
     void startReindex();
 
@@ -57,4 +62,5 @@ private:
     QFuture<void> m_reindex;
     std::shared_ptr<std::atomic_bool> m_cancelReindex;
     bool m_reindexing = false;
+    bool m_indexNeedsReindex = false;
 };

@@ -132,7 +132,7 @@ struct Window
             return false;
         playback = delegate.playback();
         inset = delegate.insetPlayback();
-        player = delegate.player();
+        player = delegate.playback()->player();
         return true;
     }
 

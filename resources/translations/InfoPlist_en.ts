@@ -1343,5 +1343,21 @@
         <source>archive.library_error</source>
         <translation>The library cannot be opened: %1</translation>
     </message>
+    <message id="archive.quit_while_backing_up">
+        <source>archive.quit_while_backing_up</source>
+        <translation>A backup is running. Quit when it has finished, or cancel it and quit now? A cancelled backup keeps every file verified so far.</translation>
+    </message>
+    <message id="archive.quit_when_done">
+        <source>archive.quit_when_done</source>
+        <translation>Quit When Done</translation>
+    </message>
+    <message id="archive.cancel_and_quit">
+        <source>archive.cancel_and_quit</source>
+        <translation>Cancel Backup and Quit</translation>
+    </message>
+    <message id="archive.stay">
+        <source>archive.stay</source>
+        <translation>Stay</translation>
+    </message>
 </context>
 </TS>

@@ -1343,5 +1343,21 @@
         <source>archive.library_error</source>
         <translation>라이브러리를 열 수 없습니다: %1</translation>
     </message>
+    <message id="archive.quit_while_backing_up">
+        <source>archive.quit_while_backing_up</source>
+        <translation>백업이 진행 중입니다. 끝난 뒤에 종료하시겠습니까, 아니면 지금 취소하고 종료하시겠습니까? 취소된 백업도 지금까지 확인된 파일은 모두 보존합니다.</translation>
+    </message>
+    <message id="archive.quit_when_done">
+        <source>archive.quit_when_done</source>
+        <translation>끝나면 종료</translation>
+    </message>
+    <message id="archive.cancel_and_quit">
+        <source>archive.cancel_and_quit</source>
+        <translation>백업 취소 후 종료</translation>
+    </message>
+    <message id="archive.stay">
+        <source>archive.stay</source>
+        <translation>계속 사용</translation>
+    </message>
 </context>
 </TS>
