@@ -351,8 +351,11 @@ void TRVVlcPlayer::deliver(const Notice &notice)
     case firstFrameNotice:
         m_frames->setVisibleSize(videoSize());
         learnFrameDuration();
-        if (m_pauseAtFirstPicture)
+        if (m_pauseAtFirstPicture) {
             pause(); // the pictures after this one are held back meanwhile
+            if (const std::optional<qint64> moment = std::exchange(m_restAfterStart, std::nullopt))
+                seekNowOrAtRest({ true, *moment, 0.0f });
+        }
         emit firstFrameShown();
         break;
     case seekLandedNotice:
@@ -423,6 +426,7 @@ bool TRVVlcPlayer::load(const QString &filePath)
     dropDeferredSeek();
     m_startOptions = false;
     m_startPaused = false;
+    m_restAfterStart.reset();
     m_path = filePath;
     return true;
 }
@@ -523,8 +527,10 @@ void TRVVlcPlayer::play()
     // libVLC's own paused start rests before any picture when the start is between key frames
     // (the pictures up to it are decoded but not shown): it runs instead, unheard, and pauses at
     // its first picture, the later ones held back.
+    m_restAfterStart.reset();
     if (std::exchange(m_startPaused, false) && starting) {
         m_aimedAtRest = m_startOptions; // at rest on the first picture, its time is the clock's
+        m_restAfterStart = m_pendingTime;
         m_pauseAtFirstPicture = true;
         m_frames->holdAfterFirstPicture(true);
         applyAudioSettings();

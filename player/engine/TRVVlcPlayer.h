@@ -130,6 +130,9 @@ private:
     // A seek asked for while no input runs (stopped or ended), applied by the next play().
     std::optional<qint64> m_pendingTime;
     bool m_startPaused = false;
+    // A paused start's moment: its first picture is only the first libVLC had time to show, so
+    // it is sought at rest once there.
+    std::optional<qint64> m_restAfterStart;
     // A start made to come to rest: paused (and heard again) at its first picture.
     bool m_pauseAtFirstPicture = false;
     std::shared_ptr<TRVPictureClock> m_clock;

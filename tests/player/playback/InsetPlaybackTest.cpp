@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -164,6 +165,13 @@ protected:
     {
         const TRVVideoFrameBuffer::Frame frame = p->frameBuffer()->currentFrame();
         return frame.isValid() ? frameCodeOf(frame.image) : -1;
+    }
+
+    // The frame whose picture the player says it shows (-1 when it does not know).
+    static int reportedFrame(const TRVMediaPlayer *p)
+    {
+        const qint64 shown = p->shownTime();
+        return shown < 0 ? -1 : int(std::lround(double(shown) * kClipFps / 1000.0));
     }
 
     // The pictures both show once both are at rest and the inset has nothing more on its way.
@@ -371,6 +379,13 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= 100; }));
     key(Qt::Key_Space);
+    restingFrames();
+    // libVLC still shows the pictures it had ready after its pause notice: the player counts them,
+    // so the picture it rests on is the one it reports. On a starved machine libVLC may never show
+    // the first picture of the start, and nothing tells which one it showed first: one off then.
+    testsupport::waitUntil([&] { return shownFrame(player) == reportedFrame(player); });
+    EXPECT_LE(std::abs(shownFrame(player) - reportedFrame(player)), 1)
+        << "shows " << shownFrame(player) << ", reports " << reportedFrame(player);
     const auto [paused, insetPaused] = restingFrames();
     ASSERT_GE(paused, 100);
     EXPECT_LE(std::abs(paused - insetPaused), 1);
@@ -385,11 +400,11 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
         },
         15000))
         << int(playback->loadState()) << " " << int(player->state());
-    // The other camera's picture of the same moment (the pictures of a moment carry one code). On a
-    // busy machine the paused picture can be two on from the moment the player counted: pictures
-    // libVLC still shows after its pause notice are not counted.
+    // The other camera's picture of the same moment (the pictures of a moment carry one code).
+    restingFrames();
+    testsupport::waitUntil([&] { return shownFrame(player) == reportedFrame(player); });
     const auto [swapped, front] = restingFrames();
-    EXPECT_LE(std::abs(swapped - paused), 2) << "rear " << swapped << ", front was " << paused;
+    EXPECT_LE(std::abs(swapped - paused), 1) << "rear " << swapped << ", front was " << paused;
     EXPECT_LE(std::abs(front - swapped), 1) << "front now " << front << ", rear " << swapped;
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).elapsedTimeLabel->text(), elapsed);
     EXPECT_FALSE(playback->playInfo()->isPlaying());
