@@ -57,6 +57,17 @@ const char *recordingExtension(const char *name)
     return dot && (qstricmp(dot + 1, "mp4") == 0 || qstricmp(dot + 1, "avi") == 0) ? dot : nullptr;
 }
 
+// A regular file by the listing's entry type, which needs no stat.
+bool isPlainFile(const dirent *entry)
+{
+#ifdef _DIRENT_HAVE_D_TYPE
+    return entry->d_type == DT_REG;
+#else
+    Q_UNUSED(entry);
+    return false;
+#endif
+}
+
 // The listing's entry type is enough for plain entries; links (followed) and file systems that do not
 // report types need a stat.
 bool isFolder(const QByteArray &path, const dirent *entry)
@@ -237,15 +248,25 @@ template <typename Kind> void readListing(Listing<Kind> &listing, const std::fun
             return;
         if (isSkippedName(entry->d_name))
             continue;
-        path.truncate(prefixLength);
-        path += entry->d_name;
-        if (isFolder(path, entry)) {
-            listing.items.push_back({ {}, path, true });
-            continue;
+        // The entry's path is made only for what needs it: most entries are plain files.
+        const bool plainFile = isPlainFile(entry);
+        if (!plainFile) {
+            path.truncate(prefixLength);
+            path += entry->d_name;
+            if (isFolder(path, entry)) {
+                listing.items.push_back({ {}, path, true });
+                continue;
+            }
         }
         const char *dot = recordingExtension(entry->d_name);
+        if (!dot)
+            continue;
+        if (plainFile) {
+            path.truncate(prefixLength);
+            path += entry->d_name;
+        }
         typename Kind::Entry made {};
-        if (dot && Kind::make(prefix, path, entry->d_name, dot, listing.bytes, made))
+        if (Kind::make(prefix, path, entry->d_name, dot, listing.bytes, made))
             listing.items.push_back({ std::move(made), {}, false });
     }
 }

@@ -195,44 +195,48 @@ void ToolLineBuffer::appendEscaped(QStringView text)
     }
 }
 
-void ToolLineBuffer::appendEscapedAscii(const char *text, std::size_t size)
+namespace {
+
+bool isEscaped(char c)
+{
+    return c == '\\' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// How many bytes from text on need no escape.
+std::size_t plainRun(const char *text, std::size_t size)
 {
     std::size_t i = 0;
 #ifdef __SSE2__
-    // Sixteen bytes at a time while none is one to escape, as in nearly every path.
+    // Sixteen bytes at a time, as nearly every path has nothing to escape.
     const __m128i backslash = _mm_set1_epi8('\\'), tab = _mm_set1_epi8('\t');
     const __m128i newline = _mm_set1_epi8('\n'), ret = _mm_set1_epi8('\r');
-    const std::size_t start = m_bytes.size();
-    m_bytes.resize(start + size);
-    char *out = m_bytes.data() + start;
     for (; i + 16 <= size; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
         const __m128i special
             = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, tab)),
                 _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, ret)));
-        if (_mm_movemask_epi8(special) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), bytes);
+        if (const int mask = _mm_movemask_epi8(special))
+            return i + std::size_t(__builtin_ctz(unsigned(mask)));
     }
-    m_bytes.resize(start + i);
 #endif
-    for (; i < size; ++i) {
-        switch (text[i]) {
-        case '\\':
-            m_bytes += "\\\\";
-            break;
-        case '\t':
-            m_bytes += "\\t";
-            break;
-        case '\n':
-            m_bytes += "\\n";
-            break;
-        case '\r':
-            m_bytes += "\\r";
-            break;
-        default:
-            m_bytes.push_back(text[i]);
-        }
+    while (i < size && !isEscaped(text[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+void ToolLineBuffer::appendEscapedAscii(const char *text, std::size_t size)
+{
+    for (;;) {
+        const std::size_t run = plainRun(text, size);
+        m_bytes.append(text, run);
+        if (run == size)
+            return;
+        const char c = text[run];
+        m_bytes += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+        text += run + 1;
+        size -= run + 1;
     }
 }
 
