@@ -94,7 +94,6 @@ public:
         : m_bytes(path)
         , m_plain(std::all_of(path.cbegin(), path.cend(), [](char c) { return uchar(c) < 0x80; }))
     { }
-    qsizetype size() const { return m_bytes.size(); }
     bool plain() const { return m_plain; }
     const QString &decoded()
     {
