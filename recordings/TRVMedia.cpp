@@ -4,19 +4,39 @@
 
 namespace {
 
+// One character of a name as a number, whether the name is UTF-16 or ASCII bytes.
+inline unsigned unit(QChar c)
+{
+    return c.unicode();
+}
+inline unsigned unit(char c)
+{
+    return uchar(c);
+}
+
 // The integer at the start of a field: an optional sign and decimal digits, 0 when there is none.
-int leadingNumber(QStringView field)
+template <typename Char> int leadingNumber(const Char *field, qsizetype size)
 {
     qsizetype i = 0;
     bool negative = false;
-    if (i < field.size() && (field[i] == u'+' || field[i] == u'-')) {
-        negative = field[i] == u'-';
+    if (i < size && (unit(field[i]) == '+' || unit(field[i]) == '-')) {
+        negative = unit(field[i]) == '-';
         ++i;
     }
     int value = 0;
-    for (; i < field.size() && field[i] >= u'0' && field[i] <= u'9'; ++i)
-        value = value * 10 + (field[i].unicode() - u'0');
+    for (; i < size && unit(field[i]) >= '0' && unit(field[i]) <= '9'; ++i)
+        value = value * 10 + int(unit(field[i]) - '0');
     return negative ? -value : value;
+}
+
+template <typename Char> bool startsWith(const Char *name, qsizetype size, const char *prefix)
+{
+    qsizetype i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i == size || unit(name[i]) != uchar(prefix[i]))
+            return false;
+    }
+    return true;
 }
 
 bool inRange(int value, int low, int high)
@@ -51,6 +71,43 @@ bool isCleanAbsolutePath(QStringView path)
     return true;
 }
 
+// The one reading of a recording's name, for both kinds of text.
+template <typename Char> TRVMedia::NameFields fieldsOfName(const Char *name, qsizetype size)
+{
+    TRVMedia::NameFields fields;
+    if (!TRVMedia::hasRecordingNameLength(size))
+        return fields;
+    qsizetype timePos = 0;
+    if (startsWith(name, size, "alwa_")) {
+        fields.division = TRVMedia::Always;
+        timePos = TRVMedia::kAlwaysTimePos;
+    } else if (startsWith(name, size, "motion_")) {
+        fields.division = TRVMedia::Motion;
+        timePos = TRVMedia::kMotionTimePos;
+    } else if (startsWith(name, size, "event_")) {
+        fields.division = TRVMedia::Event;
+        timePos = TRVMedia::kEventTimePos;
+    } else {
+        return fields;
+    }
+    if (size < timePos + TRVMedia::kTimeFieldLength)
+        return fields;
+    const Char *field = name + timePos;
+    // field[8] is the separator between date and time; it is not looked at.
+    TRVMedia::NameFields parsed = fields;
+    parsed.year = leadingNumber(field, 4);
+    parsed.month = leadingNumber(field + 4, 2);
+    parsed.day = leadingNumber(field + 6, 2);
+    parsed.hour = leadingNumber(field + 9, 2);
+    parsed.minute = leadingNumber(field + 11, 2);
+    parsed.second = leadingNumber(field + 13, 2);
+    // Both bounds are included, so hour 24 and minute or second 60 are accepted.
+    if (inRange(parsed.year, 1970, 2700) && inRange(parsed.month, 1, 12) && inRange(parsed.day, 1, 31)
+        && inRange(parsed.hour, 0, 24) && inRange(parsed.minute, 0, 60) && inRange(parsed.second, 0, 60))
+        return parsed;
+    return fields; // a time out of range: the division alone
+}
+
 } // namespace
 
 std::shared_ptr<const TRVMedia> TRVMedia::mediaWithPath(const QString &path)
@@ -70,7 +127,6 @@ std::shared_ptr<const TRVMedia> TRVMedia::mediaWithCleanPath(const QString &path
 TRVMedia::TRVMedia(const QString &path, CleanPath)
 {
     parsePath(path);
-    m_timeKey = timeKey();
 }
 
 bool TRVMedia::hasRecordingNameLength(qsizetype length)
@@ -93,49 +149,25 @@ void TRVMedia::parsePath(const QString &path)
     const qsizetype dot = m_path.lastIndexOf(u'.');
     m_hasExtension = dot >= m_nameStart;
     m_nameLength = (m_hasExtension ? dot : m_path.size()) - m_nameStart;
-    const QStringView name = QStringView(m_path).mid(m_nameStart, m_nameLength);
-
-    if (!hasRecordingNameLength(name.size())) {
-        updateToUnknown();
-        return;
-    }
-    qint64 timePos = 0;
-    if (name.startsWith(u"alwa_")) {
-        m_mediaDivision = Always;
-        timePos = kAlwaysTimePos;
-    } else if (name.startsWith(u"motion_")) {
-        m_mediaDivision = Motion;
-        timePos = kMotionTimePos;
-    } else if (name.startsWith(u"event_")) {
-        m_mediaDivision = Event;
-        timePos = kEventTimePos;
-    } else {
-        return;
-    }
-    if (!parseTimeByName(name, timePos))
-        updateToUnknown();
+    const NameFields fields = nameFields(QStringView(m_path).mid(m_nameStart, m_nameLength));
+    m_mediaDivision = fields.division;
+    m_year = fields.year;
+    m_month = fields.month;
+    m_day = fields.day;
+    m_hour = fields.hour;
+    m_minute = fields.minute;
+    m_second = fields.second;
+    m_timeKey = fields.timeKey();
 }
 
-bool TRVMedia::parseTimeByName(QStringView name, qint64 startPos)
+TRVMedia::NameFields TRVMedia::nameFields(QStringView baseName)
 {
-    if (startPos < 0 || name.size() < startPos + kTimeFieldLength)
-        return false;
-    const QStringView field = name.mid(startPos, kTimeFieldLength);
-    // field[8] is the separator between date and time; it is not looked at.
-    m_year = leadingNumber(field.mid(0, 4));
-    m_month = leadingNumber(field.mid(4, 2));
-    m_day = leadingNumber(field.mid(6, 2));
-    m_hour = leadingNumber(field.mid(9, 2));
-    m_minute = leadingNumber(field.mid(11, 2));
-    m_second = leadingNumber(field.mid(13, 2));
-    // Both bounds are included, so hour 24 and minute or second 60 are accepted.
-    return inRange(m_year, 1970, 2700) && inRange(m_month, 1, 12) && inRange(m_day, 1, 31)
-        && inRange(m_hour, 0, 24) && inRange(m_minute, 0, 60) && inRange(m_second, 0, 60);
+    return fieldsOfName(baseName.data(), baseName.size());
 }
 
-void TRVMedia::updateToUnknown()
+TRVMedia::NameFields TRVMedia::nameFields(QLatin1String baseName)
 {
-    m_year = m_month = m_day = m_hour = m_minute = m_second = 0;
+    return fieldsOfName(baseName.data(), baseName.size());
 }
 
 QString TRVMedia::mediaName() const
@@ -175,10 +207,9 @@ QString TRVMedia::yyyymmddhhmiss() const
 // The six fields as one number with the digits of yyyymmddhhmiss. Stored times are either all 0 or
 // within their ranges (year of four digits, the rest of two), so comparing these numbers orders exactly
 // like comparing the texts, without building them for every comparison of a sort.
-qint64 TRVMedia::timeKey() const
+qint64 TRVMedia::NameFields::timeKey() const
 {
-    return ((((qint64(m_year) * 100 + m_month) * 100 + m_day) * 100 + m_hour) * 100 + m_minute) * 100
-        + m_second;
+    return ((((qint64(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + second;
 }
 
 int TRVMedia::compareDate(const TRVMedia &other) const

@@ -61,14 +61,30 @@ public:
     // True when a name of one of the three lengths is one of them (used by the library's name test).
     static bool hasRecordingNameLength(qsizetype length);
 
+    // What a base name (the file name without its extension) says: the division and start time a
+    // recording of that name holds, all 0 when it is none of the three forms.
+    struct NameFields
+    {
+        int division = Always;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        // The digits of yyyymmddhhmiss as one number, for sorting.
+        qint64 timeKey() const;
+        // dateOrderKey of a recording with these fields.
+        qint64 dateOrderKey() const { return timeKey() * 4 + (Event - division); }
+    };
+    static NameFields nameFields(QStringView baseName);
+    static NameFields nameFields(QLatin1String baseName); // the same reading of an ASCII name
+
     // Absolute path with redundant separators, "." and ".." removed: what the file URL of the path gives.
     static QString normalisedPath(const QString &path);
 
 private:
     void parsePath(const QString &path);
-    bool parseTimeByName(QStringView name, qint64 startPos);
-    void updateToUnknown();
-    qint64 timeKey() const;
 
     // The name parts are kept as positions in the path: a library holds many recordings and reads
     // the parts only for the few rows it shows.

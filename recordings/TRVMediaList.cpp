@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -56,6 +57,17 @@ const char *recordingExtension(const char *name)
     return dot && (qstricmp(dot + 1, "mp4") == 0 || qstricmp(dot + 1, "avi") == 0) ? dot : nullptr;
 }
 
+// A regular file by the listing's entry type, which needs no stat.
+bool isPlainFile(const dirent *entry)
+{
+#ifdef _DIRENT_HAVE_D_TYPE
+    return entry->d_type == DT_REG;
+#else
+    Q_UNUSED(entry);
+    return false;
+#endif
+}
+
 // The listing's entry type is enough for plain entries; links (followed) and file systems that do not
 // report types need a stat.
 bool isFolder(const QByteArray &path, const dirent *entry)
@@ -72,33 +84,136 @@ bool isFolder(const QByteArray &path, const dirent *entry)
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The recording named name (its extension's dot at dot) in the folder whose decoded path, with its
-// '/', is prefix; nullptr when the name is no recording's. The walk's paths are clean: a normalised
-// root and plain entry names ("." and ".." skipped).
-TRVMediaPtr mediaForEntry(const QString &prefix, const char *name, const char *dot)
+// The folder of a listing while it is read: its file system path with the '/' and, made once when
+// first asked for, that path decoded. The folder's part of the names is decoded once: a UTF-8
+// sequence never spans the '/', and bytes that are not UTF-8 are kept as they are.
+class FolderPrefix
 {
-    const qsizetype length = qsizetype(std::strlen(name));
-    if (std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; })) {
-        // ASCII, as the camera names its files: the name's length is known without decoding, and
-        // its bytes are its characters.
-        if (!TRVMedia::hasRecordingNameLength(dot - name))
-            return nullptr;
-        QString path;
-        path.reserve(prefix.size() + length);
-        path += prefix;
-        path += QLatin1String(name, length);
-        return TRVMediaList::createMediaByCleanPath(path);
+public:
+    explicit FolderPrefix(const QByteArray &path)
+        : m_bytes(path)
+        , m_plain(std::all_of(path.cbegin(), path.cend(), [](char c) { return uchar(c) < 0x80; }))
+    { }
+    bool plain() const { return m_plain; }
+    const QString &decoded()
+    {
+        if (!m_decodedMade) {
+            m_decoded = pathFromNative(m_bytes);
+            m_decodedMade = true;
+        }
+        return m_decoded;
     }
-    return TRVMediaList::createMediaByCleanPath(prefix + pathFromNative(name));
+
+private:
+    QByteArray m_bytes;
+    bool m_plain;
+    QString m_decoded;
+    bool m_decodedMade = false;
+};
+
+bool isPlainName(const char *name, qsizetype length)
+{
+    return std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; });
 }
 
+// The walk makes one of two kinds of listed recording: a TRVMedia each (the library), or only the
+// order key and the path's bytes (the command line's rows, without two allocations a file).
+// Each kind says how a recording is made from a listed name and how the walk keeps it.
+struct MediaKind
+{
+    using Entry = TRVMediaPtr;
+    using Found = QVector<TRVMediaPtr>;
+    struct Bytes
+    {
+    };
+
+    // The recording named name (its extension's dot at dot) in the folder; false when the name is
+    // no recording's. The walk's paths are clean: a normalised root and plain entry names ("." and
+    // ".." skipped).
+    static bool make(
+        FolderPrefix &prefix, const QByteArray &, const char *name, const char *dot, Bytes &, Entry &entry)
+    {
+        const qsizetype length = qsizetype(std::strlen(name));
+        if (isPlainName(name, length)) {
+            // ASCII, as the camera names its files: the name's length is known without decoding,
+            // and its bytes are its characters.
+            if (!TRVMedia::hasRecordingNameLength(dot - name))
+                return false;
+            const QString &folder = prefix.decoded();
+            QString path;
+            path.reserve(folder.size() + length);
+            path += folder;
+            path += QLatin1String(name, length);
+            entry = TRVMediaList::createMediaByCleanPath(path);
+        } else {
+            entry = TRVMediaList::createMediaByCleanPath(prefix.decoded() + pathFromNative(name));
+        }
+        return entry != nullptr;
+    }
+    template <typename Listing> static const char *keep(Found &, Listing &) { return nullptr; }
+    static void append(Found &found, const char *, Entry &entry) { found.append(std::move(entry)); }
+    static qsizetype size(const Found &found) { return found.size(); }
+};
+
+struct ListedKind
+{
+    // Where the path is in its folder's bytes, until the walk keeps them.
+    struct Entry
+    {
+        qint64 orderKey;
+        std::size_t pathOffset;
+        int pathLength;
+        bool plain;
+    };
+    using Found = TRVMediaList::ListedRecordings;
+    using Bytes = std::vector<char>;
+
+    // path: the entry's own, the folder's with the name.
+    static bool make(FolderPrefix &prefix, const QByteArray &path, const char *name, const char *dot,
+        Bytes &bytes, Entry &entry)
+    {
+        const qsizetype length = qsizetype(std::strlen(name));
+        TRVMedia::NameFields fields;
+        const bool plainName = isPlainName(name, length);
+        if (plainName) {
+            if (!TRVMedia::hasRecordingNameLength(dot - name))
+                return false;
+            fields = TRVMedia::nameFields(QLatin1String(name, dot - name));
+        } else {
+            // The name's length in characters decides, as for a recording made from it.
+            const QString decoded = pathFromNative(name);
+            const QStringView baseName = QStringView(decoded).left(decoded.lastIndexOf(u'.'));
+            if (!TRVMedia::hasRecordingNameLength(baseName.size()))
+                return false;
+            fields = TRVMedia::nameFields(baseName);
+        }
+        entry = { fields.dateOrderKey(), bytes.size(), int(path.size()), plainName && prefix.plain() };
+        bytes.insert(bytes.end(), path.cbegin(), path.cend());
+        return true;
+    }
+    // The listing's bytes move to the walk's list, where they stay put; where they are now.
+    template <typename Listing> static const char *keep(Found &found, Listing &listing)
+    {
+        if (listing.bytes.empty())
+            return nullptr;
+        found.bytes.push_back(std::move(listing.bytes));
+        return found.bytes.back().data();
+    }
+    static void append(Found &found, const char *kept, const Entry &entry)
+    {
+        found.entries.push_back({ entry.orderKey, kept + entry.pathOffset, entry.pathLength, entry.plain });
+    }
+    static qsizetype size(const Found &found) { return qsizetype(found.entries.size()); }
+};
+
 // What a walk needs of one folder, in listing order: its recordings and the folders in it.
-struct Listing
+template <typename Kind> struct Listing
 {
     struct Item
     {
-        TRVMediaPtr media; // or, when null, a folder
+        typename Kind::Entry entry; // a recording, when the item is no folder
         QByteArray folder;
+        bool isFolder = false;
     };
     enum State { Waiting, Reading, Read };
 
@@ -108,9 +223,10 @@ struct Listing
     bool identified = false;
     FolderId id {};
     std::vector<Item> items;
+    typename Kind::Bytes bytes;
 };
 
-void readListing(Listing &listing, const std::function<bool()> &stopped)
+template <typename Kind> void readListing(Listing<Kind> &listing, const std::function<bool()> &stopped)
 {
     std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(listing.path.constData()), &::closedir);
     if (!dir)
@@ -125,31 +241,39 @@ void readListing(Listing &listing, const std::function<bool()> &stopped)
     if (!path.endsWith('/'))
         path += '/';
     const qsizetype prefixLength = path.size();
-    // The folder's part of the names is decoded once: a UTF-8 sequence never spans the '/', and
-    // bytes that are not UTF-8 are kept as they are.
-    const QString decodedPrefix = pathFromNative(path);
+    FolderPrefix prefix(path);
     while (const dirent *entry = ::readdir(dir.get())) {
         if (stopped())
             return;
         if (isSkippedName(entry->d_name))
             continue;
-        path.truncate(prefixLength);
-        path += entry->d_name;
-        if (isFolder(path, entry)) {
-            listing.items.push_back({ nullptr, path });
+        // The entry's path is made only for what needs it: most entries are plain files.
+        const bool plainFile = isPlainFile(entry);
+        if (!plainFile) {
+            path.truncate(prefixLength);
+            path += entry->d_name;
+            if (isFolder(path, entry)) {
+                listing.items.push_back({ {}, path, true });
+                continue;
+            }
+        }
+        const char *dot = recordingExtension(entry->d_name);
+        if (!dot)
             continue;
+        if (plainFile) {
+            path.truncate(prefixLength);
+            path += entry->d_name;
         }
-        if (const char *dot = recordingExtension(entry->d_name)) {
-            if (TRVMediaPtr media = mediaForEntry(decodedPrefix, entry->d_name, dot))
-                listing.items.push_back({ std::move(media), {} });
-        }
+        typename Kind::Entry made {};
+        if (Kind::make(prefix, path, entry->d_name, dot, listing.bytes, made))
+            listing.items.push_back({ std::move(made), {}, false });
     }
 }
 
 // Reads listings on a few threads, oldest request first, while the walk goes through the ones read
 // already: the kernel's reads and the recordings' parsing of the folders overlap. A listing that no
 // thread has started yet is read by the walk itself, so it never waits on idle threads.
-class ListingReader
+template <typename Kind> class ListingReader
 {
 public:
     // stopped: the walk's own test, also asked while reading a listing.
@@ -167,10 +291,10 @@ public:
             thread.join();
     }
 
-    Listing *request(QByteArray path)
+    Listing<Kind> *request(QByteArray path)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Listing &listing = m_listings.emplace_back();
+        Listing<Kind> &listing = m_listings.emplace_back();
         listing.path = std::move(path);
         m_waiting.push_back(&listing);
         // The threads start with the first folder below the top: a flat folder is read alone.
@@ -181,11 +305,11 @@ public:
     }
 
     // The listing, read in full; while another thread reads it, this one reads others.
-    Listing &take(Listing *listing)
+    Listing<Kind> &take(Listing<Kind> *listing)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (listing->state != Listing::Read) {
-            if (listing->state == Listing::Waiting)
+        while (listing->state != Listing<Kind>::Read) {
+            if (listing->state == Listing<Kind>::Waiting)
                 read(*listing, lock);
             else if (!readNext(lock))
                 m_changed.wait(lock);
@@ -228,9 +352,9 @@ private:
     bool readNext(std::unique_lock<std::mutex> &lock)
     {
         while (!m_waiting.empty()) {
-            Listing *listing = m_waiting.front();
+            Listing<Kind> *listing = m_waiting.front();
             m_waiting.pop_front();
-            if (listing->state == Listing::Waiting) {
+            if (listing->state == Listing<Kind>::Waiting) {
                 read(*listing, lock);
                 return true;
             }
@@ -238,20 +362,20 @@ private:
         return false;
     }
 
-    void read(Listing &listing, std::unique_lock<std::mutex> &lock)
+    void read(Listing<Kind> &listing, std::unique_lock<std::mutex> &lock)
     {
-        listing.state = Listing::Reading;
+        listing.state = Listing<Kind>::Reading;
         lock.unlock();
         readListing(listing, m_stopped);
         lock.lock();
-        listing.state = Listing::Read;
+        listing.state = Listing<Kind>::Read;
         m_changed.notify_all();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Listing> m_listings; // addresses stay put as it grows
-    std::deque<Listing *> m_waiting;
+    std::deque<Listing<Kind>> m_listings; // addresses stay put as it grows
+    std::deque<Listing<Kind> *> m_waiting;
     std::atomic<bool> m_closing { false };
     const std::function<bool()> m_stopped;
     std::vector<std::thread> m_threads;
@@ -260,47 +384,51 @@ private:
 // State of one walk. Folders already entered are remembered by device and inode, so that a folder
 // reached again through a link is not listed twice and link cycles end. The walk takes the listings
 // in the order a plain walk reads them, so the list, its limit and its order are the same.
-struct Walk
+template <typename Kind> struct Walk
 {
-    Walk(QVector<TRVMediaPtr> &found, std::function<bool()> stop)
+    Walk(typename Kind::Found &found, std::function<bool()> stop)
         : array(found)
         , stopped(std::move(stop))
         , reader(this->stopped)
     { }
 
-    QVector<TRVMediaPtr> &array;
+    typename Kind::Found &array;
     std::function<bool()> stopped;
     std::unordered_set<FolderId, FolderIdHash> entered;
-    ListingReader reader;
+    ListingReader<Kind> reader;
 };
 
-void walkFolder(Listing *requested, Walk &walk)
+template <typename Kind> void walkFolder(Listing<Kind> *requested, Walk<Kind> &walk)
 {
-    Listing &listing = walk.reader.take(requested);
+    Listing<Kind> &listing = walk.reader.take(requested);
     if (!listing.opened || (listing.identified && !walk.entered.insert(listing.id).second))
         return;
-    std::vector<Listing *> folders;
-    for (Listing::Item &item : listing.items) {
-        if (!item.media)
+    const char *kept = Kind::keep(walk.array, listing);
+    std::vector<Listing<Kind> *> folders;
+    for (auto &item : listing.items) {
+        if (item.isFolder)
             folders.push_back(walk.reader.request(std::move(item.folder)));
     }
     auto folder = folders.begin();
-    for (Listing::Item &item : listing.items) {
+    for (auto &item : listing.items) {
         if (walk.stopped())
             return;
-        if (!item.media) {
+        if (item.isFolder) {
             walkFolder(*folder++, walk);
             continue;
         }
-        walk.array.append(std::move(item.media));
-        if (walk.array.size() >= TRVMediaList::kMaxListing)
+        Kind::append(walk.array, kept, item.entry);
+        if (Kind::size(walk.array) >= TRVMediaList::kMaxListing)
             return;
     }
+    // Done with: the memory goes to the listings still to be read.
+    listing.items = {};
 }
 
-void walkTree(const QString &folder, QVector<TRVMediaPtr> &array, std::function<bool()> stopped)
+template <typename Kind>
+void walkTree(const QString &folder, typename Kind::Found &array, std::function<bool()> stopped)
 {
-    Walk walk(array, std::move(stopped));
+    Walk<Kind> walk(array, std::move(stopped));
     // Listing the normalised folder keeps the listed paths equal to the recordings' own paths.
     const QString root = TRVMedia::normalisedPath(folder);
     if (!root.isEmpty())
@@ -399,7 +527,29 @@ QVector<TRVMediaPtr> TRVMediaList::scanFolder(const QString &folder)
 
 void TRVMediaList::eachDir(const QString &folder, QVector<TRVMediaPtr> &array)
 {
-    walkTree(folder, array, [] { return false; });
+    walkTree<MediaKind>(folder, array, [] { return false; });
+}
+
+TRVMediaList::ListedRecordings TRVMediaList::listFolder(const QString &folder)
+{
+    ListedRecordings listed;
+    listed.entries.reserve(kMaxListing);
+    walkTree<ListedKind>(folder, listed, [] { return false; });
+    // Order keys are below 2^47 (a time key below 2.8e13, times four) and the walk stops soon after
+    // kMaxListing (one more a folder level, and paths are shorter than PATH_MAX), so key and place
+    // share 64 bits; the places make every value distinct.
+    static_assert(kMaxListing + PATH_MAX / 2 < (1 << ListedRecordings::kPlaceBits));
+    Q_ASSERT(listed.entries.size() < (1u << ListedRecordings::kPlaceBits));
+    listed.order.reserve(listed.entries.size());
+    for (std::size_t i = 0; i < listed.entries.size(); ++i)
+        listed.order.push_back(quint64(listed.entries[i].orderKey) << ListedRecordings::kPlaceBits | i);
+    std::sort(listed.order.begin(), listed.order.end());
+    return listed;
+}
+
+QString TRVMediaList::Listed::decodedPath() const
+{
+    return pathFromNative(QByteArrayView(path, pathLength));
 }
 
 TRVMediaPtr TRVMediaList::createMediaByPath(const QString &path)
@@ -467,7 +617,7 @@ void TRVMediaList::runScan(const QString &folder, quint64 generation)
 {
     const auto overtaken = [this, generation] { return m_scanGeneration.load() != generation; };
     QVector<TRVMediaPtr> array;
-    walkTree(folder, array, overtaken);
+    walkTree<MediaKind>(folder, array, overtaken);
     if (overtaken())
         return;
     sortMedias(array);

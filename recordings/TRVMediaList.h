@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <vector>
 
 class TRVMediaList;
 
@@ -66,6 +67,32 @@ public:
     // The same for a path that is absolute and clean already, as the walk lists them.
     static TRVMediaPtr createMediaByCleanPath(const QString &normalised);
     static bool checkTimeByName(QStringView baseName, qint64 startPos);
+
+    // A recording as a listing prints it, made without a TRVMedia (two allocations and a decoded
+    // path a file, which were most of the command line's scan).
+    struct Listed
+    {
+        qint64 orderKey = 0; // the recording's dateOrderKey
+        const char *path = nullptr; // its path's file system bytes, kept by the ListedRecordings
+        int pathLength = 0;
+        bool plain = false; // the path is ASCII
+        int mediaDivision() const { return int(TRVMedia::Event - orderKey % 4); }
+        // The digits of yyyymmddhhmiss, as the recording's fields give them.
+        qint64 timeKey() const { return orderKey / 4; }
+        QString decodedPath() const; // the recording's path()
+    };
+    struct ListedRecordings
+    {
+        std::vector<Listed> entries; // in the walk's order
+        // The entries in scanFolder's order: each its order key and, in the low bits, its place in
+        // entries (so equal keys keep the walk's order, as sortMedias keeps them).
+        std::vector<quint64> order;
+        static constexpr int kPlaceBits = 17;
+        const Listed &at(quint64 ordered) const { return entries[ordered & ((1u << kPlaceBits) - 1)]; }
+        std::vector<std::vector<char>> bytes; // the paths, a folder's in each
+    };
+    // The recordings scanFolder gives.
+    static ListedRecordings listFolder(const QString &folder);
     static void sortMedias(QVector<TRVMediaPtr> &medias); // compareDate order
 
     // Waits until no scan runs. Not to be called from the delegate.

@@ -10,20 +10,14 @@
 
 namespace {
 
-// yyyymmddhhmiss: the fields are all 0 or within their ranges (a year of four digits, the rest of two).
-void appendTime(ToolLineBuffer &out, const TRVMedia &media)
+// yyyymmddhhmiss: the fields are all 0 or within their ranges (a year of four digits, the rest of
+// two), so the time key's digits are that text.
+void appendTime(ToolLineBuffer &out, qint64 timeKey)
 {
     char text[15];
-    char *end = text;
-    const auto put = [&end](int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            end[i] = char('0' + value % 10);
-        end += width;
-    };
-    put(media.year(), 4);
-    for (const int field : { media.month(), media.day(), media.hour(), media.minute(), media.second() })
-        put(field, 2);
-    *end = '\0';
+    for (int i = 13; i >= 0; --i, timeKey /= 10)
+        text[i] = char('0' + timeKey % 10);
+    text[14] = '\0';
     out.appendLatin1(text);
 }
 
@@ -42,12 +36,33 @@ void appendFileName(ToolLineBuffer &out, QStringView path)
         out.append('.');
 }
 
-const QString kUsage = QStringLiteral(
-    "usage: torva-tool scan [--damaged] DIR\n"
-    "One line per recording below DIR in library order: division<TAB>yyyymmddhhmiss<TAB>name<TAB>path.\n"
-    "The names alone decide; with --damaged only the recordings whose index is missing, unfinished or\n"
-    "short of their media data are listed (cut by power loss; torva-tool repair rebuilds them), which\n"
-    "reads each recording's movie header.");
+// The same of a plain ASCII path, from its bytes: a listed recording's name always has its dot.
+void appendFileName(ToolLineBuffer &out, const char *path, qsizetype length)
+{
+    qsizetype start = length;
+    while (start > 0 && path[start - 1] != '/')
+        --start;
+    out.appendEscapedAscii(path + start, std::size_t(length - start));
+}
+
+void appendRow(ToolLineBuffer &out, const TRVMediaList::Listed &listed)
+{
+    out.appendSigned(listed.mediaDivision());
+    out.append('\t');
+    appendTime(out, listed.timeKey());
+    out.append('\t');
+    if (listed.plain) {
+        appendFileName(out, listed.path, listed.pathLength);
+        out.append('\t');
+        out.appendEscapedAscii(listed.path, std::size_t(listed.pathLength));
+    } else {
+        const QString path = listed.decodedPath();
+        appendFileName(out, path);
+        out.append('\t');
+        out.appendEscaped(path);
+    }
+    out.endLine();
+}
 
 void prefetch(const void *address)
 {
@@ -59,18 +74,23 @@ void prefetch(const void *address)
 #endif
 }
 
-// The recordings were made on several threads and are now in time order: each row's recording and
-// its path lie somewhere else in memory, and waiting for them was most of the rows' time (6.7 ms of
-// rows, 2.3 ms with this). Ask for them a few rows ahead, the recording first, its path once the
-// recording is there.
-void prefetchAhead(const QVector<TRVMediaPtr> &medias, qsizetype i)
+// In library order the rows' entries and paths lie anywhere in memory, made on several threads:
+// ask for them a few rows ahead, the entry first, its path once the entry is there.
+void prefetchAhead(const TRVMediaList::ListedRecordings &listed, std::size_t i)
 {
-    constexpr qsizetype kMediaAhead = 16, kPathAhead = 8;
-    if (i + kMediaAhead < medias.size())
-        prefetch(medias.at(i + kMediaAhead).get());
-    if (i + kPathAhead < medias.size())
-        prefetch(medias.at(i + kPathAhead)->pathView().data());
+    constexpr std::size_t kEntryAhead = 16, kPathAhead = 8;
+    if (i + kEntryAhead < listed.order.size())
+        prefetch(&listed.at(listed.order[i + kEntryAhead]));
+    if (i + kPathAhead < listed.order.size())
+        prefetch(listed.at(listed.order[i + kPathAhead]).path);
 }
+
+const QString kUsage = QStringLiteral(
+    "usage: torva-tool scan [--damaged] DIR\n"
+    "One line per recording below DIR in library order: division<TAB>yyyymmddhhmiss<TAB>name<TAB>path.\n"
+    "The names alone decide; with --damaged only the recordings whose index is missing, unfinished or\n"
+    "short of their media data are listed (cut by power loss; torva-tool repair rebuilds them), which\n"
+    "reads each recording's movie header.");
 
 } // namespace
 
@@ -99,29 +119,21 @@ int runScanCommand(const QStringList &arguments)
         toolErr(QStringLiteral("torva-tool scan: not a folder: ") + folder);
         return 2;
     }
-    // The walk's threads make their recordings in heaps of their own, which glibc would grow a page
-    // at a time, each step an mprotect that holds up the page faults of the other threads.
+    // The walk's threads keep their folders' paths in heaps of their own, which glibc would grow a
+    // page at a time, each step an mprotect that holds up the page faults of the other threads.
     ::mallopt(M_TOP_PAD, 4 << 20);
-    // Left on purpose for the end of the process to take back: freeing the recordings one by one
-    // costs about as much as writing their rows.
-    const QVector<TRVMediaPtr> &medias = *new QVector<TRVMediaPtr>(TRVMediaList::scanFolder(folder));
+    // Left on purpose for the end of the process to take back.
+    const TRVMediaList::ListedRecordings &listed
+        = *new TRVMediaList::ListedRecordings(TRVMediaList::listFolder(folder));
     ToolLineBuffer out;
-    for (qsizetype i = 0; i < medias.size(); ++i) {
+    for (std::size_t i = 0; i < listed.order.size(); ++i) {
         if (out.failed())
             break;
-        prefetchAhead(medias, i);
-        const TRVMediaPtr &media = medias.at(i);
-        if (damagedOnly && !readMovieHeader(media->path()).damaged())
+        prefetchAhead(listed, i);
+        const TRVMediaList::Listed &recording = listed.at(listed.order[i]);
+        if (damagedOnly && !readMovieHeader(recording.decodedPath()).damaged())
             continue;
-        const QStringView path = media->pathView();
-        out.appendSigned(media->mediaDivision());
-        out.append('\t');
-        appendTime(out, *media);
-        out.append('\t');
-        appendFileName(out, path);
-        out.append('\t');
-        out.appendEscaped(path);
-        out.endLine();
+        appendRow(out, recording);
     }
     return 0;
 }

@@ -195,6 +195,51 @@ void ToolLineBuffer::appendEscaped(QStringView text)
     }
 }
 
+namespace {
+
+bool isEscaped(char c)
+{
+    return c == '\\' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// How many bytes from text on need no escape.
+std::size_t plainRun(const char *text, std::size_t size)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time, as nearly every path has nothing to escape.
+    const __m128i backslash = _mm_set1_epi8('\\'), tab = _mm_set1_epi8('\t');
+    const __m128i newline = _mm_set1_epi8('\n'), ret = _mm_set1_epi8('\r');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        const __m128i special
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, tab)),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, ret)));
+        if (const int mask = _mm_movemask_epi8(special))
+            return i + std::size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < size && !isEscaped(text[i]))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+void ToolLineBuffer::appendEscapedAscii(const char *text, std::size_t size)
+{
+    for (;;) {
+        const std::size_t run = plainRun(text, size);
+        m_bytes.append(text, run);
+        if (run == size)
+            return;
+        const char c = text[run];
+        m_bytes += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+        text += run + 1;
+        size -= run + 1;
+    }
+}
+
 void ToolLineBuffer::endLine()
 {
     m_bytes.push_back('\n');

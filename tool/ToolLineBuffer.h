@@ -28,6 +28,8 @@ public:
     void appendUtf8(QStringView text);
     // UTF-8 with backslash, tab, newline and carriage return escaped, as escapedField().
     void appendEscaped(QStringView text);
+    // The same of bytes that are all ASCII.
+    void appendEscapedAscii(const char *text, std::size_t size);
 
     // Ends the row; the buffer goes out once it holds a block.
     void endLine();

@@ -16,6 +16,9 @@ Runs its own Xvfb (no GPU: Mesa's software rasteriser is all the OpenGL there is
 program (Xvfb included) runs under `taskset -c 0,1` (or the --cpus given).
 
   bench/viewer/viewer_vs_vlc.py BUILD_DIR [--runs N] [--pin [--cpus LIST]] [--only launch,memory,mapmem,play] [--mapwait PATH]
+                                [--viewer-env NAME=VALUE ...]
+
+--viewer-env sets a variable for the viewer alone (VLC runs without it), to try a setting on one side.
 """
 import argparse
 import os
@@ -159,8 +162,12 @@ def make_media(build, work):
     return card, recordings[0], clip, track
 
 
+VIEWER_ENV = []  # --viewer-env
+
+
 def viewer_cmd(build):
-    return [os.path.join(build, "app", "torva-viewer")]
+    # Through env(1), so that the variables reach the viewer and not VLC.
+    return (["env"] + VIEWER_ENV if VIEWER_ENV else []) + [os.path.join(build, "app", "torva-viewer")]
 
 
 def vlc_cmd():
@@ -263,11 +270,14 @@ def main():
     parser.add_argument("--pin", action="store_true")
     parser.add_argument("--cpus", default="0,1", help="the CPUs of --pin (taskset list)")
     parser.add_argument("--only", default="launch,memory,mapmem,play")
+    parser.add_argument("--viewer-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="a variable for the viewer alone (repeatable)")
     parser.add_argument("--mapwait", help="mapwait program, when BUILD_DIR has none (an older build)")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
-    global CPUS
+    global CPUS, VIEWER_ENV
     CPUS = args.cpus
+    VIEWER_ENV = args.viewer_env
     only = set(args.only.split(","))
 
     work = tempfile.mkdtemp(prefix="viewer-bench-")

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <malloc.h>
+#include <sched.h>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,8 @@ const libvlc_event_type_t playerEvents[] = {
     libvlc_MediaPlayerLengthChanged,
 };
 
+constexpr int kDecoderThreads = 4;
+
 QList<QByteArray> instanceArgs(const QStringList &extraArgs)
 {
     // --swscale-mode=0 (fast bilinear): pictures are converted to RGB at their own size, where
@@ -54,6 +57,12 @@ QList<QByteArray> instanceArgs(const QStringList &extraArgs)
     QList<QByteArray> args { QByteArrayLiteral("--no-video-title-show"), QByteArrayLiteral("--quiet"),
         QByteArrayLiteral("--no-snapshot-preview"), QByteArrayLiteral("--swscale-mode=0"),
         QByteArrayLiteral("--no-osd") };
+    // libVLC decodes on a thread a usable core plus one, each holding pictures of its own (17
+    // threads on a 16-core machine); four decode 1080p30 at double speed with none lost. Fewer
+    // than libVLC's three on two cores lost pictures at double speed on a busy machine.
+    cpu_set_t cpus;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) + 1 > kDecoderThreads)
+        args.append(QByteArrayLiteral("--avcodec-threads=") + QByteArray::number(kDecoderThreads));
     const QString fromEnv = qEnvironmentVariable("TORVA_VLC_ARGS");
     for (const QString &arg : fromEnv.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         args.append(arg.toLocal8Bit());

@@ -246,6 +246,60 @@ TEST_F(TRVMediaListTest, namesThatAreNotUtf8)
     EXPECT_EQ(medias[1]->yyyymmddhhmiss(), QStringLiteral("20230101120000"));
 }
 
+// The command line's listing, made without a recording each, reads every name as a recording made
+// from it does and keeps scanFolder's order.
+TEST_F(TRVMediaListTest, listedRecordingsAreTheScannedOnes)
+{
+    const QByteArray top = QFile::encodeName(root());
+    const char *const paths[] = {
+        "/a/alwa_20230101_120000_F.MP4", // the same time in three divisions and two folders
+        "/b/event_20230101_120000_R.avi", "/a/motion_20230101_120000_F.mp4", "/b/alwa_20230101_120000_R.MP4",
+        "/a/alwa_20231399_999999_R.MP4", // a time out of range: the division alone
+        "/a/clip_20230101_120000_F.MP4", // no division: no time
+        "/a/alwa_20230101_12000_F.MP4", // too short: not listed
+        "/a/n\xc3\xa4me_20230101_120000_F.MP4", // 23 bytes, 22 characters: listed without a time
+        "/a/event_2023010\xc3\xa4_120000_F.MP4", // 24 bytes, 23 characters: an event
+        "/a/alwa_20230101_120000_\xff.MP4", // a byte that is not UTF-8
+        "/\xc3\xa9t\xc3\xa9/alwa_20230102_080000_F.MP4", // in a folder that is not ASCII
+        "/\xfe\xfd/event_20230102_080000_F.MP4", // in a folder that is not UTF-8
+        "/tab\tand\\/motion_20230102_080000_R.MP4",
+        "/a/._alwa_20230101_120000_F.MP4", // another system's companion
+    };
+    // QTemporaryDir cannot remove names it cannot decode, so they go by their bytes.
+    const struct RawCleanup
+    {
+        QByteArray top;
+        const char *const (&paths)[14];
+        ~RawCleanup()
+        {
+            for (const char *path : paths) {
+                const QByteArray file = top + path;
+                ::unlink(file.constData());
+                ::rmdir(file.left(file.lastIndexOf('/')).constData());
+            }
+        }
+    } cleanup { top, paths };
+    for (const char *path : paths) {
+        const QByteArray file = top + path;
+        ::mkdir(file.left(file.lastIndexOf('/')).constData(), 0755);
+        ASSERT_TRUE(recordingtree::createRawFile(file)) << path;
+    }
+    QStringList expected, listed;
+    for (const TRVMediaPtr &media : TRVMediaList::scanFolder(root()))
+        expected << QString::number(media->mediaDivision()) + u' ' + media->yyyymmddhhmiss() + u' '
+                + media->path();
+    const TRVMediaList::ListedRecordings found = TRVMediaList::listFolder(root());
+    for (const quint64 ordered : found.order) {
+        const TRVMediaList::Listed &entry = found.at(ordered);
+        EXPECT_EQ(entry.plain,
+            std::all_of(entry.path, entry.path + entry.pathLength, [](char c) { return uchar(c) < 0x80; }));
+        listed << QString::number(entry.mediaDivision()) + u' '
+                + QString::number(entry.timeKey()).rightJustified(14, u'0') + u' ' + entry.decodedPath();
+    }
+    EXPECT_EQ(expected.size(), 12);
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(TRVMediaListTest, backgroundScanNotifiesWithTheNewListInPlace)
 {
     createFiles(root() + QStringLiteral("/full"), alwaysNames(3));
