@@ -1,5 +1,7 @@
 #include "TRVFileTelemetrySource.h"
 
+#include "FileRead.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csetjmp>
@@ -115,15 +117,5 @@ bool TRVFileTelemetrySource::readAt(std::uint64_t offset, void *buffer, std::siz
 
 bool TRVFileTelemetrySource::readByPosition(std::uint64_t offset, void *buffer, std::size_t size)
 {
-    auto *out = static_cast<char *>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(m_fd, out + done, size - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return readFullyAt(m_fd, offset, buffer, size);
 }

@@ -3,6 +3,7 @@
 #include "AvHandles.h"
 #include "ClipManifest.h"
 #include "FileHash.h"
+#include "FileRead.h"
 #include "NativePath.h"
 #include "OutputFiles.h"
 #include "TRVBlackBoxData.h"
@@ -249,15 +250,7 @@ QString fileNameFor(int division, qint64 startMs, int channel)
 
 bool preadAll(int fd, char *data, qint64 size, qint64 offset)
 {
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, size_t(size), offset);
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= got;
-        offset += got;
-    }
-    return true;
+    return size >= 0 && offset >= 0 && readFullyAt(fd, std::uint64_t(offset), data, std::size_t(size));
 }
 
 bool pwriteAll(int fd, const char *data, qint64 size, qint64 offset)

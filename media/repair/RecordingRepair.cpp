@@ -2,6 +2,7 @@
 
 #include "AvHandles.h"
 #include "DriveGrouping.h"
+#include "FileRead.h"
 #include "MdatWalk.h"
 #include "MediaCopy.h"
 #include "MovieLength.h"
@@ -322,16 +323,7 @@ public:
 
     bool readAt(std::uint64_t offset, void *buffer, std::size_t size) override
     {
-        auto *out = static_cast<char *>(buffer);
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::pread(m_fd, out + done, size - done, off_t(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += std::size_t(n);
-        }
-        return true;
+        return readFullyAt(m_fd, offset, buffer, size);
     }
 
 private:
