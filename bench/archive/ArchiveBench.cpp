@@ -1,3 +1,4 @@
+#include "BenchSpread.h"
 #include "BenchSupport.h"
 
 #include "LibraryLayout.h"
@@ -66,18 +67,6 @@ void writeCard(const QString &card, int files, qint64 bytesEach)
 double seconds(QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-struct Spread
-{
-    double median = 0, min = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return { n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back() };
 }
 
 // Runs (TORVA_BENCH_RUNS, 15 unless said) of cp -r, cp -r + sync -f and the backup reading back from

@@ -5,6 +5,7 @@
 // tmpfs (/dev/shm). TORVA_BENCH_RUNS runs (15 unless said), the four in an order that turns each
 // run, the outputs removed and the folder synced before each; medians (min-max). Then the peak
 // resident memory of a process that only repairs (wait4), for this file and a 4x longer one.
+#include "BenchSpread.h"
 #include "MovieLength.h"
 #include "RecordingRepair.h"
 
@@ -94,18 +95,6 @@ bool run(const std::vector<std::string> &args)
     const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return started && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-struct Spread
-{
-    double median = 0, min = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return { n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back() };
 }
 
 double cpuSeconds()
