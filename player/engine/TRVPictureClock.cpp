@@ -14,8 +14,6 @@ void TRVPictureClock::reset()
     m_anchorPending = m_anchorNeedsGap = false;
     m_anchorMs = m_baseMs = 0;
     m_baseUs = 0;
-    m_baseValid = false;
-    m_calibrateLeft = 0;
     m_seekPicturePending = m_stepPending = false;
     m_tailLeft = 0;
     m_lastShownUs = 0;
@@ -48,7 +46,6 @@ void TRVPictureClock::setRate(double rate)
     if (m_known && !m_anchorPending) {
         m_baseMs = m_shown;
         m_baseUs = m_lastShownUs;
-        m_baseValid = true;
     }
     m_rate = rate;
 }
@@ -149,10 +146,9 @@ bool TRVPictureClock::shown(qint64 nowUs, quint64 content)
         if (!(m_anchorNeedsGap && previousUs > 0 && nowUs - previousUs < kSeekGapUs)) {
             m_anchorPending = false;
             m_known = true;
+            m_baseUs = nowUs;
+            m_baseMs = m_anchorMs;
             m_shown = m_anchorMs;
-            // Its own time says little (shown at once after a start); the next ones time the slots.
-            m_baseValid = false;
-            m_calibrateLeft = kCalibrationPictures;
             return afterSeek;
         }
         if (!m_known)
@@ -160,47 +156,16 @@ bool TRVPictureClock::shown(qint64 nowUs, quint64 content)
     } else if (!m_known) {
         return false;
     }
-    countRunningPicture(nowUs);
-    return false;
-}
-
-void TRVPictureClock::countRunningPicture(qint64 nowUs)
-{
+    const double elapsedMs = double(nowUs - m_baseUs) / 1000.0 * m_rate;
     if (m_frameMs <= 0) {
-        if (!m_baseValid) {
-            m_baseValid = true;
-            m_baseUs = nowUs;
-            m_baseMs = m_shown;
-            return;
-        }
-        m_shown = m_baseMs + std::max(0.0, double(nowUs - m_baseUs) / 1000.0 * m_rate);
-        return;
+        m_shown = m_baseMs + std::max(0.0, elapsedMs);
+        return false;
     }
-    if (m_calibrateLeft > 0 || !m_baseValid) {
-        // One frame on; the slots are timed from the earliest of these.
-        m_calibrateLeft = std::max(0, m_calibrateLeft - 1);
-        m_shown += m_frameMs;
-        if (!m_baseValid || nowUs < dueUs(m_shown)) {
-            m_baseValid = true;
-            m_baseUs = nowUs;
-            m_baseMs = m_shown;
-        }
-        return;
-    }
-    // The slot it is due in: a late picture is still its own slot's (the slots never move later,
-    // so late ones do not add up); one a little early moves the slots earlier. One in the slot of
-    // the last shows that the last came later than it could (it was its slot's, not this one's).
-    const double slots = double(nowUs - m_baseUs) / 1000.0 * m_rate / m_frameMs;
-    m_shown = std::max(m_shown, m_baseMs + std::floor(slots + kEarlySlack) * m_frameMs);
-    if (nowUs < dueUs(m_shown)) {
-        m_baseUs = nowUs;
-        m_baseMs = m_shown;
-    }
-}
-
-qint64 TRVPictureClock::dueUs(double ms) const
-{
-    return m_baseUs + qint64(std::llround((ms - m_baseMs) / m_rate * 1000.0));
+    // The nearest slot: a picture shown late by more than half a frame counts a frame on, but that
+    // stays with it (moving the base after such pictures would add the errors up).
+    const double slots = std::max(0.0, std::round(elapsedMs / m_frameMs));
+    m_shown = m_baseMs + slots * m_frameMs;
+    return false;
 }
 
 double TRVPictureClock::shownTime() const

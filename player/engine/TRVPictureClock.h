@@ -8,9 +8,7 @@
 // to half second while playing, and not at all after a pause), so at rest its time can be off the
 // picture by a dozen frames. Pictures are shown at their own times on a steady clock, though:
 // from a picture whose time is known (the first after a start, a resume or a seek), each later one
-// is as many frames on as frame slots have passed. The slots are timed from the earliest pictures
-// seen: libVLC shows the first picture of a start as soon as it is decoded, and a picture may come
-// late, but none comes before its time. Called from the video output thread (shown())
+// is as many frames on as frame slots have passed. Called from the video output thread (shown())
 // and the owner's thread (everything else); all times of the steady clock in microseconds, media
 // times in milliseconds.
 class TRVPictureClock
@@ -56,17 +54,9 @@ public:
     // libVLC's output still shows the pictures it had ready when playback paused, after the pause
     // notice; at most this many, each the next frame.
     static constexpr int kPauseTailPictures = 3;
-    // After the first picture of a run, this many are counted one frame each while the slots are
-    // timed from them.
-    static constexpr int kCalibrationPictures = 3;
-    // A picture up to this part of a frame early is taken as the slot's (and the slots move
-    // earlier); the rest of the frame is how late one may come.
-    static constexpr double kEarlySlack = 0.25;
 
 private:
     double gridLocked(double ms) const;
-    void countRunningPicture(qint64 nowUs);
-    qint64 dueUs(double ms) const;
 
     mutable std::mutex m_mutex;
     double m_frameMs = 0;
@@ -82,8 +72,6 @@ private:
     // On the steady clock, when the anchor was shown.
     qint64 m_baseUs = 0;
     double m_baseMs = 0;
-    bool m_baseValid = false;
-    int m_calibrateLeft = 0;
     // At rest: a seek's or a step's new picture is still to come.
     bool m_seekPicturePending = false;
     bool m_stepPending = false;

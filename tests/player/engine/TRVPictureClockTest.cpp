@@ -9,9 +9,8 @@ constexpr qint64 kSlotUs = 33333;
 
 } // namespace
 
-// Pictures counted from a picture whose time is known: one frame each for the first few, then by
-// the frame slots timed from the earliest of them; repeats, the pictures still on their way after a
-// seek and the steps that show nothing do not count.
+// Pictures counted by the clock's frame slots from a picture whose time is known; repeats, the
+// pictures still on their way after a seek and the steps that show nothing do not count.
 TEST(PictureClockTest, CountsPicturesBySlotsFromTheLastKnownOne)
 {
     TRVPictureClock clock;
@@ -23,20 +22,18 @@ TEST(PictureClockTest, CountsPicturesBySlotsFromTheLastKnownOne)
     qint64 now = 1000000;
     clock.shown(now, content++);
     EXPECT_DOUBLE_EQ(clock.shownTime(), 0.0);
-    for (int i = 1; i <= TRVPictureClock::kCalibrationPictures; ++i)
-        clock.shown(now + i * kSlotUs + (i == 2 ? 12000 : 2000), content++);
-    EXPECT_NEAR(clock.shownTime(), TRVPictureClock::kCalibrationPictures * kFrame, 0.01);
-    // Ten slots on, shown late by most of a frame: frame 14. A repeat of it changes nothing.
-    now += 14 * kSlotUs + 2000 + 22000;
+    // Ten slots on, shown a little late: frame 10. A repeat of it changes nothing.
+    now += 10 * kSlotUs + 9000;
     clock.shown(now, content);
-    EXPECT_NEAR(clock.shownTime(), 14 * kFrame, 0.01);
+    EXPECT_NEAR(clock.shownTime(), 10 * kFrame, 0.01);
     clock.shown(now + 40000, content);
-    EXPECT_NEAR(clock.shownTime(), 14 * kFrame, 0.01);
+    EXPECT_NEAR(clock.shownTime(), 10 * kFrame, 0.01);
 
     // Paused; a repeat, then a seek at rest and its picture, then a step that shows a picture.
     clock.setRunning(false);
-    clock.seekAtRest(5000);
     clock.shown(now + 80000, content);
+    EXPECT_NEAR(clock.shownTime(), 10 * kFrame, 0.01);
+    clock.seekAtRest(5000);
     EXPECT_NEAR(clock.shownTime(), 150 * kFrame, 0.01);
     clock.shown(now + 200000, ++content);
     clock.stepAtRest();
@@ -51,23 +48,14 @@ TEST(PictureClockTest, CountsPicturesBySlotsFromTheLastKnownOne)
     now += 1000000;
     clock.shown(now, ++content);
     EXPECT_NEAR(clock.shownTime(), 152 * kFrame, 0.01);
-    for (int i = 1; i <= TRVPictureClock::kCalibrationPictures; ++i)
-        clock.shown(now + i * kSlotUs / 2, ++content);
-    clock.shown(now + 10 * kSlotUs / 2, ++content);
-    EXPECT_NEAR(clock.shownTime(), 162 * kFrame, 0.01);
-    // One late by more than a frame counts a frame on; the next, in time, in the same slot again.
-    clock.shown(now + 11 * kSlotUs / 2 + 20000, ++content);
-    EXPECT_NEAR(clock.shownTime(), 164 * kFrame, 0.01);
-    clock.shown(now + 12 * kSlotUs / 2 + 500, ++content);
-    EXPECT_NEAR(clock.shownTime(), 164 * kFrame, 0.01);
-    clock.shown(now + 13 * kSlotUs / 2 + 500, ++content);
-    EXPECT_NEAR(clock.shownTime(), 165 * kFrame, 0.01);
+    clock.shown(now + 6 * kSlotUs / 2, ++content);
+    EXPECT_NEAR(clock.shownTime(), 158 * kFrame, 0.01);
 
     // A seek while running: the pictures still coming at the usual pace are not its first.
-    now += 13 * kSlotUs / 2;
+    now += 6 * kSlotUs / 2;
     clock.seekWhileRunning(2000, now);
     clock.shown(now + kSlotUs / 2, ++content);
-    EXPECT_NEAR(clock.shownTime(), 166 * kFrame, 0.01);
+    EXPECT_NEAR(clock.shownTime(), 159 * kFrame, 0.01);
     clock.shown(now + kSlotUs / 2 + 150000, ++content);
     EXPECT_NEAR(clock.shownTime(), 60 * kFrame, 0.01);
 
@@ -80,26 +68,6 @@ TEST(PictureClockTest, CountsPicturesBySlotsFromTheLastKnownOne)
     EXPECT_LT(clock.shownTime(), 0);
 }
 
-// The first picture of a start is shown as soon as it is decoded, at any time before its slot:
-// the slots are timed from the pictures after it, and a late one among those does not move them.
-TEST(PictureClockTest, TimesTheSlotsFromThePicturesAfterTheFirst)
-{
-    for (const qint64 firstEarlyUs : { 0, 10000, 20000, 30000 }) {
-        TRVPictureClock clock;
-        clock.setFrameDuration(kFrame);
-        clock.startAt(0);
-        clock.setRunning(true);
-        quint64 content = 1;
-        const qint64 due0 = 1000000;
-        clock.shown(due0 - firstEarlyUs, content++);
-        // Frame k due at due0 + k slots, most shown a few ms late, some late by two thirds of a frame.
-        for (int k = 1; k <= 90; ++k) {
-            const qint64 late = k % 7 == 3 ? 22000 : 1500;
-            clock.shown(due0 + k * kSlotUs + late, content++);
-            ASSERT_NEAR(clock.shownTime(), k * kFrame, 0.01) << "first early by " << firstEarlyUs << " us";
-        }
-    }
-}
 // The pictures libVLC had ready when it paused come after its pause notice: each is the next frame,
 // a few at most; a seek or a step at rest ends them.
 TEST(PictureClockTest, CountsThePicturesShownAfterAPause)
