@@ -57,6 +57,23 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+namespace {
+
+// The window's first frame: the smallest size, centred on the screen it is on.
+QRect startFrame(const QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize size = TRVPlaybackController::minWindowSize();
+    if (!screen)
+        return QRect(QPoint(0, 0), size);
+    const QRect visible = screen->availableGeometry();
+    return QRect(visible.topLeft()
+            + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2),
+        size);
+}
+
+} // namespace
+
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
@@ -204,16 +221,6 @@ void TRVAppDelegate::connectLibraryWindows()
     });
 }
 
-TRVBackupWindowController *TRVAppDelegate::backupWindow() const
-{
-    return m_libraryFlow ? m_libraryFlow->backupWindow() : nullptr;
-}
-
-TRVLibraryWindowController *TRVAppDelegate::libraryWindow() const
-{
-    return m_libraryFlow ? m_libraryFlow->libraryWindow() : nullptr;
-}
-
 void TRVAppDelegate::backUpCard()
 {
     m_libraryFlow->backUpCard();
@@ -302,11 +309,6 @@ void TRVAppDelegate::selectRow(qint64 row)
     table->scrollTo(index);
 }
 
-QWebEngineView *TRVAppDelegate::mapWebView() const
-{
-    return m_chrome->mapWebView();
-}
-
 void TRVAppDelegate::setMediaIndex(qint64 index)
 {
     if (m_parts)
@@ -347,12 +349,8 @@ void TRVAppDelegate::applicationDidFinishLaunching()
 {
     if (interfaceLanguage() != QLatin1String("auto"))
         storeInterfaceLanguage();
-    if (interfaceLanguage() == QLatin1String("ko"))
-        m_bKorean = true;
-    else if (interfaceLanguage() == QLatin1String("en"))
-        m_bKorean = false;
 
-    m_window->setContentFrame(minWindowFrame());
+    m_window->setContentFrame(startFrame(m_window));
     m_window->setInitialFrame(m_window->geometry());
     m_window->show();
     setMediaIndex(-1);
@@ -368,28 +366,6 @@ void TRVAppDelegate::storeInterfaceLanguage()
     for (const QString &language : preferredLanguages())
         TRVLog() << QStringLiteral("SUPPORT_LANGUAGE=%1").arg(language);
     QSettings().setValue(QLatin1String(AppSettingsKeys::AppleLanguages), QStringList { interfaceLanguage() });
-}
-
-QSize TRVAppDelegate::minWindowSize()
-{
-    return TRVPlaybackController::minWindowSize();
-}
-
-QRect TRVAppDelegate::minWindowFrame() const
-{
-    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    const QSize size = minWindowSize();
-    if (!screen)
-        return QRect(QPoint(0, 0), size);
-    const QRect visible = screen->availableGeometry();
-    const QPoint origin = visible.topLeft()
-        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2);
-    return QRect(origin, size);
-}
-
-bool TRVAppDelegate::isFullScreen() const
-{
-    return m_window->isFullScreen();
 }
 
 void TRVAppDelegate::reloadMediaList()
@@ -460,7 +436,7 @@ void TRVAppDelegate::toggleFullScreen()
         m_parts->playback->toggleFullScreen();
         return;
     }
-    if (isFullScreen())
+    if (m_window->isFullScreen())
         m_window->leaveFullscreen();
     else
         m_window->enterFullscreen();

@@ -66,40 +66,17 @@ public:
     CustomWindow *window() const { return m_window; }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
     TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
-    TRVVideoView *video1View() const { return m_parts ? m_parts->video1View.get() : nullptr; }
     // The other camera's recording beside the main one; null once the players are released.
     TRVInsetPlayback *insetPlayback() const { return m_parts ? m_parts->insetPlayback.get() : nullptr; }
-    TRVInsetView *insetView() const { return m_parts ? m_parts->insetView.get() : nullptr; }
     // Null once the player has been released.
     TRVPlaybackController *playback() const { return m_parts ? m_parts->playback.get() : nullptr; }
-    TRVMapPage *mapPage() const { return m_mapPage; }
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_parts ? m_parts->drive.get() : nullptr; }
-    TRVImpactTicks *impactTicks() const { return m_impactTicks; }
-    // Marks the list's recordings that hold an impact, in the background after each scan.
-    TRVImpactMarker *impactMarker() const { return m_impactMarker; }
-    // The transport bar over the video in full screen.
-    TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
-    // The map's web view, made when the map is first shown; null before.
-    QWebEngineView *mapWebView() const;
     TRVFrameCapture *frameCapture() const { return m_parts ? m_parts->frameCapture.get() : nullptr; }
-    // Makes and owns the settings, clock, format and drive-record windows.
-    TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
-    // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
-    TRVCardMonitor *cardMonitor() const { return m_cardMonitor; }
-    TRVCardBar *cardBar() const { return m_cardBar; }
     // The clip's marks (I / O), the clip, share-video and repair flows.
     TRVEvidenceFlows *evidence() const { return m_evidence.get(); }
     // The library's backups, its list and search; its windows are made when first asked for.
     TRVLibraryFlow *libraryFlow() const { return m_libraryFlow.get(); }
-    TRVBackupWindowController *backupWindow() const;
-    TRVLibraryWindowController *libraryWindow() const;
-
-    bool isKorean() const { return m_bKorean; }
-    bool isFullScreen() const;
-
-    static QSize minWindowSize();
-    QRect minWindowFrame() const;
 
 public slots:
     void openMediaDirectoryDialog();
@@ -201,5 +178,4 @@ private:
     TRVCardBar *m_cardBar = nullptr; // over the video
     TRVCardWatch *m_cardWatch = nullptr; // child
     QString m_playerStartError;
-    bool m_bKorean = false;
 };
