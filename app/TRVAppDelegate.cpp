@@ -16,7 +16,6 @@
 #include "TRVFormatWindowController.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
-#include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
@@ -25,6 +24,7 @@
 #include "TRVMainWindowChrome.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
+#include "TRVMediaListPanel.h"
 #include "TRVMediaListView.h"
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
@@ -45,7 +45,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -88,8 +87,7 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     m_errorAlerts = new TRVErrorAlerts(m_window, this);
     m_mediaList = std::make_unique<TRVMediaList>();
     m_scanNotifier = new TRVScanNotifier(this);
-    m_mediaListModel = new TRVMediaListModel(this);
-    m_ui->mediaListTableView->setModel(m_mediaListModel);
+    m_listPanel = new TRVMediaListPanel(m_ui->mediaListTableView, this);
     createPlayback();
     buildMenu();
     m_mediaList->setDelegate(m_scanNotifier);
@@ -101,13 +99,16 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     m_mapPage->loadPage(TRVMapPage::pageNameForLanguage(interfaceLanguage()));
     m_chrome->layoutWindow();
     createCardMonitor();
-    m_speedUnit = new TRVSpeedUnit(this);
     connectLibraryToWindow();
     connectPlaybackToWindow();
     connectWindowToPlayback();
     connectCardToWindow();
     connectLibraryWindows();
-    m_speedUnit->read();
+    // Read once at start-up, in the background: finding the card may wait on the bus.
+    auto *speedUnit = new TRVSpeedUnit(this);
+    connect(speedUnit, &TRVSpeedUnit::finished, this,
+        [this, speedUnit] { emit speedUnitRead(speedUnit->isMiles()); });
+    speedUnit->read();
 }
 
 // The library's scans and the background marking: the list, its marks and the alerts.
@@ -118,13 +119,7 @@ void TRVAppDelegate::connectLibraryToWindow()
     connect(
         m_scanNotifier, &TRVScanNotifier::folderUnreadable, m_errorAlerts, &TRVErrorAlerts::folderUnreadable);
     connect(this, &TRVAppDelegate::playerUnavailable, m_errorAlerts, &TRVErrorAlerts::playerUnavailable);
-    connect(
-        m_speedUnit, &TRVSpeedUnit::finished, this, [this] { emit speedUnitRead(m_speedUnit->isMiles()); });
-    // The list's red dots: what the background marking found, and what the drive's reading found.
-    connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
-    connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
-        &TRVMediaListModel::setDamagedRows);
-    connect(m_evidence->repairFlow(), &TRVRepairFlow::repaired, m_mediaListModel,
+    connect(m_evidence->repairFlow(), &TRVRepairFlow::repaired, m_listPanel->model(),
         &TRVMediaListModel::setRepairedCopy);
     connect(m_evidence.get(), &TRVEvidenceFlows::listExtended, this, &TRVAppDelegate::reloadMediaList);
     connect(m_evidence.get(), &TRVEvidenceFlows::copyUnplayable, m_errorAlerts, &TRVErrorAlerts::playFailed);
@@ -139,16 +134,15 @@ void TRVAppDelegate::connectPlaybackToWindow()
     connect(playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
     connect(
         m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
-    connect(playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(playback, &TRVPlaybackController::currentRowChanged, m_listPanel, &TRVMediaListPanel::selectRow);
     connect(playback, &TRVPlaybackController::currentRowChanged, m_evidence.get(),
         &TRVEvidenceFlows::updateClipMarks);
     connect(playback, &TRVPlaybackController::controlsReset, m_chrome,
         &TRVMainWindowChrome::updateSideViewButton);
     connect(playback, &TRVPlaybackController::loadFailed, this, &TRVAppDelegate::loadFailed);
-    // The marking waits while a recording loads, so the load has the machine to itself.
-    connect(playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+    connect(playback, &TRVPlaybackController::loadStateChanged, m_listPanel,
         [this](TRVPlaybackController::LoadState state) {
-            m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
+            m_listPanel->setLoading(state == TRVPlaybackController::LoadState::Reading
                 || state == TRVPlaybackController::LoadState::Starting);
         });
     connect(m_evidence.get(), &TRVEvidenceFlows::clipMarksChanged, this, [this](double start, double end) {
@@ -168,10 +162,8 @@ void TRVAppDelegate::connectPlaybackToWindow()
             m_impactTicksForFullScreen->setPositions(positions);
             m_ui->graphView->setImpactMarks(positions);
         });
-    connect(drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
-        m_driveImpactRows = rows;
-        updateImpactRows();
-    });
+    connect(
+        drive, &TRVDriveController::impactRowsChanged, m_listPanel, &TRVMediaListPanel::setDriveImpactRows);
 }
 
 // What the user asks of the list, the graph, the map and the window's own controls.
@@ -269,7 +261,6 @@ void TRVAppDelegate::createPlayback()
     m_impactTicks = bar->impactTicks();
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
     new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
-    m_impactMarker = new TRVImpactMarker(this);
     m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
     // Clip and share-video export of the marked stretch, and the repair of recordings that were
     // not closed.
@@ -284,11 +275,6 @@ void TRVAppDelegate::loadFailed(const QString &path)
     m_errorAlerts->playFailed(path);
 }
 
-void TRVAppDelegate::updateImpactRows()
-{
-    m_mediaListModel->setImpactRows(m_driveImpactRows | m_impactMarker->impactRows());
-}
-
 void TRVAppDelegate::showDrive()
 {
     if (!m_parts)
@@ -297,16 +283,9 @@ void TRVAppDelegate::showDrive()
     m_chrome->showDriveSummary(m_parts->drive->summaryText());
 }
 
-// The row being loaded becomes the list's only selection and is scrolled into view.
-void TRVAppDelegate::selectRow(qint64 row)
+TRVMediaListModel *TRVAppDelegate::mediaListModel() const
 {
-    QAbstractItemView *table = m_ui->mediaListTableView;
-    if (!table->model() || row < 0 || row >= table->model()->rowCount())
-        return;
-    const QModelIndex index = table->model()->index(int(row), 0);
-    table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    table->scrollTo(index);
+    return m_listPanel->model();
 }
 
 void TRVAppDelegate::setMediaIndex(qint64 index)
@@ -372,12 +351,12 @@ void TRVAppDelegate::reloadMediaList()
 {
     m_chrome->showSideView(TRVMainWindowChrome::ListView);
     const QVector<TRVMediaPtr> medias = m_mediaList->medias();
-    m_mediaListModel->setMedias(medias);
+    m_listPanel->showMedias(medias);
     if (m_parts)
         m_parts->drive->setMedias(medias);
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
-    m_impactMarker->start(medias);
+    m_listPanel->markImpacts(medias);
     m_evidence->updateClipMarks();
 }
 
@@ -518,10 +497,10 @@ void TRVAppDelegate::createCardMonitor()
 void TRVAppDelegate::closeLostFolder(const QString &mountPath)
 {
     stopPlay();
-    m_impactMarker->cancel();
+    m_listPanel->stopMarking();
     m_mediaList->clear();
     m_evidence->clearClipMarks();
-    m_mediaListModel->reload(*m_mediaList);
+    m_listPanel->model()->reload(*m_mediaList);
     setMediaIndex(-1);
     emit mediaListReloaded();
     showAlert(m_window, QStringLiteral("TORVA"), trText("msg.card_removed"));

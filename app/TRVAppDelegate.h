@@ -22,31 +22,27 @@ class TRVCardWatch;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
-class QWebEngineView;
 class TRVCupsPrintService;
 class TRVDriveController;
-class TRVImpactMarker;
 class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVEvidenceFlows;
 class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
-class TRVInsetView;
 class TRVLibraryFlow;
 class TRVLibraryWindowController;
 class TRVMainWindowChrome;
 class TRVMapPage;
 class TRVMediaListModel;
+class TRVMediaListPanel;
 class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
 class TRVScanNotifier;
 class TRVSettingsFileFlow;
-class TRVSpeedUnit;
 class TRVTrackExportFlow;
 class TRVTelemetryDisplay;
-class TRVVideoView;
 class TRVWindowLauncher;
 
 // Controller of the main window: builds the window and the recording library, lays the window
@@ -65,7 +61,7 @@ public:
 
     CustomWindow *window() const { return m_window; }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
-    TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
+    TRVMediaListModel *mediaListModel() const;
     // The other camera's recording beside the main one; null once the players are released.
     TRVInsetPlayback *insetPlayback() const { return m_parts ? m_parts->insetPlayback.get() : nullptr; }
     // Null once the player has been released.
@@ -135,9 +131,7 @@ private:
     void storeInterfaceLanguage();
     void showDrive();
     void updateSizeText();
-    void updateImpactRows();
     void reloadMediaList();
-    void selectRow(qint64 row);
     void windowWillClose();
     void createCardMonitor();
     // A failed load: a recording that was not closed is offered for repair, others are reported.
@@ -161,16 +155,13 @@ private:
     std::unique_ptr<TRVEvidenceFlows> m_evidence;
     // Its dialogs are the window's: gone before it.
     std::unique_ptr<TRVLibraryFlow> m_libraryFlow;
-    TRVMediaListModel *m_mediaListModel = nullptr;
+    TRVMediaListPanel *m_listPanel = nullptr; // child
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
     TRVFullScreenControls *m_fullScreenControls = nullptr; // child
-    TRVImpactMarker *m_impactMarker = nullptr; // child
-    QSet<qint64> m_driveImpactRows; // found by reading the loaded recording's drive
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     TRVMainWindowChrome *m_chrome = nullptr; // child
-    TRVSpeedUnit *m_speedUnit = nullptr; // child
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child

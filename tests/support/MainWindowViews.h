@@ -22,10 +22,10 @@ template <typename T = QWidget> T *mainWindowView(const QWidget *window, const c
     return view;
 }
 
-// A part the main window's controller made and owns (a direct child of it), by its class.
+// A part the main window's controller made and owns, by its class.
 template <typename T> T *mainWindowPart(const QObject *controller)
 {
-    T *part = controller->findChild<T *>(QString(), Qt::FindDirectChildrenOnly);
+    T *part = controller->findChild<T *>();
     EXPECT_TRUE(part);
     return part;
 }
