@@ -9,6 +9,7 @@
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
 #include "TRVCardWatch.h"
+#include "TRVCloseGuard.h"
 #include "TRVCommandTable.h"
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
@@ -31,6 +32,7 @@
 #include "TRVRepairFlow.h"
 #include "TRVScanNotifier.h"
 #include "TRVSettingsFileFlow.h"
+#include "TRVSizeReadout.h"
 #include "TRVSpeedUnit.h"
 #include "TRVTelemetryDisplay.h"
 #include "TRVTexts.h"
@@ -79,10 +81,10 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
 {
     m_windowHolder.reset(createWindow());
     m_window = m_windowHolder.get();
-    m_window->installEventFilter(this);
     m_windowLauncher = new TRVWindowLauncher(this);
     registerWindowFactories(*m_windowLauncher, *this);
     m_settingsFileFlow = new TRVSettingsFileFlow(m_window, m_windowLauncher, this);
+    m_closeGuard = new TRVCloseGuard(m_window, m_windowLauncher, this);
 
     m_errorAlerts = new TRVErrorAlerts(m_window, this);
     m_mediaList = std::make_unique<TRVMediaList>();
@@ -131,9 +133,6 @@ void TRVAppDelegate::connectPlaybackToWindow()
     TRVPlaybackController *playback = m_parts->playback.get();
     TRVDriveController *drive = m_parts->drive.get();
     TRVInsetPlayback *inset = m_parts->insetPlayback.get();
-    connect(playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
-    connect(
-        m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
     connect(playback, &TRVPlaybackController::currentRowChanged, m_listPanel, &TRVMediaListPanel::selectRow);
     connect(playback, &TRVPlaybackController::currentRowChanged, m_evidence.get(),
         &TRVEvidenceFlows::updateClipMarks);
@@ -183,6 +182,7 @@ void TRVAppDelegate::connectWindowToPlayback()
     connect(
         m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
     connect(m_window, &CustomWindow::isFullScreenChanged, m_chrome, &TRVMainWindowChrome::layoutWindow);
+    connect(m_closeGuard, &TRVCloseGuard::closing, this, &TRVAppDelegate::stopPlay);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
 }
 
@@ -255,7 +255,7 @@ void TRVAppDelegate::createPlayback()
     m_playerStartError = m_parts->startError();
     if (!m_playerStartError.isEmpty())
         m_errorAlerts->setPlayerUnavailable(m_playerStartError);
-    m_parts->video1View->installEventFilter(this);
+    new TRVSizeReadout(m_parts.get(), m_ui->mediaControlBox, m_parts->playback.get());
 
     TRVTransportBar *bar = m_ui->mediaControlBox;
     m_impactTicks = bar->impactTicks();
@@ -458,32 +458,6 @@ void TRVAppDelegate::layoutWindow()
     m_chrome->layoutWindow();
 }
 
-void TRVAppDelegate::updateSizeText()
-{
-    const QString text = m_parts ? m_parts->sizeText() : QString();
-    if (!text.isEmpty())
-        m_ui->mediaControlBox->setSizeText(text);
-}
-
-bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_parts && watched == m_parts->video1View.get() && event->type() == QEvent::Resize)
-        updateSizeText();
-    if (watched == m_window) {
-        if (event->type() == QEvent::Close) {
-            // A card being formatted gets its settings file back only if the viewer stays.
-            if (QWidget *busy = m_windowLauncher->busyWindow()) {
-                event->ignore();
-                busy->raise();
-                showAlert(m_window, QStringLiteral("TORVA"), trText("msg.quit_while_formatting"));
-                return true;
-            }
-            windowWillClose();
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void TRVAppDelegate::createCardMonitor()
 {
     m_cardBar = new TRVCardBar(m_ui->videoBox);
@@ -505,11 +479,6 @@ void TRVAppDelegate::closeLostFolder(const QString &mountPath)
     emit mediaListReloaded();
     showAlert(m_window, QStringLiteral("TORVA"), trText("msg.card_removed"));
     emit openVolumeLost(mountPath);
-}
-
-void TRVAppDelegate::windowWillClose()
-{
-    stopPlay();
 }
 
 // The application ends: a running format is let finish, the other windows close and playback

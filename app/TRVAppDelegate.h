@@ -19,6 +19,7 @@ class TRVBackupWindowController;
 class TRVCardBar;
 class TRVCardMonitor;
 class TRVCardWatch;
+class TRVCloseGuard;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
@@ -114,9 +115,6 @@ signals:
     // libVLC could not be started: the window is open, nothing can play (the reason in libVLC's words).
     void playerUnavailable(const QString &reason);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     CustomWindow *createWindow();
     void setMediaIndex(qint64 index);
@@ -130,9 +128,7 @@ private:
     void buildMenu();
     void storeInterfaceLanguage();
     void showDrive();
-    void updateSizeText();
     void reloadMediaList();
-    void windowWillClose();
     void createCardMonitor();
     // A failed load: a recording that was not closed is offered for repair, others are reported.
     void loadFailed(const QString &path);
@@ -164,6 +160,7 @@ private:
     TRVMainWindowChrome *m_chrome = nullptr; // child
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
+    TRVCloseGuard *m_closeGuard = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child
     TRVCardMonitor *m_cardMonitor = nullptr; // child
     TRVCardBar *m_cardBar = nullptr; // over the video
