@@ -32,9 +32,8 @@ TRVInsetPlayback::TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPl
     connect(&m_sync, &QTimer::timeout, this, &TRVInsetPlayback::sync);
     m_seekLandingTimeout.setSingleShot(true);
     m_seekLandingTimeout.setInterval(kSeekLandingTimeoutMs);
-    connect(&m_seekLandingTimeout, &QTimer::timeout, this, &TRVInsetPlayback::seekLandingTimedOut);
-    connect(m_inset, &TRVMediaPlayer::seekLanded, this, [this] { m_insetLanding = false; });
-    connect(m_main, &TRVMediaPlayer::seekLanded, this, [this] { m_mainLanding = false; });
+    connect(&m_seekLandingTimeout, &QTimer::timeout, this, &TRVInsetPlayback::insetSeekLanded);
+    connect(m_inset, &TRVMediaPlayer::seekLanded, this, &TRVInsetPlayback::insetSeekLanded);
     connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVInsetPlayback::mainLoadBegan);
     connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVInsetPlayback::unloadTwin);
     connect(m_controller, &TRVPlaybackController::frameStepped, this, [this] {
@@ -46,15 +45,12 @@ TRVInsetPlayback::TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPl
     // Seeks are done alike, not chased: libVLC's times at rest are not exact (after a seek by
     // position nor after a pause), and the same seek on both shows the same picture.
     connect(m_main, &TRVMediaPlayer::timeSet, this, [this](qint64 ms) {
-        if (!following())
-            return;
-        mainSeekAsked();
-        seekInset(ms);
+        if (following())
+            seekInset(ms);
     });
     connect(m_main, &TRVMediaPlayer::positionSet, this, [this](float position) {
         if (!following())
             return;
-        mainSeekAsked();
         const qint64 mainLength = m_main->length();
         const qint64 insetLength = m_inset->length();
         if (mainLength <= 0 || std::llabs(mainLength - insetLength) < kFrameMs) {
@@ -145,8 +141,7 @@ void TRVInsetPlayback::unloadTwin()
     m_lastDrift = 0;
     m_driftCount = 0;
     m_landingPending = false;
-    m_insetLanding = false;
-    m_mainLanding = false;
+    m_seekLanding = false;
     m_seekLandingTimeout.stop();
     m_resting = false;
     m_mainClock = {};
@@ -237,8 +232,8 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     if (!mainRuns && !insetRuns && mainState == TRVMediaPlayer::State::Paused) {
         if (insetState != TRVMediaPlayer::State::Paused && insetState != TRVMediaPlayer::State::Ended)
             return; // still opening: it comes to rest first
-        if (seekLanding())
-            return; // a seek is still landing
+        if (m_seekLanding)
+            return; // a seek of the inset is still landing
         const qint64 insetLength = m_inset->length();
         m_lastDrift = insetTime - mainTime;
         const bool pastTwinsEnd = insetLength > 0 && mainTime >= insetLength - kEndMarginMs;
@@ -250,7 +245,7 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
         return;
     }
     m_resting = false;
-    if (seekLanding())
+    if (m_seekLanding)
         return;
     // Only an item that runs (or rests paused) has a time worth comparing.
     if (insetState != TRVMediaPlayer::State::Playing && insetState != TRVMediaPlayer::State::Paused)
@@ -294,19 +289,12 @@ void TRVInsetPlayback::afterInsetSeek()
 {
     m_insetClock = {};
     m_resting = false;
-    m_insetLanding = true;
+    m_seekLanding = true;
     m_seekLandingTimeout.start();
 }
 
-// The main player's own seek: its picture moves only once the seek has landed.
-void TRVInsetPlayback::mainSeekAsked()
+void TRVInsetPlayback::insetSeekLanded()
 {
-    m_mainLanding = true;
-    m_seekLandingTimeout.start();
-}
-
-void TRVInsetPlayback::seekLandingTimedOut()
-{
-    m_insetLanding = false;
-    m_mainLanding = false;
+    m_seekLanding = false;
+    m_seekLandingTimeout.stop();
 }

@@ -28,9 +28,8 @@ public:
     static constexpr qint64 kMaxSeekLeadMs = 300;
     // One picture of the camera's 30 frames a second.
     static constexpr qint64 kFrameMs = 33;
-    // After a seek the inset is compared again once the seeks of both players have landed (their
-    // pictures on show), or after this long when a player never says so (a seek whose picture
-    // never comes).
+    // After a seek the inset is compared again once the seek has landed (its picture on show), or
+    // after this long when the player never says so (a seek whose picture never comes).
     static constexpr int kSeekLandingTimeoutMs = 1000;
     // How long a time is carried on with the clock past libVLC's last report.
     static constexpr qint64 kMaxExtrapolationMs = 500;
@@ -52,7 +51,7 @@ public:
     // Inset time minus main time, at the last comparison.
     qint64 lastDriftMs() const { return m_lastDrift; }
     // Both at rest on a picture and looked at since, with no seek of the inset still landing.
-    bool isSettled() const { return m_pictureShown && m_resting && !seekLanding(); }
+    bool isSettled() const { return m_pictureShown && m_resting && !m_seekLanding; }
 
 public slots:
     void setEnabled(bool enabled);
@@ -79,9 +78,7 @@ private:
     bool following() const;
     void seekInset(qint64 ms);
     void afterInsetSeek();
-    void mainSeekAsked();
-    void seekLandingTimedOut();
-    bool seekLanding() const { return m_insetLanding || m_mainLanding; }
+    void insetSeekLanded();
     void fail();
     void updateShown();
 
@@ -103,9 +100,7 @@ private:
     bool m_landingPending = false;
     bool m_playAsked = false;
     QElapsedTimer m_clock;
-    // Seeks not yet landed: the pictures on show are not compared meanwhile.
-    bool m_insetLanding = false;
-    bool m_mainLanding = false;
+    bool m_seekLanding = false; // a seek of the inset not yet landed: not compared meanwhile
     bool m_resting = false; // both at rest on pictures at most one apart
     TimeClock m_mainClock, m_insetClock;
 };

@@ -434,48 +434,34 @@ TEST_F(InsetFollowTest, TheInsetFollowsTheMainPlayer)
     }
 }
 
-// After a seek at rest the pictures are compared again once both players say their seeks have
-// landed, and only after the fallback when one never says so.
-TEST_F(InsetFollowTest, TheInsetIsComparedAgainOnceTheSeeksHaveLanded)
+// A seek of the inset at rest is compared again once the player says it has landed, and only
+// after the fallback when it never says so.
+TEST_F(InsetFollowTest, TheInsetIsComparedAgainOnceItsSeekHasLanded)
 {
-    struct Row
-    {
-        const char *what;
-        FakeMediaPlayer InsetFollowTest::*held;
-        bool lands;
-    };
-    const Row rows[] = {
-        { "the inset's seek landing", &InsetFollowTest::twin, true },
-        { "the inset's seek never landing", &InsetFollowTest::twin, false },
-        { "the main one's seek landing", &InsetFollowTest::main, true },
-        { "the main one's seek never landing", &InsetFollowTest::main, false },
-    };
-    for (const Row &row : rows) {
-        FakeMediaPlayer &held = this->*row.held;
-        main.holdSeekLandings(false);
+    for (const bool lands : { true, false }) {
+        const char *what = lands ? "landing" : "never landing";
         twin.holdSeekLandings(false);
         startPair();
         pauseBoth();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isSettled(); })) << row.what;
-        held.holdSeekLandings(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isSettled(); })) << what;
+        twin.holdSeekLandings(true);
         QElapsedTimer clock;
         clock.start();
         main.setTime(30000);
-        EXPECT_EQ(twin.time(), 30000) << row.what;
-        EXPECT_FALSE(inset.isSettled()) << row.what;
-        if (row.lands)
-            held.landSeek();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isSettled(); }, 10000)) << row.what;
+        EXPECT_EQ(twin.time(), 30000) << what;
+        EXPECT_FALSE(inset.isSettled()) << what;
+        if (lands)
+            twin.landSeek();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isSettled(); }, 10000)) << what;
         const qint64 took = clock.elapsed();
         // Qt's coarse timers may fire up to 5 % early.
-        if (row.lands) {
-            EXPECT_LT(took, TRVInsetPlayback::kSeekLandingTimeoutMs) << row.what;
+        if (lands) {
+            EXPECT_LT(took, TRVInsetPlayback::kSeekLandingTimeoutMs) << what;
         } else {
-            EXPECT_GE(took, TRVInsetPlayback::kSeekLandingTimeoutMs * 9 / 10) << row.what;
+            EXPECT_GE(took, TRVInsetPlayback::kSeekLandingTimeoutMs * 9 / 10) << what;
         }
-        main.holdSeekLandings(false);
         controller.stopPlay();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !twin.hasMedia(); })) << row.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !twin.hasMedia(); })) << what;
     }
 }
 
