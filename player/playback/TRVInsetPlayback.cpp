@@ -30,10 +30,6 @@ TRVInsetPlayback::TRVInsetPlayback(TRVPlaybackController *controller, TRVMediaPl
     m_inset->setVolume(0);
     m_sync.setInterval(kSyncIntervalMs);
     connect(&m_sync, &QTimer::timeout, this, &TRVInsetPlayback::sync);
-    m_seekLandingTimeout.setSingleShot(true);
-    m_seekLandingTimeout.setInterval(kSeekLandingTimeoutMs);
-    connect(&m_seekLandingTimeout, &QTimer::timeout, this, &TRVInsetPlayback::insetSeekLanded);
-    connect(m_inset, &TRVMediaPlayer::seekLanded, this, &TRVInsetPlayback::insetSeekLanded);
     connect(m_controller, &TRVPlaybackController::loadBegan, this, &TRVInsetPlayback::mainLoadBegan);
     connect(m_controller, &TRVPlaybackController::loadFailed, this, &TRVInsetPlayback::unloadTwin);
     connect(m_controller, &TRVPlaybackController::frameStepped, this, [this] {
@@ -141,8 +137,7 @@ void TRVInsetPlayback::unloadTwin()
     m_lastDrift = 0;
     m_driftCount = 0;
     m_landingPending = false;
-    m_seekLanding = false;
-    m_seekLandingTimeout.stop();
+    m_settleUntil = 0;
     m_resting = false;
     m_mainClock = {};
     m_insetClock = {};
@@ -232,7 +227,7 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
     if (!mainRuns && !insetRuns && mainState == TRVMediaPlayer::State::Paused) {
         if (insetState != TRVMediaPlayer::State::Paused && insetState != TRVMediaPlayer::State::Ended)
             return; // still opening: it comes to rest first
-        if (m_seekLanding)
+        if (m_clock.elapsed() < m_settleUntil)
             return; // a seek of the inset is still landing
         const qint64 insetLength = m_inset->length();
         m_lastDrift = insetTime - mainTime;
@@ -245,7 +240,7 @@ void TRVInsetPlayback::followTime(TRVMediaPlayer::State mainState)
         return;
     }
     m_resting = false;
-    if (m_seekLanding)
+    if (m_clock.elapsed() < m_settleUntil)
         return;
     // Only an item that runs (or rests paused) has a time worth comparing.
     if (insetState != TRVMediaPlayer::State::Playing && insetState != TRVMediaPlayer::State::Paused)
@@ -288,13 +283,5 @@ void TRVInsetPlayback::seekInset(qint64 ms)
 void TRVInsetPlayback::afterInsetSeek()
 {
     m_insetClock = {};
-    m_resting = false;
-    m_seekLanding = true;
-    m_seekLandingTimeout.start();
-}
-
-void TRVInsetPlayback::insetSeekLanded()
-{
-    m_seekLanding = false;
-    m_seekLandingTimeout.stop();
+    m_settleUntil = m_clock.elapsed() + kSeekSettleMs;
 }

@@ -28,9 +28,8 @@ public:
     static constexpr qint64 kMaxSeekLeadMs = 300;
     // One picture of the camera's 30 frames a second.
     static constexpr qint64 kFrameMs = 33;
-    // After a seek the inset is compared again once the seek has landed (its picture on show), or
-    // after this long when the player never says so (a seek whose picture never comes).
-    static constexpr int kSeekLandingTimeoutMs = 1000;
+    // After a re-seek the inset is given this long to settle before it is compared again.
+    static constexpr int kSeekSettleMs = 400;
     // How long a time is carried on with the clock past libVLC's last report.
     static constexpr qint64 kMaxExtrapolationMs = 500;
     // Times of pictures are whole milliseconds of a frame grid of 33.3 ms.
@@ -51,7 +50,7 @@ public:
     // Inset time minus main time, at the last comparison.
     qint64 lastDriftMs() const { return m_lastDrift; }
     // Both at rest on a picture and looked at since, with no seek of the inset still landing.
-    bool isSettled() const { return m_pictureShown && m_resting && !m_seekLanding; }
+    bool isSettled() const { return m_pictureShown && m_resting && m_clock.elapsed() >= m_settleUntil; }
 
 public slots:
     void setEnabled(bool enabled);
@@ -78,7 +77,6 @@ private:
     bool following() const;
     void seekInset(qint64 ms);
     void afterInsetSeek();
-    void insetSeekLanded();
     void fail();
     void updateShown();
 
@@ -86,7 +84,6 @@ private:
     TRVMediaPlayer *m_main;
     TRVMediaPlayer *m_inset;
     QTimer m_sync;
-    QTimer m_seekLandingTimeout;
     QString m_mainPath;
     QString m_twinPath;
     qint64 m_twinIndex = -1;
@@ -100,7 +97,7 @@ private:
     bool m_landingPending = false;
     bool m_playAsked = false;
     QElapsedTimer m_clock;
-    bool m_seekLanding = false; // a seek of the inset not yet landed: not compared meanwhile
+    qint64 m_settleUntil = 0; // on m_clock
     bool m_resting = false; // both at rest on pictures at most one apart
     TimeClock m_mainClock, m_insetClock;
 };

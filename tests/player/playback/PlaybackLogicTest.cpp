@@ -434,37 +434,6 @@ TEST_F(InsetFollowTest, TheInsetFollowsTheMainPlayer)
     }
 }
 
-// A seek of the inset at rest is compared again once the player says it has landed, and only
-// after the fallback when it never says so.
-TEST_F(InsetFollowTest, TheInsetIsComparedAgainOnceItsSeekHasLanded)
-{
-    for (const bool lands : { true, false }) {
-        const char *what = lands ? "landing" : "never landing";
-        twin.holdSeekLandings(false);
-        startPair();
-        pauseBoth();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isSettled(); })) << what;
-        twin.holdSeekLandings(true);
-        QElapsedTimer clock;
-        clock.start();
-        main.setTime(30000);
-        EXPECT_EQ(twin.time(), 30000) << what;
-        EXPECT_FALSE(inset.isSettled()) << what;
-        if (lands)
-            twin.landSeek();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inset.isSettled(); }, 10000)) << what;
-        const qint64 took = clock.elapsed();
-        // Qt's coarse timers may fire up to 5 % early.
-        if (lands) {
-            EXPECT_LT(took, TRVInsetPlayback::kSeekLandingTimeoutMs) << what;
-        } else {
-            EXPECT_GE(took, TRVInsetPlayback::kSeekLandingTimeoutMs * 9 / 10) << what;
-        }
-        controller.stopPlay();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !twin.hasMedia(); })) << what;
-    }
-}
-
 // A shorter twin rests at its end while the main one plays on, and plays again once the main one
 // is taken back before that end.
 TEST_F(InsetFollowTest, AShorterTwinRestsAtItsEndUntilTheMainOneIsTakenBack)
