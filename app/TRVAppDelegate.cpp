@@ -9,6 +9,7 @@
 #include "TRVCardBar.h"
 #include "TRVCardMonitor.h"
 #include "TRVCardWatch.h"
+#include "TRVCloseGuard.h"
 #include "TRVCommandTable.h"
 #include "TRVDriveController.h"
 #include "TRVErrorAlerts.h"
@@ -16,7 +17,6 @@
 #include "TRVFormatWindowController.h"
 #include "TRVFrameCapture.h"
 #include "TRVFullScreenControls.h"
-#include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
 #include "TRVInsetPlayback.h"
 #include "TRVInsetView.h"
@@ -25,12 +25,14 @@
 #include "TRVMainWindowChrome.h"
 #include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
+#include "TRVMediaListPanel.h"
 #include "TRVMediaListView.h"
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
 #include "TRVRepairFlow.h"
 #include "TRVScanNotifier.h"
 #include "TRVSettingsFileFlow.h"
+#include "TRVSizeReadout.h"
 #include "TRVSpeedUnit.h"
 #include "TRVTelemetryDisplay.h"
 #include "TRVTexts.h"
@@ -45,7 +47,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -57,22 +58,38 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+namespace {
+
+// The window's first frame: the smallest size, centred on the screen it is on.
+QRect startFrame(const QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize size = TRVPlaybackController::minWindowSize();
+    if (!screen)
+        return QRect(QPoint(0, 0), size);
+    const QRect visible = screen->availableGeometry();
+    return QRect(visible.topLeft()
+            + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2),
+        size);
+}
+
+} // namespace
+
 TRVAppDelegate::TRVAppDelegate(QObject *parent)
     : QObject(parent)
     , m_ui(std::make_unique<Ui::TRVAppDelegate>())
 {
     m_windowHolder.reset(createWindow());
     m_window = m_windowHolder.get();
-    m_window->installEventFilter(this);
     m_windowLauncher = new TRVWindowLauncher(this);
     registerWindowFactories(*m_windowLauncher, *this);
     m_settingsFileFlow = new TRVSettingsFileFlow(m_window, m_windowLauncher, this);
+    m_closeGuard = new TRVCloseGuard(m_window, m_windowLauncher, this);
 
     m_errorAlerts = new TRVErrorAlerts(m_window, this);
     m_mediaList = std::make_unique<TRVMediaList>();
     m_scanNotifier = new TRVScanNotifier(this);
-    m_mediaListModel = new TRVMediaListModel(this);
-    m_ui->mediaListTableView->setModel(m_mediaListModel);
+    m_listPanel = new TRVMediaListPanel(m_ui->mediaListTableView, this);
     createPlayback();
     buildMenu();
     m_mediaList->setDelegate(m_scanNotifier);
@@ -84,13 +101,16 @@ TRVAppDelegate::TRVAppDelegate(QObject *parent)
     m_mapPage->loadPage(TRVMapPage::pageNameForLanguage(interfaceLanguage()));
     m_chrome->layoutWindow();
     createCardMonitor();
-    m_speedUnit = new TRVSpeedUnit(this);
     connectLibraryToWindow();
     connectPlaybackToWindow();
     connectWindowToPlayback();
     connectCardToWindow();
     connectLibraryWindows();
-    m_speedUnit->read();
+    // Read once at start-up, in the background: finding the card may wait on the bus.
+    auto *speedUnit = new TRVSpeedUnit(this);
+    connect(speedUnit, &TRVSpeedUnit::finished, this,
+        [this, speedUnit] { emit speedUnitRead(speedUnit->isMiles()); });
+    speedUnit->read();
 }
 
 // The library's scans and the background marking: the list, its marks and the alerts.
@@ -101,13 +121,7 @@ void TRVAppDelegate::connectLibraryToWindow()
     connect(
         m_scanNotifier, &TRVScanNotifier::folderUnreadable, m_errorAlerts, &TRVErrorAlerts::folderUnreadable);
     connect(this, &TRVAppDelegate::playerUnavailable, m_errorAlerts, &TRVErrorAlerts::playerUnavailable);
-    connect(
-        m_speedUnit, &TRVSpeedUnit::finished, this, [this] { emit speedUnitRead(m_speedUnit->isMiles()); });
-    // The list's red dots: what the background marking found, and what the drive's reading found.
-    connect(m_impactMarker, &TRVImpactMarker::impactRowsChanged, this, &TRVAppDelegate::updateImpactRows);
-    connect(m_impactMarker, &TRVImpactMarker::damagedRowsChanged, m_mediaListModel,
-        &TRVMediaListModel::setDamagedRows);
-    connect(m_evidence->repairFlow(), &TRVRepairFlow::repaired, m_mediaListModel,
+    connect(m_evidence->repairFlow(), &TRVRepairFlow::repaired, m_listPanel->model(),
         &TRVMediaListModel::setRepairedCopy);
     connect(m_evidence.get(), &TRVEvidenceFlows::listExtended, this, &TRVAppDelegate::reloadMediaList);
     connect(m_evidence.get(), &TRVEvidenceFlows::copyUnplayable, m_errorAlerts, &TRVErrorAlerts::playFailed);
@@ -119,19 +133,15 @@ void TRVAppDelegate::connectPlaybackToWindow()
     TRVPlaybackController *playback = m_parts->playback.get();
     TRVDriveController *drive = m_parts->drive.get();
     TRVInsetPlayback *inset = m_parts->insetPlayback.get();
-    connect(playback->playInfo(), &TRVPlayInfo::scaleChanged, this, &TRVAppDelegate::updateSizeText);
-    connect(
-        m_parts->video1View.get(), &TRVVideoView::firstFramePainted, this, &TRVAppDelegate::updateSizeText);
-    connect(playback, &TRVPlaybackController::currentRowChanged, this, &TRVAppDelegate::selectRow);
+    connect(playback, &TRVPlaybackController::currentRowChanged, m_listPanel, &TRVMediaListPanel::selectRow);
     connect(playback, &TRVPlaybackController::currentRowChanged, m_evidence.get(),
         &TRVEvidenceFlows::updateClipMarks);
     connect(playback, &TRVPlaybackController::controlsReset, m_chrome,
         &TRVMainWindowChrome::updateSideViewButton);
     connect(playback, &TRVPlaybackController::loadFailed, this, &TRVAppDelegate::loadFailed);
-    // The marking waits while a recording loads, so the load has the machine to itself.
-    connect(playback, &TRVPlaybackController::loadStateChanged, m_impactMarker,
+    connect(playback, &TRVPlaybackController::loadStateChanged, m_listPanel,
         [this](TRVPlaybackController::LoadState state) {
-            m_impactMarker->setHeld(state == TRVPlaybackController::LoadState::Reading
+            m_listPanel->setLoading(state == TRVPlaybackController::LoadState::Reading
                 || state == TRVPlaybackController::LoadState::Starting);
         });
     connect(m_evidence.get(), &TRVEvidenceFlows::clipMarksChanged, this, [this](double start, double end) {
@@ -151,10 +161,8 @@ void TRVAppDelegate::connectPlaybackToWindow()
             m_impactTicksForFullScreen->setPositions(positions);
             m_ui->graphView->setImpactMarks(positions);
         });
-    connect(drive, &TRVDriveController::impactRowsChanged, this, [this](const QSet<qint64> &rows) {
-        m_driveImpactRows = rows;
-        updateImpactRows();
-    });
+    connect(
+        drive, &TRVDriveController::impactRowsChanged, m_listPanel, &TRVMediaListPanel::setDriveImpactRows);
 }
 
 // What the user asks of the list, the graph, the map and the window's own controls.
@@ -174,6 +182,7 @@ void TRVAppDelegate::connectWindowToPlayback()
     connect(
         m_ui->informationButtonImageView, &QToolButton::clicked, this, &TRVAppDelegate::clickMapViewButton);
     connect(m_window, &CustomWindow::isFullScreenChanged, m_chrome, &TRVMainWindowChrome::layoutWindow);
+    connect(m_closeGuard, &TRVCloseGuard::closing, this, &TRVAppDelegate::stopPlay);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TRVAppDelegate::applicationWillTerminate);
 }
 
@@ -202,16 +211,6 @@ void TRVAppDelegate::connectLibraryWindows()
         stopPlay();
         m_evidence->clearClipMarks();
     });
-}
-
-TRVBackupWindowController *TRVAppDelegate::backupWindow() const
-{
-    return m_libraryFlow ? m_libraryFlow->backupWindow() : nullptr;
-}
-
-TRVLibraryWindowController *TRVAppDelegate::libraryWindow() const
-{
-    return m_libraryFlow ? m_libraryFlow->libraryWindow() : nullptr;
 }
 
 void TRVAppDelegate::backUpCard()
@@ -256,13 +255,12 @@ void TRVAppDelegate::createPlayback()
     m_playerStartError = m_parts->startError();
     if (!m_playerStartError.isEmpty())
         m_errorAlerts->setPlayerUnavailable(m_playerStartError);
-    m_parts->video1View->installEventFilter(this);
+    new TRVSizeReadout(m_parts.get(), m_ui->mediaControlBox, m_parts->playback.get());
 
     TRVTransportBar *bar = m_ui->mediaControlBox;
     m_impactTicks = bar->impactTicks();
     m_impactTicksForFullScreen = new TRVImpactTicks(m_ui->videoPositionSliderForFullScreen);
     new TRVTimelineAlignment(m_ui->graphView, bar->positionSlider(), m_impactTicks, bar->positionRow(), this);
-    m_impactMarker = new TRVImpactMarker(this);
     m_trackExportFlow = new TRVTrackExportFlow(m_window, m_parts->drive.get(), this);
     // Clip and share-video export of the marked stretch, and the repair of recordings that were
     // not closed.
@@ -277,11 +275,6 @@ void TRVAppDelegate::loadFailed(const QString &path)
     m_errorAlerts->playFailed(path);
 }
 
-void TRVAppDelegate::updateImpactRows()
-{
-    m_mediaListModel->setImpactRows(m_driveImpactRows | m_impactMarker->impactRows());
-}
-
 void TRVAppDelegate::showDrive()
 {
     if (!m_parts)
@@ -290,21 +283,9 @@ void TRVAppDelegate::showDrive()
     m_chrome->showDriveSummary(m_parts->drive->summaryText());
 }
 
-// The row being loaded becomes the list's only selection and is scrolled into view.
-void TRVAppDelegate::selectRow(qint64 row)
+TRVMediaListModel *TRVAppDelegate::mediaListModel() const
 {
-    QAbstractItemView *table = m_ui->mediaListTableView;
-    if (!table->model() || row < 0 || row >= table->model()->rowCount())
-        return;
-    const QModelIndex index = table->model()->index(int(row), 0);
-    table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    table->scrollTo(index);
-}
-
-QWebEngineView *TRVAppDelegate::mapWebView() const
-{
-    return m_chrome->mapWebView();
+    return m_listPanel->model();
 }
 
 void TRVAppDelegate::setMediaIndex(qint64 index)
@@ -347,12 +328,8 @@ void TRVAppDelegate::applicationDidFinishLaunching()
 {
     if (interfaceLanguage() != QLatin1String("auto"))
         storeInterfaceLanguage();
-    if (interfaceLanguage() == QLatin1String("ko"))
-        m_bKorean = true;
-    else if (interfaceLanguage() == QLatin1String("en"))
-        m_bKorean = false;
 
-    m_window->setContentFrame(minWindowFrame());
+    m_window->setContentFrame(startFrame(m_window));
     m_window->setInitialFrame(m_window->geometry());
     m_window->show();
     setMediaIndex(-1);
@@ -370,38 +347,16 @@ void TRVAppDelegate::storeInterfaceLanguage()
     QSettings().setValue(QLatin1String(AppSettingsKeys::AppleLanguages), QStringList { interfaceLanguage() });
 }
 
-QSize TRVAppDelegate::minWindowSize()
-{
-    return TRVPlaybackController::minWindowSize();
-}
-
-QRect TRVAppDelegate::minWindowFrame() const
-{
-    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    const QSize size = minWindowSize();
-    if (!screen)
-        return QRect(QPoint(0, 0), size);
-    const QRect visible = screen->availableGeometry();
-    const QPoint origin = visible.topLeft()
-        + QPoint((visible.width() - size.width()) / 2, (visible.height() - size.height()) / 2);
-    return QRect(origin, size);
-}
-
-bool TRVAppDelegate::isFullScreen() const
-{
-    return m_window->isFullScreen();
-}
-
 void TRVAppDelegate::reloadMediaList()
 {
     m_chrome->showSideView(TRVMainWindowChrome::ListView);
     const QVector<TRVMediaPtr> medias = m_mediaList->medias();
-    m_mediaListModel->setMedias(medias);
+    m_listPanel->showMedias(medias);
     if (m_parts)
         m_parts->drive->setMedias(medias);
     emit mediaListReloaded();
     // After the list is on show: the marks come as they are found.
-    m_impactMarker->start(medias);
+    m_listPanel->markImpacts(medias);
     m_evidence->updateClipMarks();
 }
 
@@ -460,7 +415,7 @@ void TRVAppDelegate::toggleFullScreen()
         m_parts->playback->toggleFullScreen();
         return;
     }
-    if (isFullScreen())
+    if (m_window->isFullScreen())
         m_window->leaveFullscreen();
     else
         m_window->enterFullscreen();
@@ -503,32 +458,6 @@ void TRVAppDelegate::layoutWindow()
     m_chrome->layoutWindow();
 }
 
-void TRVAppDelegate::updateSizeText()
-{
-    const QString text = m_parts ? m_parts->sizeText() : QString();
-    if (!text.isEmpty())
-        m_ui->mediaControlBox->setSizeText(text);
-}
-
-bool TRVAppDelegate::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_parts && watched == m_parts->video1View.get() && event->type() == QEvent::Resize)
-        updateSizeText();
-    if (watched == m_window) {
-        if (event->type() == QEvent::Close) {
-            // A card being formatted gets its settings file back only if the viewer stays.
-            if (QWidget *busy = m_windowLauncher->busyWindow()) {
-                event->ignore();
-                busy->raise();
-                showAlert(m_window, QStringLiteral("TORVA"), trText("msg.quit_while_formatting"));
-                return true;
-            }
-            windowWillClose();
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void TRVAppDelegate::createCardMonitor()
 {
     m_cardBar = new TRVCardBar(m_ui->videoBox);
@@ -542,19 +471,14 @@ void TRVAppDelegate::createCardMonitor()
 void TRVAppDelegate::closeLostFolder(const QString &mountPath)
 {
     stopPlay();
-    m_impactMarker->cancel();
+    m_listPanel->stopMarking();
     m_mediaList->clear();
     m_evidence->clearClipMarks();
-    m_mediaListModel->reload(*m_mediaList);
+    m_listPanel->model()->reload(*m_mediaList);
     setMediaIndex(-1);
     emit mediaListReloaded();
     showAlert(m_window, QStringLiteral("TORVA"), trText("msg.card_removed"));
     emit openVolumeLost(mountPath);
-}
-
-void TRVAppDelegate::windowWillClose()
-{
-    stopPlay();
 }
 
 // The application ends: a running format is let finish, the other windows close and playback

@@ -19,34 +19,31 @@ class TRVBackupWindowController;
 class TRVCardBar;
 class TRVCardMonitor;
 class TRVCardWatch;
+class TRVCloseGuard;
 class QKeySequence;
 class QMenu;
 class QModelIndex;
-class QWebEngineView;
 class TRVCupsPrintService;
 class TRVDriveController;
-class TRVImpactMarker;
 class TRVImpactTicks;
 class TRVErrorAlerts;
 class TRVEvidenceFlows;
 class TRVFrameCapture;
 class TRVFullScreenControls;
 class TRVInsetPlayback;
-class TRVInsetView;
 class TRVLibraryFlow;
 class TRVLibraryWindowController;
 class TRVMainWindowChrome;
 class TRVMapPage;
 class TRVMediaListModel;
+class TRVMediaListPanel;
 class TRVMediaPlayer;
 class TRVPlaybackController;
 class TRVPlayInfo;
 class TRVScanNotifier;
 class TRVSettingsFileFlow;
-class TRVSpeedUnit;
 class TRVTrackExportFlow;
 class TRVTelemetryDisplay;
-class TRVVideoView;
 class TRVWindowLauncher;
 
 // Controller of the main window: builds the window and the recording library, lays the window
@@ -65,41 +62,18 @@ public:
 
     CustomWindow *window() const { return m_window; }
     TRVMediaList *mediaList() const { return m_mediaList.get(); }
-    TRVMediaListModel *mediaListModel() const { return m_mediaListModel; }
-    TRVVideoView *video1View() const { return m_parts ? m_parts->video1View.get() : nullptr; }
+    TRVMediaListModel *mediaListModel() const;
     // The other camera's recording beside the main one; null once the players are released.
     TRVInsetPlayback *insetPlayback() const { return m_parts ? m_parts->insetPlayback.get() : nullptr; }
-    TRVInsetView *insetView() const { return m_parts ? m_parts->insetView.get() : nullptr; }
     // Null once the player has been released.
     TRVPlaybackController *playback() const { return m_parts ? m_parts->playback.get() : nullptr; }
-    TRVMapPage *mapPage() const { return m_mapPage; }
     // The loaded recording's drive; null once the player has been released.
     TRVDriveController *drive() const { return m_parts ? m_parts->drive.get() : nullptr; }
-    TRVImpactTicks *impactTicks() const { return m_impactTicks; }
-    // Marks the list's recordings that hold an impact, in the background after each scan.
-    TRVImpactMarker *impactMarker() const { return m_impactMarker; }
-    // The transport bar over the video in full screen.
-    TRVFullScreenControls *fullScreenControls() const { return m_fullScreenControls; }
-    // The map's web view, made when the map is first shown; null before.
-    QWebEngineView *mapWebView() const;
     TRVFrameCapture *frameCapture() const { return m_parts ? m_parts->frameCapture.get() : nullptr; }
-    // Makes and owns the settings, clock, format and drive-record windows.
-    TRVWindowLauncher *windowLauncher() const { return m_windowLauncher; }
-    // Follows the volumes: a card mounted opens or is offered in cardBar, a pulled one closes.
-    TRVCardMonitor *cardMonitor() const { return m_cardMonitor; }
-    TRVCardBar *cardBar() const { return m_cardBar; }
     // The clip's marks (I / O), the clip, share-video and repair flows.
     TRVEvidenceFlows *evidence() const { return m_evidence.get(); }
     // The library's backups, its list and search; its windows are made when first asked for.
     TRVLibraryFlow *libraryFlow() const { return m_libraryFlow.get(); }
-    TRVBackupWindowController *backupWindow() const;
-    TRVLibraryWindowController *libraryWindow() const;
-
-    bool isKorean() const { return m_bKorean; }
-    bool isFullScreen() const;
-
-    static QSize minWindowSize();
-    QRect minWindowFrame() const;
 
 public slots:
     void openMediaDirectoryDialog();
@@ -141,9 +115,6 @@ signals:
     // libVLC could not be started: the window is open, nothing can play (the reason in libVLC's words).
     void playerUnavailable(const QString &reason);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     CustomWindow *createWindow();
     void setMediaIndex(qint64 index);
@@ -157,11 +128,7 @@ private:
     void buildMenu();
     void storeInterfaceLanguage();
     void showDrive();
-    void updateSizeText();
-    void updateImpactRows();
     void reloadMediaList();
-    void selectRow(qint64 row);
-    void windowWillClose();
     void createCardMonitor();
     // A failed load: a recording that was not closed is offered for repair, others are reported.
     void loadFailed(const QString &path);
@@ -184,22 +151,19 @@ private:
     std::unique_ptr<TRVEvidenceFlows> m_evidence;
     // Its dialogs are the window's: gone before it.
     std::unique_ptr<TRVLibraryFlow> m_libraryFlow;
-    TRVMediaListModel *m_mediaListModel = nullptr;
+    TRVMediaListPanel *m_listPanel = nullptr; // child
     TRVMapPage *m_mapPage = nullptr; // child
     TRVImpactTicks *m_impactTicks = nullptr; // on videoPositionSlider
     TRVImpactTicks *m_impactTicksForFullScreen = nullptr;
     TRVFullScreenControls *m_fullScreenControls = nullptr; // child
-    TRVImpactMarker *m_impactMarker = nullptr; // child
-    QSet<qint64> m_driveImpactRows; // found by reading the loaded recording's drive
     std::unique_ptr<TRVTelemetryDisplay> m_telemetryDisplay;
     TRVMainWindowChrome *m_chrome = nullptr; // child
-    TRVSpeedUnit *m_speedUnit = nullptr; // child
     TRVWindowLauncher *m_windowLauncher = nullptr; // child
     TRVErrorAlerts *m_errorAlerts = nullptr; // child
+    TRVCloseGuard *m_closeGuard = nullptr; // child
     TRVScanNotifier *m_scanNotifier = nullptr; // child
     TRVCardMonitor *m_cardMonitor = nullptr; // child
     TRVCardBar *m_cardBar = nullptr; // over the video
     TRVCardWatch *m_cardWatch = nullptr; // child
     QString m_playerStartError;
-    bool m_bKorean = false;
 };

@@ -19,6 +19,7 @@ TRVPlayerParts::TRVPlayerParts(
     // The video view goes over player1BackgroundView and stays hidden until a recording plays;
     // the loading indicator stays above both.
     video1View.reset(new TRVVideoView(ui.videoContainerView));
+    video1View->setObjectName(QStringLiteral("video1View"));
     video1View->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui.videoContainerLayout->addWidget(video1View.get(), 0, 0);
     video1View->hide();

@@ -98,7 +98,7 @@ void BM_DoubleClickToFirstFrame(benchmark::State &state)
         return;
     }
     TRVPlaybackController *playback = delegate.playback();
-    TRVVideoView *view = delegate.video1View();
+    TRVVideoView *view = delegate.window()->findChild<TRVVideoView *>(QStringLiteral("video1View"));
     QElapsedTimer timer;
     double toHandOver = 0;
     QObject::connect(playback, &TRVPlaybackController::loadHandedOver,

@@ -132,7 +132,7 @@ void BM_TabSwitchPainted(benchmark::State &state)
     main.activate();
     QTest::keyClick(main.delegate.window(), Qt::Key_Comma, Qt::ControlModifier);
     auto *window = qobject_cast<TRVSettingController *>(
-        main.delegate.windowLauncher()->window(TRVWindowLauncher::SettingsWindow));
+        main.delegate.findChild<TRVWindowLauncher *>()->window(TRVWindowLauncher::SettingsWindow));
     if (!window || !waitUntil([&] { return window->targetController() != nullptr; }, 10000)) {
         state.SkipWithError("no settings window");
         return;

@@ -227,7 +227,7 @@ PlayResult playOnce(Window &w, const QString &folder)
     QObject::connect(w.inset->player(), &TRVMediaPlayer::timeSet, &connections, countSeek);
     QObject::connect(w.inset->player(), &TRVMediaPlayer::positionSet, &connections, countSeek);
     int lastMain = -1;
-    PaintWatch mainWatch(w.delegate.video1View(), [&] {
+    PaintWatch mainWatch(w.delegate.window()->findChild<TRVVideoView *>(QStringLiteral("video1View")), [&] {
         const int m = shownFrame(w.player);
         if (m < 0 || m == lastMain)
             return;
@@ -248,7 +248,7 @@ PlayResult playOnce(Window &w, const QString &folder)
         if (m >= kFps)
             laterDrifts.push_back(m - i);
     });
-    PaintWatch insetWatch(w.delegate.insetView()->videoView(), [&] {
+    PaintWatch insetWatch(w.delegate.window()->findChild<TRVInsetView *>()->videoView(), [&] {
         const int i = shownFrame(w.inset->player());
         if (i >= 0 && i < int(insetSeen.size()) && !insetSeen[size_t(i)]) {
             insetSeen[size_t(i)] = true;
@@ -266,7 +266,8 @@ PlayResult playOnce(Window &w, const QString &folder)
         std::fprintf(stderr, "the front row is not in view\n");
         return r;
     }
-    if (!waitFor(w.delegate.video1View(), &TRVVideoView::firstFramePainted, 10000)) {
+    if (!waitFor(w.delegate.window()->findChild<TRVVideoView *>(QStringLiteral("video1View")),
+            &TRVVideoView::firstFramePainted, 10000)) {
         std::fprintf(stderr, "no main picture was painted\n");
         return r;
     }
@@ -278,8 +279,8 @@ PlayResult playOnce(Window &w, const QString &folder)
     if (!waitFor(w.player, &TRVMediaPlayer::endReached, (kSeconds + 5) * 1000))
         return r;
     r.playedSeconds = double(clock.nsecsElapsed()) / 1e9;
-    r.mainView = w.delegate.video1View()->size();
-    r.insetView = w.delegate.insetView()->videoView()->size();
+    r.mainView = w.delegate.window()->findChild<TRVVideoView *>(QStringLiteral("video1View"))->size();
+    r.insetView = w.delegate.window()->findChild<TRVInsetView *>()->videoView()->size();
     r.cpuPercent = 100.0 * (processCpuSeconds() - cpu0) / r.playedSeconds;
     sampler.stop();
     w.delegate.stopPlay();
@@ -337,7 +338,8 @@ double clickOnce(Window &w, const QString &folder, bool twin, double *insetSecon
         std::fprintf(stderr, "the front row is not in view\n");
         return -1;
     }
-    if (!waitFor(w.delegate.video1View(), &TRVVideoView::firstFramePainted, 10000)) {
+    if (!waitFor(w.delegate.window()->findChild<TRVVideoView *>(QStringLiteral("video1View")),
+            &TRVVideoView::firstFramePainted, 10000)) {
         std::fprintf(stderr, "no main picture was painted\n");
         return -1;
     }

@@ -2,6 +2,8 @@
 // inserted opens or is offered, and the open card pulled while a recording plays.
 #include "TRVAppDelegate.h"
 
+#include "MainWindowViews.h"
+
 #include "CustomWindow.h"
 #include "IsolatedSettings.h"
 #include "PrivateBus.h"
@@ -128,7 +130,8 @@ protected:
         auto delegate = std::make_unique<TRVAppDelegate>();
         delegate->applicationDidFinishLaunching();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(delegate->window()));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return delegate->cardMonitor()->isReady(); }));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return mainWindowPart<TRVCardMonitor>(delegate.get())->isReady(); }));
         return delegate;
     }
 
@@ -169,7 +172,7 @@ TEST_F(CardWatchTest, OpensTheCardMountedWithNoFolderOpenAndClosesItWhenPulledDu
     announce();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->mediaListModel()->rowCount() == 1; }));
     EXPECT_EQ(delegate->mediaList()->directoryPath(), cardA);
-    EXPECT_FALSE(delegate->cardBar()->isVisible());
+    EXPECT_FALSE(mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible());
 
     TRVPlaybackController *playback = delegate->playback();
     ASSERT_TRUE(playback->playAtIndex(0));
@@ -185,10 +188,15 @@ TEST_F(CardWatchTest, OpensTheCardMountedWithNoFolderOpenAndClosesItWhenPulledDu
     m_volumes->set(QStringLiteral("sdc1"), QStringLiteral("TORVA"), cardB);
     QFile::remove(cardA + QStringLiteral("/config.bin")); // so the search prefers the new card
     announce();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->cardBar()->isVisible(); }));
-    EXPECT_TRUE(delegate->cardBar()->messageLabel()->text().contains(QLatin1String("TORVA")));
-    QTest::mouseClick(delegate->cardBar()->dismissButton(), Qt::LeftButton);
-    EXPECT_FALSE(delegate->cardBar()->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible(); }));
+    EXPECT_TRUE(mainWindowView<TRVCardBar>(delegate->window(), "cardBar")
+                    ->messageLabel()
+                    ->text()
+                    .contains(QLatin1String("TORVA")));
+    QTest::mouseClick(
+        mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->dismissButton(), Qt::LeftButton);
+    EXPECT_FALSE(mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible());
     EXPECT_EQ(delegate->mediaList()->directoryPath(), cardA);
     EXPECT_TRUE(delegate->playback()->playInfo()->isPlaying());
 
@@ -218,19 +226,23 @@ TEST_F(CardWatchTest, OffersACardMountedWhileAnotherFolderIsOpenAndOpensItOnRequ
     const QString card = cardFolder(QStringLiteral("card"), 1.0);
     m_volumes->set(QStringLiteral("sdb1"), QStringLiteral("TORVA"), card);
     announce();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->cardBar()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible(); }));
     EXPECT_EQ(delegate->mediaList()->directoryPath(), other);
 
     // Unmounted before the user answers: the offer goes with it, and comes back with the card.
     m_volumes->set(QStringLiteral("sdb1"), QStringLiteral("TORVA"), QString());
     announce();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->cardBar()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible(); }));
     m_volumes->set(QStringLiteral("sdb1"), QStringLiteral("TORVA"), card);
     announce();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->cardBar()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible(); }));
     EXPECT_EQ(delegate->mediaList()->directoryPath(), other);
 
-    QTest::mouseClick(delegate->cardBar()->openButton(), Qt::LeftButton);
-    EXPECT_FALSE(delegate->cardBar()->isVisible());
+    QTest::mouseClick(
+        mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->openButton(), Qt::LeftButton);
+    EXPECT_FALSE(mainWindowView<TRVCardBar>(delegate->window(), "cardBar")->isVisible());
     EXPECT_EQ(delegate->mediaList()->directoryPath(), card);
 }

@@ -15,6 +15,7 @@
 #include "TRVEvidenceFlows.h"
 #include "TRVImpactMarker.h"
 #include "TRVImpactTicks.h"
+#include "TRVMapPage.h"
 #include "TRVMediaListModel.h"
 #include "TRVPlayInfo.h"
 #include "TRVPlaybackController.h"
@@ -176,10 +177,11 @@ protected:
     QJsonObject mapState()
     {
         // The map's web view is made when the map is first shown.
-        if (!m_delegate->mapWebView())
+        if (!m_delegate->window()->findChild<QWebEngineView *>())
             m_delegate->clickMapViewButton();
-        QWebEngineView *view = m_delegate->mapWebView();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return m_delegate->mapPage()->isReady(); }, 60000));
+        QWebEngineView *view = mainWindowView<QWebEngineView>(m_delegate->window());
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return mainWindowPart<TRVMapPage>(m_delegate.get())->isReady(); }, 60000));
         QVariant result;
         bool done = false;
         view->page()->runJavaScript(QStringLiteral("trvState()"), [&](const QVariant &value) {
@@ -249,7 +251,8 @@ TEST_F(DriveViewTest, TheListMarksImpactsAfterTheScanWithoutPlayingAnything)
     start(g_folders->good);
     TRVMediaListModel *model = m_delegate->mediaListModel();
     EXPECT_TRUE(testsupport::waitUntil([&] { return model->holdsImpact(kImpactRow); }, 30000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !m_delegate->impactMarker()->isMarking(); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !mainWindowPart<TRVImpactMarker>(m_delegate.get())->isMarking(); }, 30000));
     for (int row = 0; row < model->rowCount(); ++row)
         EXPECT_EQ(model->holdsImpact(row), row == kImpactRow) << row;
     EXPECT_EQ(playback->mediaIndex(), -1) << "nothing was played";
@@ -277,7 +280,7 @@ TEST_F(DriveViewTest, TheSizeReadoutTellsTheScaleThePictureIsDrawnAt)
 {
     start(g_folders->good);
     playRow(0);
-    QWidget *view = m_delegate->video1View();
+    QWidget *view = mainWindowView<TRVVideoView>(m_delegate->window(), "video1View");
     QAbstractButton *readout
         = testsupport::transportOf(MainWindowViews(m_delegate->window()).mediaControlBox).sizeTextButton;
     const auto drawnScale = [&] {
@@ -328,11 +331,13 @@ TEST_F(DriveViewTest, TheMapShowsTheRestOfTheDriveAndAClickThereLoadsThatMoment)
     }
 
     // A click near the middle of the last recording's line.
-    QSignalSpy picked(m_delegate->mapPage(), &TRVMapPage::drivePartPicked);
-    m_delegate->mapWebView()->page()->runJavaScript(
-        QStringLiteral("(function () { var lines = trv.drive.getLayers(); var line = lines[lines.length - 1];"
-                       " var points = line.getLatLngs(); line.fire('click', { latlng: "
-                       "points[Math.floor(points.length / 2)] }); })()"));
+    QSignalSpy picked(mainWindowPart<TRVMapPage>(m_delegate.get()), &TRVMapPage::drivePartPicked);
+    mainWindowView<QWebEngineView>(m_delegate->window())
+        ->page()
+        ->runJavaScript(QStringLiteral(
+            "(function () { var lines = trv.drive.getLayers(); var line = lines[lines.length - 1];"
+            " var points = line.getLatLngs(); line.fire('click', { latlng: "
+            "points[Math.floor(points.length / 2)] }); })()"));
     ASSERT_TRUE(picked.wait(20000));
     EXPECT_EQ(picked.first().at(0).toLongLong(), 3);
     EXPECT_NEAR(picked.first().at(1).toDouble(), 0.5, 0.2);
@@ -367,8 +372,9 @@ TEST_F(DriveViewTest, ADriveInAFolderNamedInAnotherEncodingKeepsItsTracks)
 TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
 {
     start(g_folders->good);
+    TRVImpactTicks *ticks = mainWindowView<TRVTransportBar>(m_delegate->window())->impactTicks();
     playRow(0);
-    EXPECT_TRUE(m_delegate->impactTicks()->positions().isEmpty());
+    EXPECT_TRUE(ticks->positions().isEmpty());
     EXPECT_TRUE(
         testsupport::waitUntil([&] { return m_delegate->mediaListModel()->holdsImpact(kImpactRow); }));
     EXPECT_FALSE(m_delegate->mediaListModel()->holdsImpact(0));
@@ -379,12 +385,11 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
     pressCtrl(Qt::Key_Right);
     ASSERT_TRUE(waitStarted(kImpactRow));
     // Its tick on both sliders and its mark on the graph, at 3 s of 6.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->impactTicks()->positions().size() == 1; }));
-    const double impact = m_delegate->impactTicks()->positions().first();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ticks->positions().size() == 1; }));
+    const double impact = ticks->positions().first();
     EXPECT_NEAR(impact, 0.5, 1.0 / kSeconds);
-    EXPECT_TRUE(m_delegate->impactTicks()->isVisible());
-    EXPECT_EQ(MainWindowViews(m_delegate->window()).graphView->impactMarks(),
-        m_delegate->impactTicks()->positions());
+    EXPECT_TRUE(ticks->isVisible());
+    EXPECT_EQ(MainWindowViews(m_delegate->window()).graphView->impactMarks(), ticks->positions());
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return std::abs(playback->playInfo()->position() - impact) < 0.15; }, 20000))
         << playback->playInfo()->position();
@@ -393,7 +398,7 @@ TEST_F(DriveViewTest, CtrlArrowsJumpToImpactsAcrossTheDrivesRecordings)
     EXPECT_FALSE(drive->jumpToImpact(1));
     playback->changeAndPlay(3);
     ASSERT_TRUE(waitStarted(3));
-    EXPECT_TRUE(m_delegate->impactTicks()->positions().isEmpty());
+    EXPECT_TRUE(ticks->positions().isEmpty());
     pressCtrl(Qt::Key_Left);
     ASSERT_TRUE(waitStarted(kImpactRow));
     EXPECT_TRUE(testsupport::waitUntil(

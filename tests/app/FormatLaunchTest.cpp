@@ -5,8 +5,11 @@
 #include "LibrarySettings.h"
 #include "StandInCard.h"
 #include "TRVAppDelegate.h"
+
+#include "MainWindowViews.h"
 #include "TRVBackupWindowController.h"
 #include "TRVFormatWindowController.h"
+#include "TRVLibraryFlow.h"
 #include "TRVTexts.h"
 #include "TRVWindowLauncher.h"
 #include "TestSupport.h"
@@ -60,7 +63,7 @@ TEST(FormatLaunch, ARunningFormatKeepsItsWindowAndTheViewer)
     Release release { proceed }; // before the viewer waits for the run at its end
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate.window()));
-    TRVWindowLauncher *launcher = delegate.windowLauncher();
+    TRVWindowLauncher *launcher = mainWindowPart<TRVWindowLauncher>(&delegate);
     launcher->setFactory(TRVWindowLauncher::FormatWindow, [&] {
         auto *window
             = new TRVFormatWindowController(cardimage::defaultSettingsWriter(), card.volumes(), tools);
@@ -139,7 +142,7 @@ TEST(FormatLaunch, TheConfirmationCountsWhatTheLibraryLacksAndBacksUpFirst)
     TRVAppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate.window()));
-    TRVWindowLauncher *launcher = delegate.windowLauncher();
+    TRVWindowLauncher *launcher = mainWindowPart<TRVWindowLauncher>(&delegate);
     launcher->setFactory(TRVWindowLauncher::FormatWindow, [&] {
         return new TRVFormatWindowController(cardimage::defaultSettingsWriter(), card.volumes(), tools);
     });
@@ -158,8 +161,8 @@ TEST(FormatLaunch, TheConfirmationCountsWhatTheLibraryLacksAndBacksUpFirst)
     auto *backUp = confirm->findChild<QPushButton *>(QStringLiteral("backUpFirst"));
     ASSERT_TRUE(backUp);
     backUp->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.backupWindow() != nullptr; }));
-    TRVBackupWindowController *backup = delegate.backupWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.libraryFlow()->backupWindow() != nullptr; }));
+    TRVBackupWindowController *backup = delegate.libraryFlow()->backupWindow();
     EXPECT_TRUE(backup->isVisible());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !backup->isRunning(); }, 60000));
     EXPECT_EQ(backup->libraryFolder(), library.path());

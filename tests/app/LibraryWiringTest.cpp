@@ -3,11 +3,14 @@
 // the lists after a backup.
 #include "TRVAppDelegate.h"
 
+#include "MainWindowViews.h"
+
 #include "CustomWindow.h"
 #include "IsolatedSettings.h"
 #include "LibrarySettings.h"
 #include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
+#include "TRVLibraryFlow.h"
 #include "TRVLibraryIndex.h"
 #include "TRVLibraryListModel.h"
 #include "TRVLibraryWindowController.h"
@@ -144,7 +147,7 @@ protected:
     void backUpFromMenu()
     {
         trigger("backUpCard");
-        TRVBackupWindowController *window = delegate->backupWindow();
+        TRVBackupWindowController *window = delegate->libraryFlow()->backupWindow();
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !window->isRunning(); }, 60000));
@@ -165,13 +168,13 @@ TEST_F(LibraryWiringTest, BackUpCardFromTheMenuCopiesTheOpenCardFolder)
 {
     openCard();
     backUpFromMenu();
-    EXPECT_EQ(delegate->backupWindow()->lastOutcome().copied, 2);
+    EXPECT_EQ(delegate->libraryFlow()->backupWindow()->lastOutcome().copied, 2);
 }
 
 TEST_F(LibraryWiringTest, WithoutACardTheUserIsToldSo)
 {
     trigger("backUpCard");
-    EXPECT_FALSE(delegate->backupWindow());
+    EXPECT_FALSE(delegate->libraryFlow()->backupWindow());
     QMessageBox *box = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         const QList<QMessageBox *> boxes = testsupport::visibleMessageBoxes();
@@ -184,14 +187,15 @@ TEST_F(LibraryWiringTest, WithoutACardTheUserIsToldSo)
 TEST_F(LibraryWiringTest, TheCardBarBacksUpTheOfferedCard)
 {
     openCard();
-    TRVCardBar *bar = delegate->cardBar();
+    TRVCardBar *bar = mainWindowView<TRVCardBar>(delegate->window(), "cardBar");
     bar->offer(m_card.path(), QStringLiteral("CARD"));
     ASSERT_TRUE(bar->backUpButton()->isVisible());
     bar->backUpButton()->click();
     EXPECT_FALSE(bar->isVisible());
-    ASSERT_TRUE(delegate->backupWindow());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->backupWindow()->isRunning(); }, 60000));
-    EXPECT_EQ(delegate->backupWindow()->lastOutcome().copied, 2);
+    ASSERT_TRUE(delegate->libraryFlow()->backupWindow());
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !delegate->libraryFlow()->backupWindow()->isRunning(); }, 60000));
+    EXPECT_EQ(delegate->libraryFlow()->backupWindow()->lastOutcome().copied, 2);
 }
 
 // The library lists in the main window as a card does, its days beside it; a result of its search
@@ -203,7 +207,7 @@ TEST_F(LibraryWiringTest, OpenLibraryListsItsRecordingsAndPlaysAMoment)
 
     QSignalSpy reloaded(delegate.get(), &TRVAppDelegate::mediaListReloaded);
     trigger("openLibrary");
-    TRVLibraryWindowController *library = delegate->libraryWindow();
+    TRVLibraryWindowController *library = delegate->libraryFlow()->libraryWindow();
     ASSERT_TRUE(library);
     EXPECT_TRUE(library->isVisible());
     EXPECT_EQ(library->model()->rowCount(), 2);
@@ -242,8 +246,8 @@ TEST_F(LibraryWiringTest, OpenLibraryListsEveryRecordingOfALargeLibraryAtOnce)
     if (HasFatalFailure())
         return;
     trigger("openLibrary");
-    ASSERT_TRUE(delegate->libraryWindow());
-    EXPECT_EQ(delegate->libraryWindow()->model()->rowCount(), kRecordings);
+    ASSERT_TRUE(delegate->libraryFlow()->libraryWindow());
+    EXPECT_EQ(delegate->libraryFlow()->libraryWindow()->model()->rowCount(), kRecordings);
     EXPECT_EQ(delegate->mediaListModel()->rowCount(), kRecordings);
     const QVector<TRVMediaPtr> listed = delegate->mediaList()->medias();
     ASSERT_EQ(listed.size(), kRecordings);
@@ -259,14 +263,14 @@ TEST_F(LibraryWiringTest, OpenLibraryListsEveryRecordingOfALargeLibraryAtOnce)
 TEST_F(LibraryWiringTest, AFinishedBackupShowsInTheLibraryAndTheMainList)
 {
     trigger("openLibrary");
-    TRVLibraryWindowController *library = delegate->libraryWindow();
+    TRVLibraryWindowController *library = delegate->libraryFlow()->libraryWindow();
     ASSERT_TRUE(library);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !library->isReindexing(); }, 20000));
     EXPECT_EQ(library->model()->rowCount(), 0);
     EXPECT_EQ(delegate->mediaListModel()->rowCount(), 0);
 
     delegate->backUpCardAt(m_card.path());
-    TRVBackupWindowController *backup = delegate->backupWindow();
+    TRVBackupWindowController *backup = delegate->libraryFlow()->backupWindow();
     ASSERT_TRUE(backup);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !backup->isRunning(); }, 60000));
     ASSERT_EQ(backup->lastOutcome().status, BackupOutcome::Status::Done);
@@ -298,7 +302,8 @@ TEST_F(LibraryWiringTest, ABackupWhilePlayingKeepsThePlayingRecording)
     ASSERT_TRUE(earlier.isValid());
     writeByteCard(earlier.path(), 1, 4096, QDateTime(QDate(2024, 5, 17), QTime(8, 0), Qt::UTC));
     delegate->backUpCardAt(earlier.path());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->backupWindow()->isRunning(); }, 60000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !delegate->libraryFlow()->backupWindow()->isRunning(); }, 60000));
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->mediaListModel()->rowCount() == 3; }));
     EXPECT_EQ(delegate->mediaList()->mediaAtIndex(0)->fileName().toStdString(), "alwa_20240517_080000_F.mp4");
     EXPECT_EQ(delegate->playback()->mediaIndex(), 2);
@@ -324,7 +329,7 @@ TEST_P(QuitWhileBackingUp, AsksAndDoesWhatTheUserChose)
     if (HasFatalFailure())
         return;
     delegate->backUpCardAt(card);
-    TRVBackupWindowController *backup = delegate->backupWindow();
+    TRVBackupWindowController *backup = delegate->libraryFlow()->backupWindow();
     ASSERT_TRUE(backup && backup->isRunning());
 
     delegate->closeWindow();

@@ -184,7 +184,6 @@ TEST_F(TRVAppDelegateTest, StoresTheInterfaceLanguageAfterLoggingThePreferredOne
         EXPECT_EQ(supportLines, expected);
         EXPECT_EQ(QSettings().value(QLatin1String(AppSettingsKeys::AppleLanguages)).toStringList(),
             QStringList { QStringLiteral("en") });
-        EXPECT_FALSE(delegate->isKorean());
     }
 }
 
@@ -195,7 +194,7 @@ TEST_F(TRVAppDelegateTest, OpensCentredAtTheStartSizeWithTheFixedAreas)
     const QRect visible = window->screen()->availableGeometry();
     ASSERT_GE(visible.width(), 1020) << "the test runs on a desktop-sized screen";
     EXPECT_EQ(window->geometry().size(), QSize(1020, 640));
-    EXPECT_EQ(delegate->minWindowFrame().topLeft(),
+    EXPECT_EQ(window->geometry().topLeft(),
         visible.topLeft() + QPoint((visible.width() - 1020) / 2, (visible.height() - 640) / 2));
     EXPECT_LE((window->geometry().center() - visible.center()).manhattanLength(), 1);
     EXPECT_EQ(delegate->playback()->mediaIndex(), -1);
@@ -225,7 +224,7 @@ TEST_F(TRVAppDelegateTest, AnImpactStandsAtOneXOnTheGraphAndOnTheSlider)
     const MainWindowViews views(delegate->window());
     const MainWindowViews *ui = &views;
     const QVector<double> impacts { 0.0, 0.3, 0.73, 1.0 };
-    delegate->impactTicks()->setPositions(impacts);
+    mainWindowView<TRVTransportBar>(delegate->window())->impactTicks()->setPositions(impacts);
     ui->graphView->setImpactMarks(impacts);
     QWidget *window = delegate->window();
     const auto marksLineUp = [&] {
@@ -258,7 +257,7 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     const MainWindowViews views(delegate->window());
     const MainWindowViews *ui = &views;
     delegate->toggleFullScreen();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isFullScreen(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->window()->isFullScreen(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ui->headBox->isVisible());
     EXPECT_FALSE(ui->bodyRightBox->isVisible());
@@ -272,7 +271,7 @@ TEST_F(TRVAppDelegateTest, FullScreenKeepsOnlyVideoAndControlStrip)
     EXPECT_EQ(ui->mediaControlBoxForFullScreen->y(), ui->videoBox->y() + ui->videoBox->height());
 
     delegate->toggleFullScreen();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isFullScreen(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->window()->isFullScreen(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(ui->headBox->isVisible());
     EXPECT_TRUE(ui->bodyRightBox->isVisible());
@@ -290,11 +289,11 @@ TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
     const MainWindowViews *ui = &views;
     QWidget *bar = ui->mediaControlBox;
     QWindow *window = delegate->window()->windowHandle();
-    QTimer *hideTimer = delegate->fullScreenControls()->hideTimer();
+    QTimer *hideTimer = mainWindowPart<TRVFullScreenControls>(delegate.get())->hideTimer();
     QElapsedTimer clock;
     delegate->toggleFullScreen();
     clock.start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->isFullScreen(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->window()->isFullScreen(); }));
     // Shown on entering, over the bottom of the picture, with the times and the way out.
     ASSERT_TRUE(testsupport::waitUntil([&] { return bar->isVisible(); }));
     const QRect video(ui->videoBox->mapTo(delegate->window(), QPoint(0, 0)), ui->videoBox->size());
@@ -330,7 +329,7 @@ TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
 
     // The bar's full-screen button is the way out; the bar is back in its place.
     QTest::mouseClick(testsupport::transportOf(ui->mediaControlBox).fullScreenButton, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->isFullScreen(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->window()->isFullScreen(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->height(), 72);
@@ -341,16 +340,16 @@ TEST_F(TRVAppDelegateTest, FullScreenShowsTheTransportBarWhileTheMouseMoves)
 TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierCallsInOrder)
 {
     auto delegate = start();
-    EXPECT_EQ(delegate->mapWebView(), nullptr);
-    TRVMapPage *page = delegate->mapPage();
+    EXPECT_EQ(delegate->window()->findChild<QWebEngineView *>(), nullptr);
+    TRVMapPage *page = mainWindowPart<TRVMapPage>(delegate.get());
     page->evaluateScript(TRVMapPage::markerPositionScript(127.0, 37.5));
     page->evaluateScript(TRVMapPage::debugScript(QStringLiteral("GPS Data Count=Zero")));
     page->evaluateScript(TRVMapPage::markerPositionScript(126.5, 37.25));
     delegate->clickMediaListViewButton();
-    EXPECT_EQ(delegate->mapWebView(), nullptr);
+    EXPECT_EQ(delegate->window()->findChild<QWebEngineView *>(), nullptr);
 
     delegate->clickMapViewButton();
-    QWebEngineView *map = delegate->mapWebView();
+    QWebEngineView *map = delegate->window()->findChild<QWebEngineView *>();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->objectName(), QStringLiteral("mapWebView"));
     EXPECT_TRUE(MainWindowViews(delegate->window()).mapContainerTopView->isAncestorOf(map));
@@ -365,7 +364,7 @@ TEST_F(TRVAppDelegateTest, MapWebViewIsMadeWhenTheMapIsFirstShownAndGetsEarlierC
 
     delegate->clickMediaListViewButton();
     delegate->clickMapViewButton();
-    EXPECT_EQ(delegate->mapWebView(), map);
+    EXPECT_EQ(delegate->window()->findChild<QWebEngineView *>(), map);
 }
 
 TEST_F(TRVAppDelegateTest, OpeningAFolderListsItsRecordingsInOrderAndShowsTheList)
@@ -464,24 +463,27 @@ TEST_F(TRVAppDelegateTest, ClosingTheWindowStopsPlaybackAndEndsTheApplication)
     EXPECT_FALSE(delegate->window()->isVisible());
     // On termination the player and its view are released.
     EXPECT_EQ(delegate->playback(), nullptr);
-    EXPECT_EQ(delegate->video1View(), nullptr);
+    EXPECT_EQ(delegate->window()->findChild<QWidget *>(QStringLiteral("video1View")), nullptr);
 }
 
 TEST_F(TRVAppDelegateTest, ClockButtonAndShortcutOpenAFreshClockWindow)
 {
     auto delegate = start();
     QTest::mouseClick(MainWindowViews(delegate->window()).clockButton, Qt::LeftButton);
-    QWidget *first = delegate->windowLauncher()->window(TRVWindowLauncher::ClockWindow);
+    QWidget *first
+        = mainWindowPart<TRVWindowLauncher>(delegate.get())->window(TRVWindowLauncher::ClockWindow);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->findChild<TRVTimeSetupController *>());
 
-    QSignalSpy opened(delegate->windowLauncher(), &TRVWindowLauncher::opened);
+    QSignalSpy opened(mainWindowPart<TRVWindowLauncher>(delegate.get()), &TRVWindowLauncher::opened);
     delegate->window()->activateWindow();
     QTest::keyClick(delegate->window(), Qt::Key_T, Qt::ControlModifier);
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).value<TRVWindowLauncher::Kind>(), TRVWindowLauncher::ClockWindow);
-    EXPECT_TRUE(delegate->windowLauncher()->window(TRVWindowLauncher::ClockWindow)->isVisible());
+    EXPECT_TRUE(mainWindowPart<TRVWindowLauncher>(delegate.get())
+                    ->window(TRVWindowLauncher::ClockWindow)
+                    ->isVisible());
 }
 
 TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastOne)
@@ -489,13 +491,15 @@ TEST_F(TRVAppDelegateTest, SettingsWindowOpensFromTheKeyboardAndReplacesTheLastO
     auto delegate = start();
     ASSERT_TRUE(QTest::qWaitForWindowActive(delegate->window()));
     QTest::keyClick(delegate->window(), Qt::Key_Comma, Qt::ControlModifier);
-    QPointer<QWidget> first = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
+    QPointer<QWidget> first
+        = mainWindowPart<TRVWindowLauncher>(delegate.get())->window(TRVWindowLauncher::SettingsWindow);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->windowTitle().endsWith(QStringLiteral("[Ver 0.1.0]")));
 
     MainWindowViews(delegate->window()).settingButton->click();
-    QWidget *second = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
+    QWidget *second
+        = mainWindowPart<TRVWindowLauncher>(delegate.get())->window(TRVWindowLauncher::SettingsWindow);
     EXPECT_NE(second, nullptr);
     EXPECT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }));
 
@@ -545,7 +549,8 @@ TEST_F(TRVAppDelegateTest, SettingsWindowShowsTheDriveRecordsWindowAndCanFormat)
 {
     auto delegate = start();
     delegate->showSettingPanel();
-    QWidget *settings = delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow);
+    QWidget *settings
+        = mainWindowPart<TRVWindowLauncher>(delegate.get())->window(TRVWindowLauncher::SettingsWindow);
     ASSERT_TRUE(settings);
     auto *format = settings->findChild<QPushButton *>(QStringLiteral("sdcardFormatButton"));
     auto *records = settings->findChild<QPushButton *>(QStringLiteral("driveInfoButton"));
@@ -560,7 +565,8 @@ TEST_F(TRVAppDelegateTest, SettingsWindowShowsTheDriveRecordsWindowAndCanFormat)
     EXPECT_TRUE(testsupport::waitUntil([&] { return viewer->isVisible(); }));
 
     format->click();
-    QWidget *formatter = delegate->windowLauncher()->window(TRVWindowLauncher::FormatWindow);
+    QWidget *formatter
+        = mainWindowPart<TRVWindowLauncher>(delegate.get())->window(TRVWindowLauncher::FormatWindow);
     ASSERT_TRUE(formatter);
     EXPECT_TRUE(formatter->isVisible());
 }
@@ -572,7 +578,8 @@ TEST_F(TRVAppDelegateTest, SpeedUnitIsReadAtStartUpWithoutBlocking)
     // No card here: the read ends on its own and leaves kilometres.
     ASSERT_TRUE(read.wait(20000));
     EXPECT_FALSE(read.at(0).at(0).toBool());
-    EXPECT_EQ(delegate->windowLauncher()->window(TRVWindowLauncher::SettingsWindow), nullptr);
+    EXPECT_EQ(mainWindowPart<TRVWindowLauncher>(delegate.get())->window(TRVWindowLauncher::SettingsWindow),
+        nullptr);
 
     // The record's value: 0 kilometres, 1 miles, others leave it as it was.
     TRVSpeedUnit unit;

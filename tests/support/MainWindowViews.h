@@ -14,6 +14,22 @@
 
 #include <gtest/gtest.h>
 
+// One of the main window's views by its name, or (no name) the only one of its class.
+template <typename T = QWidget> T *mainWindowView(const QWidget *window, const char *name = nullptr)
+{
+    T *view = name ? window->findChild<T *>(QLatin1String(name)) : window->findChild<T *>();
+    EXPECT_TRUE(view) << (name ? name : "unnamed view");
+    return view;
+}
+
+// A part the main window's controller made and owns, by its class.
+template <typename T> T *mainWindowPart(const QObject *controller)
+{
+    T *part = controller->findChild<T *>();
+    EXPECT_TRUE(part);
+    return part;
+}
+
 // The main window's named views, found by their names in the window as the user's tools find
 // them, so the tests need no generated form of the window. Header only: for tests that link the
 // application.

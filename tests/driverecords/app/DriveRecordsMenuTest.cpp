@@ -40,11 +40,11 @@ TEST(DriveRecordsMenu, OpensTheRecordsOfTheOpenedFolder)
     }
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), QStringLiteral("Drive Records…"));
-    QSignalSpy opened(app.windowLauncher(), &TRVWindowLauncher::opened);
+    QSignalSpy opened(mainWindowPart<TRVWindowLauncher>(&app), &TRVWindowLauncher::opened);
     entry->trigger();
     ASSERT_EQ(opened.count(), 1);
     auto *window = qobject_cast<TRVDriveRecordsWindow *>(
-        app.windowLauncher()->window(TRVWindowLauncher::DriveRecordsWindow));
+        mainWindowPart<TRVWindowLauncher>(&app)->window(TRVWindowLauncher::DriveRecordsWindow));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Drive Records"));
     TRVDriveRecordViewController *viewer = window->flashDataViewController();

@@ -222,13 +222,14 @@ TEST_F(InsetPlaybackTest, TheInsetFollowsPauseSeekAndDoubleSpeed)
 {
     start(g_clips->pair);
     playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView(m_delegate->window(), "insetView")->isVisible(); }));
     EXPECT_EQ(inset->twinPath(), g_clips->rear);
     EXPECT_TRUE(inset->player()->isMuted());
     EXPECT_TRUE(testsupport::transportOf(ui->mediaControlBox).swapButton->isEnabled());
     // A third of the video area, in its lower right corner.
     const QRect area = ui->videoContainerView->rect();
-    const QRect corner = m_delegate->insetView()->geometry();
+    const QRect corner = mainWindowView(m_delegate->window(), "insetView")->geometry();
     EXPECT_NEAR(corner.width(), area.width() / 3, 2);
     EXPECT_GT(corner.left(), area.center().x());
     EXPECT_GT(corner.top(), area.center().y());
@@ -300,7 +301,8 @@ TEST_F(InsetPlaybackTest, SwapKeepsTheMomentAndMovesTheSelection)
     const int frontRow = rowOf(QStringLiteral("alwa_20240101_120000_F.mp4"));
     const int rearRow = rowOf(QStringLiteral("alwa_20240101_120000_R.mp4"));
     playRow(frontRow);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView(m_delegate->window(), "insetView")->isVisible(); }));
     playback->clickPlayButton();
     ASSERT_TRUE(waitPaused());
     playback->seekToFraction(0.6);
@@ -359,8 +361,10 @@ TEST_F(InsetPlaybackTest, NextRecordingKeepsToTheCameraAndBringsItsTwin)
     // At the end, the same camera's next recording plays, with its twin as the inset.
     ASSERT_TRUE(loadsNext(nextPath)) << qPrintable(loads.value(0).value(0).toString());
     EXPECT_EQ(playback->mediaIndex(), mainNext);
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return inset->twinPath() == nextTwinPath && m_delegate->insetView()->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return inset->twinPath() == nextTwinPath
+            && mainWindowView(m_delegate->window(), "insetView")->isVisible();
+    }));
 
     loads.clear();
     key(Qt::Key_PageUp);
@@ -376,7 +380,8 @@ TEST_F(InsetPlaybackTest, PausedSwapShowsTheOtherCameraAtTheSameMoment)
 {
     start(g_clips->pair);
     playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView(m_delegate->window(), "insetView")->isVisible(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shownFrame(player) >= 100; }));
     key(Qt::Key_Space);
     restingFrames();
@@ -416,9 +421,10 @@ TEST_F(InsetPlaybackTest, VHidesAndShowsTheInsetAndTheChoiceIsKept)
 {
     start(g_clips->pair);
     playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView(m_delegate->window(), "insetView")->isVisible(); }));
     key(Qt::Key_V);
-    EXPECT_FALSE(m_delegate->insetView()->isVisible());
+    EXPECT_FALSE(mainWindowView(m_delegate->window(), "insetView")->isVisible());
     EXPECT_FALSE(QSettings().value(QLatin1String(PlaybackSettingsKeys::ShowInset)).toBool());
 
     // A new window starts with the inset hidden.
@@ -427,7 +433,8 @@ TEST_F(InsetPlaybackTest, VHidesAndShowsTheInsetAndTheChoiceIsKept)
     EXPECT_FALSE(inset->isEnabled());
     playRow(rowOf(QStringLiteral("alwa_20240101_120000_F.mp4")));
     key(Qt::Key_V);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView(m_delegate->window(), "insetView")->isVisible(); }));
     EXPECT_TRUE(QSettings().value(QLatin1String(PlaybackSettingsKeys::ShowInset)).toBool());
 }
 
@@ -439,7 +446,11 @@ TEST_F(InsetPlaybackTest, WithoutATwinThereIsNoInsetAndNothingToSwap)
     EXPECT_FALSE(testsupport::transportOf(ui->mediaControlBox).swapButton->isEnabled());
     key(Qt::Key_S);
     EXPECT_FALSE(testsupport::waitUntil(
-        [&] { return m_delegate->insetView()->isVisible() || playback->waitingForPlayStart(); }, 1500));
+        [&] {
+            return mainWindowView(m_delegate->window(), "insetView")->isVisible()
+                || playback->waitingForPlayStart();
+        },
+        1500));
     EXPECT_FALSE(inset->player()->hasMedia());
 }
 
@@ -450,7 +461,7 @@ TEST_F(InsetPlaybackTest, ABrokenTwinLeavesTheMainPlaying)
     EXPECT_FALSE(inset->twinPath().isEmpty());
     ASSERT_TRUE(testsupport::waitUntil([&] { return player->time() > 1500; }));
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_FALSE(m_delegate->insetView()->isVisible());
+    EXPECT_FALSE(mainWindowView(m_delegate->window(), "insetView")->isVisible());
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QMessageBox *>(widget) && widget->isVisible());
 }
@@ -462,7 +473,8 @@ TEST_F(InsetPlaybackTest, CtrlShiftSSavesBothPicturesSideBySide)
     start(g_clips->pair);
     // The rear recording is the main one: the front still goes on the left.
     playRow(rowOf(QStringLiteral("alwa_20240101_120000_R.mp4")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return m_delegate->insetView()->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return mainWindowView(m_delegate->window(), "insetView")->isVisible(); }));
     QTemporaryDir saved;
     const QString target = QDir(saved.path()).filePath(QStringLiteral("both.png"));
     TRVFrameCapture *capture = m_delegate->frameCapture();

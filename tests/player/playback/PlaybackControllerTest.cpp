@@ -187,7 +187,7 @@ testsupport::IsolatedSettings *PlaybackControllerTest::s_settings = nullptr;
 TEST_F(PlaybackControllerTest, StartsHiddenAtVolume70WithEveryControlExplained)
 {
     start();
-    EXPECT_FALSE(m_delegate->video1View()->isVisible());
+    EXPECT_FALSE(mainWindowView<TRVVideoView>(m_delegate->window(), "video1View")->isVisible());
     EXPECT_EQ(playback->volume(), 70u);
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).volumeSlider->value(), 70);
     EXPECT_EQ(player->volume(), 70);
@@ -230,7 +230,7 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     EXPECT_FALSE(playback->playAtIndex(1)); // refused while loading
     ASSERT_TRUE(waitPlaying());
     EXPECT_EQ(playback->mediaIndex(), 0);
-    EXPECT_TRUE(m_delegate->video1View()->isVisible());
+    EXPECT_TRUE(mainWindowView<TRVVideoView>(m_delegate->window(), "video1View")->isVisible());
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).playButton->imageName(),
         QStringLiteral("icon_pause_n"));
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).speedTextButton->text(), QStringLiteral("1.0x"));
@@ -259,7 +259,7 @@ TEST_F(PlaybackControllerTest, PlaysThroughTheListAndTheLastStaysAtItsEnd)
     EXPECT_FALSE(testsupport::waitUntil([&] { return playback->waitingForPlayStart(); }, 2500));
     EXPECT_EQ(playback->mediaIndex(), 2);
     EXPECT_EQ(player->state(), State::Ended);
-    EXPECT_TRUE(m_delegate->video1View()->isVisible());
+    EXPECT_TRUE(mainWindowView<TRVVideoView>(m_delegate->window(), "video1View")->isVisible());
     EXPECT_EQ(testsupport::transportOf(ui->mediaControlBox).videoPositionSlider->value(),
         TRVPlaybackController::kSliderSteps);
     EXPECT_EQ(
@@ -300,7 +300,8 @@ TEST_F(PlaybackControllerTest, PlayAtTheEndReloadsOrResumesWhereTheSliderWas)
     playback->clickPlayButton();
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return player->state() == State::Paused && !info->isPlaying(); }));
-    EXPECT_TRUE(m_delegate->video1View()->isVisible()); // the paused picture stays
+    EXPECT_TRUE(mainWindowView<TRVVideoView>(m_delegate->window(), "video1View")
+                    ->isVisible()); // the paused picture stays
     EXPECT_EQ(
         testsupport::transportOf(ui->mediaControlBox).playButton->imageName(), QStringLiteral("icon_play_n"));
 }
