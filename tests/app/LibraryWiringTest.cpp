@@ -396,20 +396,25 @@ TEST_F(LibraryWiringTest, TheLibraryListIsMarkedFromItsIndex)
             QStringLiteral("UPDATE recordings SET damaged = 1 WHERE name = 'alwa_20240501_001000_F.mp4'")));
     }
     QSqlDatabase::removeDatabase(connection);
-    QSignalSpy finished(delegate->impactMarker(), &TRVImpactMarker::finished);
     trigger("openLibrary");
-    ASSERT_TRUE(finished.wait(30000));
     TRVMediaListModel *model = delegate->mediaListModel();
     ASSERT_EQ(model->rowCount(), 40);
-    QList<int> impacts, damaged;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(TRVMediaListModel::ImpactRole).toBool())
-            impacts << row;
-        if (model->index(row, 0).data(TRVMediaListModel::DamagedRole).toBool())
-            damaged << row;
-    }
-    EXPECT_EQ(impacts, (QList<int> { 3, 39 }));
-    EXPECT_EQ(damaged, (QList<int> { 10 }));
+    const auto marked = [model](int role) {
+        QList<int> rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(role).toBool())
+                rows << row;
+        return rows;
+    };
+    const QList<int> impacts { 3, 39 }, damaged { 10 };
+    testsupport::waitUntil(
+        [&] {
+            return !delegate->impactMarker()->isMarking() && marked(TRVMediaListModel::ImpactRole) == impacts
+                && marked(TRVMediaListModel::DamagedRole) == damaged;
+        },
+        30000);
+    EXPECT_EQ(marked(TRVMediaListModel::ImpactRole), impacts);
+    EXPECT_EQ(marked(TRVMediaListModel::DamagedRole), damaged);
 }
 
 } // namespace
