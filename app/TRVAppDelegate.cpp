@@ -355,8 +355,8 @@ void TRVAppDelegate::reloadMediaList()
     if (m_parts)
         m_parts->drive->setMedias(medias);
     emit mediaListReloaded();
-    // After the list is on show: the marks come as they are found.
-    m_listPanel->markImpacts(medias);
+    // After the list is on show: the marks come as they are found (a library's from its index).
+    m_listPanel->markImpacts(medias, m_libraryFlow ? m_libraryFlow->indexedMarks() : TRVIndexedMarks {});
     m_evidence->updateClipMarks();
 }
 

@@ -4,6 +4,7 @@
 #include "ImpactDetection.h"
 #include "MovieLength.h"
 
+#include <QDir>
 #include <QHash>
 
 #include <QMetaObject>
@@ -50,7 +51,7 @@ void TRVImpactMarker::setHeld(bool held)
     m_held->store(held);
 }
 
-void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
+void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias, const TRVIndexedMarks &indexed)
 {
     cancel();
     if (medias.isEmpty())
@@ -62,7 +63,7 @@ void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
     // The marker outlives its runs: its destructor waits for them, and calls it has not run yet
     // go with it.
     TRVImpactMarker *marker = this;
-    m_pool.start([marker, medias, cancelled, held = m_held, generation] {
+    m_pool.start([marker, medias, indexed, cancelled, held = m_held, generation] {
         const auto mayGoOn = [&cancelled, &held] {
             while (held->load() && !cancelled->load())
                 QThread::msleep(kHeldPollMs);
@@ -70,12 +71,36 @@ void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
         };
         if (!mayGoOn())
             return;
+        // Recordings the index knows are marked from it; the others are read.
+        QHash<QString, qsizetype> known;
+        known.reserve(indexed.recordings.size());
+        for (qsizetype i = 0; i < indexed.recordings.size(); ++i)
+            known.insert(
+                QDir::cleanPath(indexed.folder + QLatin1Char('/') + indexed.recordings.at(i).path), i);
+        QSet<qint64> damaged, indexedImpacts;
+        QVector<TRVMediaPtr> unknown;
+        QVector<qint64> rowOfUnknown;
+        for (qsizetype row = 0; row < medias.size(); ++row) {
+            const auto found = known.constFind(medias.at(row)->path());
+            if (found == known.constEnd()) {
+                unknown.append(medias.at(row));
+                rowOfUnknown.append(row);
+                continue;
+            }
+            const LibraryRecording &recording = indexed.recordings.at(*found);
+            if (recording.damaged)
+                damaged.insert(row);
+            if (recording.impactCount > 0)
+                indexedImpacts.insert(row);
+        }
+        if (!indexedImpacts.isEmpty())
+            QMetaObject::invokeMethod(marker,
+                [marker, generation, indexedImpacts] { marker->foundImpacts(generation, indexedImpacts); });
         // The movie headers read for the drives also tell which recordings were not closed.
         QHash<const TRVMedia *, qint64> rowOf;
-        for (qsizetype row = 0; row < medias.size(); ++row)
-            rowOf.insert(medias.at(row).get(), row);
-        QSet<qint64> damaged;
-        const QVector<TRVDrive> drives = groupDrives(medias, [&rowOf, &damaged](const TRVMedia &media) {
+        for (qsizetype i = 0; i < unknown.size(); ++i)
+            rowOf.insert(unknown.at(i).get(), rowOfUnknown.at(i));
+        const QVector<TRVDrive> drives = groupDrives(unknown, [&rowOf, &damaged](const TRVMedia &media) {
             const MovieHeader header = readMovieHeader(media.path());
             if (header.damaged())
                 damaged.insert(rowOf.value(&media, -1));
@@ -84,30 +109,32 @@ void TRVImpactMarker::start(const QVector<TRVMediaPtr> &medias)
         if (!damaged.isEmpty())
             QMetaObject::invokeMethod(
                 marker, [marker, generation, damaged] { marker->foundDamaged(generation, damaged); });
-        for (const qsizetype row : newestDrivesFirst(drives)) {
+        for (const qsizetype index : newestDrivesFirst(drives)) {
             if (!mayGoOn())
                 return;
-            if (!recordingHoldsImpact(medias.at(row)->path()))
+            if (!recordingHoldsImpact(unknown.at(index)->path()))
                 continue;
-            QMetaObject::invokeMethod(marker, [marker, generation, row] { marker->found(generation, row); });
+            const qint64 row = rowOfUnknown.at(index);
+            QMetaObject::invokeMethod(
+                marker, [marker, generation, row] { marker->foundImpacts(generation, { row }); });
         }
         QMetaObject::invokeMethod(marker, [marker, generation] { marker->ended(generation); });
     });
 }
 
-void TRVImpactMarker::found(quint64 generation, qint64 row)
+void TRVImpactMarker::foundImpacts(quint64 generation, const QSet<qint64> &rows)
 {
-    if (generation != m_generation || m_rows.contains(row))
+    if (generation != m_generation || m_rows.contains(rows))
         return;
-    m_rows.insert(row);
+    m_rows.unite(rows);
     emit impactRowsChanged(m_rows);
 }
 
 void TRVImpactMarker::foundDamaged(quint64 generation, const QSet<qint64> &rows)
 {
-    if (generation != m_generation || rows == m_damagedRows)
+    if (generation != m_generation || m_damagedRows.contains(rows))
         return;
-    m_damagedRows = rows;
+    m_damagedRows.unite(rows);
     emit damagedRowsChanged(m_damagedRows);
 }
 

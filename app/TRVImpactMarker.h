@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TRVLibraryIndex.h"
 #include "TRVMedia.h"
 
 #include <QObject>
@@ -14,6 +15,15 @@
 // the newest drive first, one file at a time on a thread of its own at low priority, so that the
 // list, playback and its telemetry reads do not wait for it. A new list (another folder) stops the
 // run of the old one, whose findings are dropped.
+
+// What a library's index knows of the recordings under its folder (paths relative to it): their
+// marks come from it, and only recordings it does not know are read.
+struct TRVIndexedMarks
+{
+    QString folder;
+    QVector<LibraryRecording> recordings;
+};
+
 class TRVImpactMarker : public QObject
 {
     Q_OBJECT
@@ -21,7 +31,7 @@ public:
     explicit TRVImpactMarker(QObject *parent = nullptr);
     ~TRVImpactMarker() override;
 
-    void start(const QVector<TRVMediaPtr> &medias);
+    void start(const QVector<TRVMediaPtr> &medias, const TRVIndexedMarks &indexed = {});
     void cancel();
     // While held (a recording is being loaded) the marking waits before its next file, so that
     // the load has the machine to itself.
@@ -40,7 +50,7 @@ signals:
     void finished();
 
 private:
-    void found(quint64 generation, qint64 row);
+    void foundImpacts(quint64 generation, const QSet<qint64> &rows);
     void ended(quint64 generation);
     void foundDamaged(quint64 generation, const QSet<qint64> &rows);
 

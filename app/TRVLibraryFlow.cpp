@@ -159,6 +159,13 @@ void TRVLibraryFlow::mediaListShown()
     emit listShown();
 }
 
+TRVIndexedMarks TRVLibraryFlow::indexedMarks() const
+{
+    if (!mainListShowsLibrary() || m_libraryWindow->indexNeedsReindex())
+        return {};
+    return { m_libraryWindow->libraryFolder(), m_libraryWindow->allRecordings() };
+}
+
 bool TRVLibraryFlow::mainListShowsLibrary() const
 {
     return m_libraryWindow && isSameFolder(m_mediaList->directoryPath(), m_libraryWindow->libraryFolder());

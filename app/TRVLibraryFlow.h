@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TRVDriveController.h"
+#include "TRVImpactMarker.h"
 #include "TRVPlaybackController.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ public:
     // The library's windows, made when first asked for; null before.
     TRVBackupWindowController *backupWindow() const { return m_backupWindow.get(); }
     TRVLibraryWindowController *libraryWindow() const { return m_libraryWindow.get(); }
+    // The index's rows while the main list shows the library from it, so that its impacts and
+    // damaged recordings are marked without reading the files; empty otherwise.
+    TRVIndexedMarks indexedMarks() const;
 
 public slots:
     // The inserted card, else the open folder when it holds a card's recordings.

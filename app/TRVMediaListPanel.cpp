@@ -22,9 +22,9 @@ void TRVMediaListPanel::showMedias(const QVector<TRVMediaPtr> &medias)
     m_model->setMedias(medias);
 }
 
-void TRVMediaListPanel::markImpacts(const QVector<TRVMediaPtr> &medias)
+void TRVMediaListPanel::markImpacts(const QVector<TRVMediaPtr> &medias, const TRVIndexedMarks &indexed)
 {
-    m_marker->start(medias);
+    m_marker->start(medias, indexed);
 }
 
 void TRVMediaListPanel::stopMarking()

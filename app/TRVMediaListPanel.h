@@ -1,12 +1,12 @@
 #pragma once
 
+#include "TRVImpactMarker.h"
 #include "TRVMedia.h"
 
 #include <QObject>
 #include <QSet>
 #include <QVector>
 
-class TRVImpactMarker;
 class TRVMediaListModel;
 class TRVMediaListView;
 
@@ -25,7 +25,8 @@ public:
 public slots:
     // The new list in the table; marking starts with markImpacts() once it is on show.
     void showMedias(const QVector<TRVMediaPtr> &medias);
-    void markImpacts(const QVector<TRVMediaPtr> &medias);
+    // Known marks (a library's index) are taken as they are; the rest are read from the files.
+    void markImpacts(const QVector<TRVMediaPtr> &medias, const TRVIndexedMarks &indexed = {});
     void stopMarking();
     // The marking waits while a recording loads, so the load has the machine to itself.
     void setLoading(bool loading);

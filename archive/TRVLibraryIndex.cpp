@@ -386,9 +386,10 @@ QVector<LibraryRecording> TRVLibraryIndex::listRecordings(const LibraryFilter &f
     if (!connection)
         return rows;
     QVariantList values;
-    const QByteArray sql = (QStringLiteral("SELECT id, path, mode, channel, start, impacts FROM recordings")
-        + filterClause(filter, &values) + QLatin1String(kOrder))
-                               .toUtf8();
+    const QByteArray sql
+        = (QStringLiteral("SELECT id, path, mode, channel, start, impacts, damaged FROM recordings")
+            + filterClause(filter, &values) + QLatin1String(kOrder))
+              .toUtf8();
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
         return rows;
@@ -406,6 +407,7 @@ QVector<LibraryRecording> TRVLibraryIndex::listRecordings(const LibraryFilter &f
         if (sqlite3_column_type(statement, 4) != SQLITE_NULL)
             r.start = sqlite3_column_int64(statement, 4);
         r.impactCount = sqlite3_column_int(statement, 5);
+        r.damaged = sqlite3_column_int(statement, 6) != 0;
         rows << std::move(r);
     }
     sqlite3_finalize(statement);

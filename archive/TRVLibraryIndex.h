@@ -99,7 +99,7 @@ public:
     bool removeRecording(const QString &relativePath, QString *error);
 
     QVector<LibraryRecording> recordings(const LibraryFilter &filter = {}) const;
-    // The same with only what the list shows (id, path, name, mode, channel, start, impacts): a
+    // The same with only what the list shows (id, path, name, mode, channel, start, impacts, damaged): a
     // library of 100,000 recordings lists at once.
     QVector<LibraryRecording> listRecordings(const LibraryFilter &filter = {}) const;
     std::optional<LibraryRecording> recordingAt(const QString &relativePath) const;

@@ -13,6 +13,10 @@
 // engine off; a longer stop starts a new drive.
 constexpr int kDriveGapSeconds = 90;
 
+// A movie header claiming more than this is not a recording of the camera's; its length counts as
+// this much. The bound lets the drive of one recording be found from its neighbours alone.
+constexpr int kLongestRecordingSeconds = 3600;
+
 // Length of a recording in seconds; zero, negative or NaN when unknown (then only the gap joins).
 using TRVLengthLookup = std::function<double(const TRVMedia &)>;
 
@@ -29,6 +33,11 @@ struct TRVDrive
 // drive; a recording without a time in its name is a drive of its own. Drives come in the order of
 // their first recording.
 QVector<TRVDrive> groupDrives(const QVector<TRVMediaPtr> &medias, const TRVLengthLookup &length);
+
+// The drive of the recording at row, the same as groupDrives over the whole list finds it, reading
+// lengths only of the recordings near it: those of its drive, and those before it that could reach
+// its first recording. An empty drive for a row outside the list.
+TRVDrive driveAround(const QVector<TRVMediaPtr> &medias, qsizetype row, const TRVLengthLookup &length);
 
 // For each index of the list, the index of its drive in drives.
 QVector<qsizetype> driveOfEachRecording(const QVector<TRVDrive> &drives, qsizetype recordingCount);

@@ -132,6 +132,11 @@ QVector<TRVMediaPtr> TRVLibraryWindowController::medias() const
     return list;
 }
 
+const QVector<LibraryRecording> &TRVLibraryWindowController::allRecordings() const
+{
+    return m_model->allRecordings();
+}
+
 QVector<TRVMediaPtr> TRVLibraryWindowController::allMedias() const
 {
     QVector<TRVMediaPtr> list;

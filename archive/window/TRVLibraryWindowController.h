@@ -13,6 +13,7 @@ namespace Ui {
 class TRVLibraryWindowController;
 }
 class TRVLibraryIndex;
+struct LibraryRecording;
 class TRVLibraryListModel;
 class TRVLibrarySearchPanel;
 
@@ -36,6 +37,8 @@ public:
     QVector<TRVMediaPtr> medias() const;
     // Every recording of the index, whatever day is shown.
     QVector<TRVMediaPtr> allMedias() const;
+    // The index's rows behind allMedias(), with their impacts and damaged flags.
+    const QVector<LibraryRecording> &allRecordings() const;
     // The index was missing or damaged when opened: its rows come once the files are read again.
     bool indexNeedsReindex() const { return m_indexNeedsReindex; }
     // Reads the list again from the index (after a backup wrote to it).

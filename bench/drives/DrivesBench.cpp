@@ -1,5 +1,6 @@
 // Grouping 15000 recordings (front and rear, one-minute files with a stop now and then) into drives:
-// once with the lengths given, once reading every file's movie header from disk.
+// once with the lengths given, once reading every file's movie header from disk. And the drive of one
+// recording of 100,000: grouping the whole list against walking out from the recording.
 #include "DriveGrouping.h"
 #include "TRVMediaList.h"
 #include "TelemetryWriter.h"
@@ -46,32 +47,78 @@ struct Card
     std::unordered_map<const TRVMedia *, double> lengths;
 };
 
+void fill(Card &made, int recordings)
+{
+    const QByteArray movie = smallMovie();
+    QDateTime start(QDate(2024, 5, 17), QTime(7, 0, 0), Qt::UTC);
+    for (int i = 0; i < recordings / 2; ++i) {
+        start = start.addSecs(i % 40 == 39 ? 3600 : 60); // a stop every 40 minutes
+        for (const char *channel : { "F", "R" }) {
+            const QString name
+                = QStringLiteral("alwa_%1_%2.mp4")
+                      .arg(start.toString(QStringLiteral("yyyyMMdd_hhmmss")), QLatin1String(channel));
+            const QString path = made.dir.filePath(name);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(movie) != movie.size())
+                std::abort();
+            made.medias.append(TRVMedia::mediaWithPath(path));
+        }
+    }
+    TRVMediaList::sortMedias(made.medias);
+    for (const TRVMediaPtr &media : made.medias)
+        made.lengths.emplace(media.get(), 60.0);
+}
+
 Card &card()
 {
-    static Card c = [] {
-        Card made;
-        const QByteArray movie = smallMovie();
-        QDateTime start(QDate(2024, 5, 17), QTime(7, 0, 0), Qt::UTC);
-        for (int i = 0; i < kRecordings / 2; ++i) {
-            start = start.addSecs(i % 40 == 39 ? 3600 : 60); // a stop every 40 minutes
-            for (const char *channel : { "F", "R" }) {
-                const QString name
-                    = QStringLiteral("alwa_%1_%2.mp4")
-                          .arg(start.toString(QStringLiteral("yyyyMMdd_hhmmss")), QLatin1String(channel));
-                const QString path = made.dir.filePath(name);
-                QFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(movie) != movie.size())
-                    std::abort();
-                made.medias.append(TRVMedia::mediaWithPath(path));
-            }
-        }
-        TRVMediaList::sortMedias(made.medias);
-        for (const TRVMediaPtr &media : made.medias)
-            made.lengths.emplace(media.get(), 60.0);
-        return made;
-    }();
+    static Card c;
+    if (c.medias.isEmpty())
+        fill(c, kRecordings);
     return c;
 }
+
+// A library's worth: the drive of one recording, as the player looks it up on each load.
+Card &library()
+{
+    static Card c;
+    if (c.medias.isEmpty())
+        fill(c, 100000);
+    return c;
+}
+
+void BM_DriveOfOneRecordingGroupingTheWholeLibrary(benchmark::State &state)
+{
+    Card &c = library();
+    const qsizetype row = c.medias.size() * 3 / 4;
+    qsizetype members = 0;
+    for (auto _ : state) {
+        const QVector<TRVDrive> drives = groupDrives(c.medias, movieHeaderLengths());
+        members = drives.at(driveOfEachRecording(drives, c.medias.size()).at(row)).members.size();
+        benchmark::DoNotOptimize(members);
+    }
+    state.counters["members"] = double(members);
+}
+BENCHMARK(BM_DriveOfOneRecordingGroupingTheWholeLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_DriveOfOneRecordingFromItsNeighbours(benchmark::State &state)
+{
+    Card &c = library();
+    const qsizetype row = c.medias.size() * 3 / 4;
+    qsizetype members = 0;
+    int reads = 0;
+    for (auto _ : state) {
+        reads = 0;
+        const TRVLengthLookup headers = movieHeaderLengths();
+        members = driveAround(c.medias, row, [&](const TRVMedia &media) {
+            ++reads;
+            return headers(media);
+        }).members.size();
+        benchmark::DoNotOptimize(members);
+    }
+    state.counters["members"] = double(members);
+    state.counters["headers"] = double(reads);
+}
+BENCHMARK(BM_DriveOfOneRecordingFromItsNeighbours)->Unit(benchmark::kMillisecond);
 
 void BM_GroupDrivesLengthsGiven(benchmark::State &state)
 {

@@ -13,6 +13,7 @@
 #include "BareVlcPlayer.h"
 #include "BenchSupport.h"
 #include "ClipMaker.h"
+#include "CustomWindow.h"
 #include "TRVAppDelegate.h"
 #include "TRVMediaListModel.h"
 #include "TRVPlaybackController.h"

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -38,12 +39,12 @@ double distanceKm(const TRVMapPage::TrackPoint &a, const TRVMapPage::TrackPoint 
     return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
-TRVDriveMember readMember(qint64 row, const TRVMediaPtr &media)
+TRVDriveMember readMember(qint64 row, const TRVMediaPtr &media, double lengthSeconds)
 {
     TRVDriveMember member;
     member.row = row;
     member.media = media;
-    member.lengthSeconds = movieLengthSeconds(media->path());
+    member.lengthSeconds = lengthSeconds;
     TRVBlackBoxData data;
     if (data.readStreamInformation(nativePath(media->path()).constData())
         != TRVBlackBoxData::ReadResult::Read) {
@@ -59,13 +60,18 @@ TRVDriveMember readMember(qint64 row, const TRVMediaPtr &media)
 
 QVector<TRVDriveMember> readDrive(const QVector<TRVMediaPtr> &medias, qint64 row)
 {
-    const QVector<TRVDrive> drives = groupDrives(medias, movieHeaderLengths());
-    const QVector<qsizetype> driveOf = driveOfEachRecording(drives, medias.size());
+    // Only the headers near the row are read, each once: a library holds many thousands.
+    QHash<const TRVMedia *, double> lengths;
+    const TRVDrive drive = driveAround(medias, row, [&lengths](const TRVMedia &media) {
+        return *lengths.insert(&media, movieLengthSeconds(media.path()));
+    });
     QVector<TRVDriveMember> members;
-    if (row < 0 || row >= driveOf.size())
-        return members;
-    for (const qsizetype index : drives.at(driveOf.at(row)).members)
-        members.append(readMember(index, medias.at(index)));
+    for (const qsizetype index : drive.members) {
+        const TRVMediaPtr &media = medias.at(index);
+        const auto known = lengths.constFind(media.get());
+        members.append(readMember(
+            index, media, known != lengths.constEnd() ? *known : movieLengthSeconds(media->path())));
+    }
     return members;
 }
 

@@ -10,6 +10,7 @@
 #include "LibrarySettings.h"
 #include "TRVBackupWindowController.h"
 #include "TRVCardBar.h"
+#include "TRVImpactMarker.h"
 #include "TRVLibraryFlow.h"
 #include "TRVLibraryIndex.h"
 #include "TRVLibraryListModel.h"
@@ -376,5 +377,50 @@ TEST_P(QuitWhileBackingUp, AsksAndDoesWhatTheUserChose)
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileBackingUp,
     ::testing::Values(QuitAnswer::Stay, QuitAnswer::WhenDone, QuitAnswer::CancelBackup));
+
+} // namespace
+
+namespace {
+
+// The main list showing a library marks the impacts and damaged recordings its index knows at once:
+// the files (empty here) are not read for them.
+TEST_F(LibraryWiringTest, TheLibraryListIsMarkedFromItsIndex)
+{
+    writeLargeLibrary(m_library.path(), 40);
+    if (HasFatalFailure())
+        return;
+    const QString connection = QStringLiteral("library-marks");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QDir(m_library.path()).filePath(QStringLiteral("library.sqlite")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE recordings SET impacts = 1 WHERE name IN"
+                                          " ('alwa_20240501_000300_F.mp4', 'alwa_20240501_003900_F.mp4')")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("UPDATE recordings SET damaged = 1 WHERE name = 'alwa_20240501_001000_F.mp4'")));
+    }
+    QSqlDatabase::removeDatabase(connection);
+    trigger("openLibrary");
+    TRVMediaListModel *model = delegate->mediaListModel();
+    ASSERT_EQ(model->rowCount(), 40);
+    const auto marked = [model](int role) {
+        QList<int> rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(role).toBool())
+                rows << row;
+        return rows;
+    };
+    const QList<int> impacts { 3, 39 }, damaged { 10 };
+    testsupport::waitUntil(
+        [&] {
+            return !mainWindowPart<TRVImpactMarker>(delegate.get())->isMarking()
+                && marked(TRVMediaListModel::ImpactRole) == impacts
+                && marked(TRVMediaListModel::DamagedRole) == damaged;
+        },
+        30000);
+    EXPECT_EQ(marked(TRVMediaListModel::ImpactRole), impacts);
+    EXPECT_EQ(marked(TRVMediaListModel::DamagedRole), damaged);
+}
 
 } // namespace

@@ -88,6 +88,11 @@ TEST(DemoCard, WritesTheCardWithTelemetryAndRefusesAFullFolder)
 
     // The continuous recordings of each day form one drive per channel, with one impact in it.
     const QVector<TRVDrive> drives = groupDrives(listed, movieHeaderLengths());
+    // The player finds each recording's drive from its neighbours: the same drives.
+    const QVector<qsizetype> driveOf = driveOfEachRecording(drives, listed.size());
+    for (qsizetype row = 0; row < listed.size(); ++row)
+        EXPECT_EQ(driveAround(listed, row, movieHeaderLengths()).members, drives.at(driveOf.at(row)).members)
+            << listed.at(row)->mediaName().toStdString();
     QStringList alwaysDrives;
     for (const TRVDrive &drive : drives) {
         if (drive.division != TRVMedia::Always)
