@@ -51,7 +51,7 @@ TEST(ArchiveKill, KilledAtRandomMomentsTheLibraryStaysWholeAndTheNextBackupEndsV
     ASSERT_EQ(testsupport::runProgram(
                   tool, { QStringLiteral("backup"), card, dir.path() + QStringLiteral("/measure") }),
         0);
-    const qint64 wholeRunUs = std::max<qint64>(2000, timer.nsecsElapsed() / 1000);
+    qint64 wholeRunUs = std::max<qint64>(2000, timer.nsecsElapsed() / 1000);
 
     QRandomGenerator random(20240517);
     int killedMidway = 0;
@@ -64,12 +64,18 @@ TEST(ArchiveKill, KilledAtRandomMomentsTheLibraryStaysWholeAndTheNextBackupEndsV
         QProcess backup;
         backup.setProgram(tool);
         backup.setArguments({ QStringLiteral("backup"), card, library });
+        QElapsedTimer roundTimer;
+        roundTimer.start();
         backup.start();
         ASSERT_TRUE(backup.waitForStarted());
         QThread::usleep(random.bounded(quint64(wholeRunUs)));
         ::kill(pid_t(backup.processId()), SIGKILL);
         ASSERT_TRUE(backup.waitForFinished(60000));
         const bool killed = backup.exitStatus() == QProcess::CrashExit;
+        // A run that ended before its kill shows how long a whole one takes now (the measure may
+        // have met a busy disk).
+        if (!killed)
+            wholeRunUs = std::max<qint64>(2000, std::min(wholeRunUs, roundTimer.nsecsElapsed() / 1000));
         killedMidway += killed;
         startOver = !killed;
         if (QFileInfo::exists(library + QLatin1Char('/') + QLatin1String(kLibraryIndexName))) {
