@@ -10,19 +10,29 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The first two thirds of a recording, as power loss leaves it.
+bool writeCutCopy(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    QFile damaged(to);
+    const qint64 kept = bytes.size() * 2 / 3;
+    return damaged.open(QIODevice::WriteOnly) && damaged.write(bytes.left(kept)) == kept && damaged.flush();
+}
+
+} // namespace
+
 TEST(ImpactMarkerDamage, MarksTheRecordingsThatWereNotClosed)
 {
     QTemporaryDir dir;
     const QString healthy = dir.filePath(QStringLiteral("alwa_20240517_083000_F.mp4"));
     const QString cut = dir.filePath(QStringLiteral("alwa_20240517_083100_F.mp4"));
     ASSERT_TRUE(testsupport::makeTestClip(healthy, QSize(160, 120), 2.0));
-    QFile source(healthy);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-    QFile damaged(cut);
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    ASSERT_EQ(damaged.write(bytes.left(bytes.size() * 2 / 3)), bytes.size() * 2 / 3);
-    damaged.close();
+    ASSERT_TRUE(writeCutCopy(healthy, cut));
 
     TRVImpactMarker marker;
     QSignalSpy finished(&marker, &TRVImpactMarker::finished);
@@ -46,13 +56,7 @@ TEST(ImpactMarkerDamage, MarksIndexedRecordingsFromTheIndexAndReadsTheOthers)
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("2024"))));
     for (const QString &path : { indexed, healthy })
         ASSERT_TRUE(testsupport::makeTestClip(path, QSize(160, 120), 2.0));
-    QFile source(healthy);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-    QFile damaged(cut);
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    ASSERT_EQ(damaged.write(bytes.left(bytes.size() * 2 / 3)), bytes.size() * 2 / 3);
-    damaged.close();
+    ASSERT_TRUE(writeCutCopy(healthy, cut));
 
     const struct
     {

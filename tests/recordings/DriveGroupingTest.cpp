@@ -1,4 +1,5 @@
 #include "DriveGrouping.h"
+#include "Mp4Bytes.h"
 #include "TRVMediaList.h"
 
 #include <gtest/gtest.h>
@@ -145,15 +146,11 @@ namespace {
 QByteArray be(quint64 value, int bytes)
 {
     QByteArray out;
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xff));
+    mp4bytes::appendBE(out, value, bytes);
     return out;
 }
 
-QByteArray box(const char *type, const QByteArray &contents)
-{
-    return be(quint64(8 + contents.size()), 4) + QByteArray(type, 4) + contents;
-}
+using mp4bytes::box;
 
 QVector<TRVMediaPtr> listOf(const std::vector<Clip> &clips, QHash<QString, double> *lengths)
 {
