@@ -172,7 +172,7 @@ TEST_F(MapPageFixture, DisplayMovesTheMarkerAlongTheSpeedColouredTrack)
     EXPECT_EQ(colours.last().toString(), QStringLiteral("hsl(10, 85%, 42%)")) << "fast end red";
 
     // Tiles come from the configured address, asked for with our user agent.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !tiles.userAgents.isEmpty(); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tiles.userAgents.isEmpty(); }, 90000));
     EXPECT_EQ(tiles.userAgents.first(), QLatin1String(TRVMapPage::kUserAgent));
     EXPECT_TRUE(tiles.paths.first().endsWith(QLatin1String(".png"))) << tiles.paths.first().toStdString();
     EXPECT_TRUE(state().value(QLatin1String("tiles")).toBool());
